@@ -1,0 +1,99 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+#include "console/key_source.h"
+
+namespace {
+
+Screen& TheScreen() {
+  static Screen screen;
+  return screen;
+}
+
+KeySource*& TheKeySource() {
+  static KeySource* source = nullptr;
+  return source;
+}
+
+struct Clipped {
+  int left, top, right, bottom;
+  bool empty() const { return left > right || top > bottom; }
+  std::size_t bytes() const {
+    return static_cast<std::size_t>(right - left + 1) * static_cast<std::size_t>(bottom - top + 1) *
+           3;
+  }
+};
+
+Clipped Clip(int left, int top, int right, int bottom) {
+  return {std::max(left, 1), std::max(top, 1), std::min(right, kScreenColumns),
+          std::min(bottom, kScreenRows)};
+}
+
+}  // namespace
+
+Screen& ConsoleScreen() { return TheScreen(); }
+void SetKeySource(KeySource* source) { TheKeySource() = source; }
+
+void SetTextColor(std::int16_t color) { TheScreen().SetTextColor(color); }
+void SetBackgroundColor(std::int16_t color) { TheScreen().SetBackgroundColor(color); }
+void MoveCursor(std::int16_t column, std::int16_t row) { TheScreen().MoveCursor(column, row); }
+std::int16_t CursorColumn() { return static_cast<std::int16_t>(TheScreen().cursorColumn()); }
+std::int16_t CursorRow() { return static_cast<std::int16_t>(TheScreen().cursorRow()); }
+void ClearScreen() { TheScreen().Clear(); }
+
+std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right,
+                      std::int16_t bottom, std::span<std::uint8_t> buffer) {
+  const Clipped r = Clip(left, top, right, bottom);
+  if (r.empty() || r.bytes() > buffer.size()) return 0;
+  std::size_t at = 0;
+  for (int row = r.top; row <= r.bottom; ++row) {
+    for (int column = r.left; column <= r.right; ++column) {
+      const Cell& cell = TheScreen().At(column, row);
+      buffer[at++] = cell.ch;
+      buffer[at++] = cell.fg;
+      buffer[at++] = cell.bg;
+    }
+  }
+  return 1;
+}
+
+std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right,
+                      std::int16_t bottom, std::span<const std::uint8_t> buffer) {
+  const Clipped r = Clip(left, top, right, bottom);
+  if (r.empty() || r.bytes() > buffer.size()) return 0;
+  std::size_t at = 0;
+  for (int row = r.top; row <= r.bottom; ++row) {
+    for (int column = r.left; column <= r.right; ++column) {
+      Cell& cell = TheScreen().At(column, row);
+      cell.ch = buffer[at++];
+      cell.fg = buffer[at++] & 0x0F;
+      cell.bg = buffer[at++] & 0x0F;
+    }
+  }
+  return 1;
+}
+
+std::int16_t ReadKey() {
+  KeySource* source = TheKeySource();
+  return source != nullptr ? source->NextKeyValue(TheScreen()) : 27;
+}
+
+void WriteTexts(std::string_view format, std::initializer_list<std::string_view> texts) {
+  Screen& screen = TheScreen();
+  auto next = texts.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size()) {
+      if (format[i + 1] == 's') {
+        if (next != texts.end()) {
+          for (char byte : *next) screen.Write(static_cast<std::uint8_t>(byte));
+          ++next;
+        }
+        ++i;
+        continue;
+      }
+      if (format[i + 1] == '%') ++i;
+    }
+    screen.Write(static_cast<std::uint8_t>(format[i]));
+  }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+// One character cell: a byte of Shift-JIS text and its PC colours (0-15).
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// The 80x25 text screen in memory, with its cursor and current colours. All
+// drawing lands here; a presenter shows it on a real terminal.
+class Screen {
+ public:
+  // Columns and rows are 1-based; the caller keeps them on the screen.
+  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  Cell& At(int column, int row) { return cells_[Index(column, row)]; }
+
+  int cursorColumn() const { return cursorColumn_; }
+  int cursorRow() const { return cursorRow_; }
+  std::uint8_t textColor() const { return textColor_; }
+  std::uint8_t backgroundColor() const { return backgroundColor_; }
+
+  void SetTextColor(int color) { textColor_ = static_cast<std::uint8_t>(color & 0x0F); }
+  void SetBackgroundColor(int color) { backgroundColor_ = static_cast<std::uint8_t>(color & 0x0F); }
+  // Positions outside the screen are brought to its nearest edge.
+  void MoveCursor(int column, int row);
+  // Writes one byte at the cursor in the current colours. Past column 80 the
+  // cursor goes on at column 1 of the next row; past the last cell further
+  // bytes are dropped until the cursor is moved: the screen never scrolls.
+  void Write(std::uint8_t byte);
+  // All cells blank in the current colours, cursor home.
+  void Clear();
+  // Back to the state of a fresh screen: blank, light grey on black.
+  void Reset();
+
+ private:
+  static int Index(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+
+  std::array<Cell, kScreenColumns * kScreenRows> cells_{};
+  int cursorColumn_ = 1;
+  int cursorRow_ = 1;
+  bool pastEnd_ = false;
+  std::uint8_t textColor_ = 7;
+  std::uint8_t backgroundColor_ = 0;
+};

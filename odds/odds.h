@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "host/fixed_text.h"
+
+// The view the screen shows. Any 16-bit value can be stored; only these four
+// draw anything.
+enum ViewMode : std::int16_t {
+  ModeWin = 1,
+  ModePlace = 2,
+  ModeBracket = 3,
+  ModeQuinella = 4,
+};
+
+// The win and place odds of one horse. A record whose number is 0 or less is
+// an empty slot.
+class cOddsType1 {
+ public:
+  std::int16_t order = 0;
+  std::int16_t number = 0;
+  double win = 0.0;
+  double placeMin = 0.0;
+  double placeMax = 0.0;
+};
+
+// The odds of one combination of two numbers (brackets or horses). A record
+// whose first number is 0 or less is an empty slot.
+class cOddsType2 {
+ public:
+  std::int16_t order = 0;
+  std::int16_t first = 0;
+  std::int16_t second = 0;
+  double odds = 0.0;
+  double wideMin = 0.0;
+  double wideMax = 0.0;
+};
+
+inline constexpr int kHorseSlots = 18;
+inline constexpr int kBracketSlots = 36;
+inline constexpr int kQuinellaSlots = 153;
+
+using OddsText = FixedText<128>;
+
+// Everything known about the one race on screen: its tables, header texts,
+// the current view and the selected number. Slots own their records, so that
+// sorting moves pointers and never copies a record.
+class cOdds {
+ public:
+  cOdds();
+
+  std::array<std::unique_ptr<cOddsType1>, kHorseSlots> horses;
+  std::array<std::unique_ptr<cOddsType2>, kBracketSlots> brackets;
+  std::array<std::unique_ptr<cOddsType2>, kQuinellaSlots> quinellas;
+  std::int16_t horseCount = 0;
+  std::int16_t bracketCount = 0;
+  std::int16_t selected = 1;
+  std::int16_t tensPending = 0;
+  OddsText zHeadline;
+  OddsText zRaceName;
+  OddsText uHeadline;
+  OddsText uRaceName;
+  ViewMode mode = ModeQuinella;
+
+  // Tables and selection (odds/odds.cpp).
+  double BracketOdds(std::int16_t first, std::int16_t second) const;
+  std::int16_t SelectDigit(std::int16_t digit);
+  std::int16_t SelectZero();
+  std::int16_t SelectPrevious();
+  std::int16_t SelectNext();
+  ViewMode GetMode() const { return mode; }
+  ViewMode SetMode(ViewMode newMode) { return mode = newMode; }
+  void SortByOdds();
+  void SortByOrder();
+
+  // Readers of the two odds files (odds/z_file.cpp, odds/u_file.cpp): 1 when
+  // the file was opened and read, 0 when it could not be opened.
+  std::int16_t ReadZFile(std::string_view path);
+  std::int16_t ReadUFile(std::string_view path);
+
+  // Views (views/): they only write into the content area.
+  void ShowWinPlace() const;
+  void ShowBracketMatrix() const;
+  void ShowView() const;
+  void ShowQuinellaList() const;
+  void ShowBracketList() const;
+  void ShowQuinellaTop() const;
+  void ShowBracketTop() const;
+};
