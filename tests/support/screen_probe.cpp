@@ -1,0 +1,35 @@
+#include "tests/support/screen_probe.h"
+
+#include "console/console.h"
+
+namespace {
+char Hex(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
+}  // namespace
+
+std::string ScreenBytes(int column, int row, int length) {
+  std::string bytes;
+  for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
+    bytes.push_back(static_cast<char>(ConsoleScreen().At(c, row).ch));
+  }
+  return bytes;
+}
+
+std::string ScreenRow(int row) { return ScreenBytes(1, row, kScreenColumns); }
+
+std::string ScreenColors(int column, int row, int length) {
+  std::string colors;
+  for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
+    const Cell& cell = ConsoleScreen().At(c, row);
+    colors.push_back(Hex(cell.fg));
+    colors.push_back(Hex(cell.bg));
+  }
+  return colors;
+}
+
+bool ScreenRowBlank(int row, int fg, int bg, int fromColumn, int toColumn) {
+  for (int c = fromColumn; c <= toColumn; ++c) {
+    const Cell& cell = ConsoleScreen().At(c, row);
+    if (cell.ch != ' ' || cell.fg != fg || cell.bg != bg) return false;
+  }
+  return true;
+}
