@@ -32,18 +32,34 @@ Clipped Clip(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-Screen& ConsoleScreen() { return TheScreen(); }
-void SetKeySource(KeySource* source) { TheKeySource() = source; }
+Screen& ConsoleScreen() {
+  return TheScreen();
+}
+void SetKeySource(KeySource* source) {
+  TheKeySource() = source;
+}
 
-void SetTextColor(std::int16_t color) { TheScreen().SetTextColor(color); }
-void SetBackgroundColor(std::int16_t color) { TheScreen().SetBackgroundColor(color); }
-void MoveCursor(std::int16_t column, std::int16_t row) { TheScreen().MoveCursor(column, row); }
-std::int16_t CursorColumn() { return static_cast<std::int16_t>(TheScreen().cursorColumn()); }
-std::int16_t CursorRow() { return static_cast<std::int16_t>(TheScreen().cursorRow()); }
-void ClearScreen() { TheScreen().Clear(); }
+void SetTextColor(std::int16_t color) {
+  TheScreen().SetTextColor(color);
+}
+void SetBackgroundColor(std::int16_t color) {
+  TheScreen().SetBackgroundColor(color);
+}
+void MoveCursor(std::int16_t column, std::int16_t row) {
+  TheScreen().MoveCursor(column, row);
+}
+std::int16_t CursorColumn() {
+  return static_cast<std::int16_t>(TheScreen().cursorColumn());
+}
+std::int16_t CursorRow() {
+  return static_cast<std::int16_t>(TheScreen().cursorRow());
+}
+void ClearScreen() {
+  TheScreen().Clear();
+}
 
-std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right,
-                      std::int16_t bottom, std::span<std::uint8_t> buffer) {
+std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
+                      std::span<std::uint8_t> buffer) {
   const Clipped r = Clip(left, top, right, bottom);
   if (r.empty() || r.bytes() > buffer.size()) return 0;
   std::size_t at = 0;
@@ -58,8 +74,8 @@ std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right,
   return 1;
 }
 
-std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right,
-                      std::int16_t bottom, std::span<const std::uint8_t> buffer) {
+std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
+                      std::span<const std::uint8_t> buffer) {
   const Clipped r = Clip(left, top, right, bottom);
   if (r.empty() || r.bytes() > buffer.size()) return 0;
   std::size_t at = 0;

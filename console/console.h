@@ -28,10 +28,10 @@ inline constexpr std::size_t kCellBufferSize = 8192;
 // and back. Parts of a rectangle off the screen are left out, the same way by
 // both; a rectangle with nothing on the screen, or a buffer too small for it,
 // copies nothing and gives 0.
-std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right,
-                      std::int16_t bottom, std::span<std::uint8_t> buffer);
-std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right,
-                      std::int16_t bottom, std::span<const std::uint8_t> buffer);
+std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
+                      std::span<std::uint8_t> buffer);
+std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
+                      std::span<const std::uint8_t> buffer);
 
 // Waits for a key without echo: its character code, or 0 and then, on the
 // next call, its scan code.

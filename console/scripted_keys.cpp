@@ -32,4 +32,6 @@ ScopedKeySource::ScopedKeySource(KeySource& source) {
   SetKeySource(&source);
 }
 
-ScopedKeySource::~ScopedKeySource() { SetKeySource(nullptr); }
+ScopedKeySource::~ScopedKeySource() {
+  SetKeySource(nullptr);
+}

@@ -3,7 +3,9 @@
 #include "console/console.h"
 
 namespace {
-char Hex(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
+char Hex(int value) {
+  return "0123456789ABCDEF"[value & 0x0F];
+}
 }  // namespace
 
 std::string ScreenBytes(int column, int row, int length) {
@@ -14,7 +16,9 @@ std::string ScreenBytes(int column, int row, int length) {
   return bytes;
 }
 
-std::string ScreenRow(int row) { return ScreenBytes(1, row, kScreenColumns); }
+std::string ScreenRow(int row) {
+  return ScreenBytes(1, row, kScreenColumns);
+}
 
 std::string ScreenColors(int column, int row, int length) {
   std::string colors;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "app/settings.h"
+#include "console/vga.h"
+#include "host/fixed_text.h"
+#include "odds/odds.h"
+
+// The objects that live for the whole run.
+struct MainProgram {
+  std::unique_ptr<cEnv> settings;
+  // The screen as found at start, put back at the end.
+  std::unique_ptr<cVGA> savedScreen;
+  // Rows 2 to 24 as they stood blank after the frame was drawn: putting them
+  // back clears the content area without touching the two bars.
+  std::unique_ptr<cVGA> contentArea;
+  // The loaded race; empty until the first load.
+  std::unique_ptr<cOdds> race;
+  std::int16_t key = 0;
+  FixedText<256> pathBuffer;
+};
+
+// Runs the program from start-up to shut-down on the current console.
+int RunTarvex();
+
+// Carries out the command of one key value.
+void RunCommand(MainProgram& program, std::int16_t key);

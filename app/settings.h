@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "host/fixed_text.h"
+
+// The settings: the directory the odds files are in, from "tarvex.env", and
+// the race the user chose last.
+class cEnv {
+ public:
+  FixedText<256> dataDir;
+  // The chosen race's file name without its type letter.
+  FixedText<32> fileName;
+  std::int16_t hasZ = 0;
+  std::int16_t hasU = 0;
+
+  // Sets dataDir from the settings file in the current directory, or to the
+  // default when it names none.
+  std::int16_t ReadSettings();
+};
