@@ -1,0 +1,88 @@
+#include "host/fixed_text.h"
+#include "odds/odds.h"
+#include "views/view_support.h"
+
+namespace {
+
+constexpr auto kHorseHead = ToSjis("馬番");
+constexpr auto kQuinellaHead = ToSjis("馬連");
+constexpr auto kWideHead = ToSjis("ワイド");
+constexpr auto kQuinellaRowFormat = ToSjis("%s  [%7.1f]     [%7.1f ～ %7.1f]");
+
+constexpr auto kBracketNumberHead = ToSjis("枠番");
+constexpr auto kBracketHead = ToSjis("枠連");
+
+bool Contains(const cOddsType2& pair, std::int16_t number) {
+  return pair.first == number || pair.second == number;
+}
+
+}  // namespace
+
+void cOdds::ShowView() const {
+  switch (mode) {
+    case ModeWin:
+    case ModePlace:
+      ShowWinPlace();
+      break;
+    case ModeBracket:
+      ShowBracketList();
+      break;
+    case ModeQuinella:
+      ShowQuinellaList();
+      break;
+    default:
+      // Any other stored value draws nothing.
+      break;
+  }
+}
+
+void cOdds::ShowQuinellaList() const {
+  using namespace views;
+  // No number: the "0" key waiting for its second digit, or one beyond the race.
+  if (selected <= 0) return;
+  if (quinellas[0]->first <= 0) {
+    WriteNotLoaded(kQuinellaNotLoaded.view());
+    return;
+  }
+  Write(1, 2, uHeadline.view(), kBlack);
+  Write(1, 3, uRaceName.view(), kBlack);
+  Write(17, 5, kHorseHead.view(), kBlack);
+  Write(27, 5, kQuinellaHead.view(), kBlack);
+  Write(45, 5, kWideHead.view(), kBlack);
+
+  int counter = 0;
+  for (const auto& slot : quinellas) {
+    const cOddsType2& pair = *slot;
+    if (!Contains(pair, selected)) continue;
+    FixedText<128> numbers;
+    numbers.Format(" %2d-%2d ", pair.first, pair.second);
+    FixedText<128> row;
+    row.Format(kQuinellaRowFormat.c_str(), numbers.c_str(), pair.odds, pair.wideMin, pair.wideMax);
+    Write(15, 6 + counter, row.view(), RowBackground(counter));
+    ++counter;
+  }
+}
+
+void cOdds::ShowBracketList() const {
+  using namespace views;
+  if (selected <= 0) return;
+  if (brackets[0]->first <= 0) {
+    WriteNotLoaded(kBracketNotLoaded.view());
+    return;
+  }
+  // The bracket odds come from the Z file, so its texts head the list.
+  Write(1, 2, zHeadline.view(), kBlack);
+  Write(1, 3, zRaceName.view(), kBlack);
+  Write(27, 10, kBracketNumberHead.view(), kBlack);
+  Write(37, 10, kBracketHead.view(), kBlack);
+
+  int counter = 0;
+  for (const auto& slot : brackets) {
+    const cOddsType2& pair = *slot;
+    if (!Contains(pair, selected)) continue;
+    FixedText<128> row;
+    row.Format(" %2d-%2d   [%7.1f]", pair.first, pair.second, pair.odds);
+    Write(25, 11 + counter, row.view(), RowBackground(counter));
+    ++counter;
+  }
+}

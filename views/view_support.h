@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "app/print_at.h"
+#include "host/sjis_literal.h"
+
+// What the odds views share: their colours, their messages for tables that
+// hold nothing, and the one way they write.
+namespace views {
+
+inline constexpr std::int16_t kWhite = 15;
+inline constexpr std::int16_t kGrey = 8;
+inline constexpr std::int16_t kBlack = 0;
+
+inline constexpr auto kWinPlaceNotLoaded = ToSjis("単勝・複勝 オッズ が読み込まれていません");
+inline constexpr auto kBracketNotLoaded = ToSjis("枠連 オッズ が読み込まれていません");
+inline constexpr auto kQuinellaNotLoaded = ToSjis("馬連 オッズ が読み込まれていません");
+
+// The views own rows 2 to 24; row 25 is the function-key bar.
+inline constexpr int kLastContentRow = 24;
+
+// Rows of a list or column alternate grey and black, starting on grey.
+constexpr std::int16_t RowBackground(int counter) {
+  return counter % 2 == 0 ? kGrey : kBlack;
+}
+
+// PrintAt in white, kept inside the content area: a row below it is not
+// written, and a text that would wrap onto the function-key bar is cut at the
+// end of row 24. Only damaged files (a list with more rows than the area, odds
+// of absurd size) ever meet either limit.
+inline void Write(int column, int row, std::string_view text, std::int16_t background) {
+  if (row > kLastContentRow) return;
+  const int room = (kLastContentRow - row) * 80 + (80 - column + 1);
+  if (room <= 0) return;
+  if (text.size() > static_cast<std::size_t>(room)) text = text.substr(0, room);
+  PrintAt(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), text, kWhite,
+          background);
+}
+
+// The whole output of a view whose table holds nothing.
+inline void WriteNotLoaded(std::string_view message) {
+  Write(20, 10, message, kBlack);
+}
+
+}  // namespace views

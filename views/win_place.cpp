@@ -1,0 +1,36 @@
+#include <algorithm>
+
+#include "host/fixed_text.h"
+#include "odds/odds.h"
+#include "views/view_support.h"
+
+namespace {
+
+constexpr auto kNumberHead = ToSjis("馬番");
+constexpr auto kWinHead = ToSjis("単勝");
+constexpr auto kPlaceHead = ToSjis("複勝");
+constexpr auto kRowFormat = ToSjis("%3d  [%6.2f]  [%5.2f ～ %5.2f]");
+
+}  // namespace
+
+void cOdds::ShowWinPlace() const {
+  using namespace views;
+  if (horses[0]->number <= 0) {
+    WriteNotLoaded(kWinPlaceNotLoaded.view());
+    return;
+  }
+  Write(1, 2, zHeadline.view(), kBlack);
+  Write(1, 3, zRaceName.view(), kBlack);
+  Write(20, 5, kNumberHead.view(), kBlack);
+  Write(27, 5, kWinHead.view(), kBlack);
+  Write(39, 5, kPlaceHead.view(), kBlack);
+
+  // The count is kept within the slots here too, whoever set it.
+  const int rows = std::clamp<int>(horseCount, 0, kHorseSlots);
+  for (int i = 0; i < rows; ++i) {
+    const cOddsType1& horse = *horses[i];
+    FixedText<128> row;
+    row.Format(kRowFormat.c_str(), horse.number, horse.win, horse.placeMin, horse.placeMax);
+    Write(20, 6 + i, row.view(), RowBackground(i));
+  }
+}
