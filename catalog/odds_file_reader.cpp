@@ -1,0 +1,157 @@
+#include "catalog/odds_file_reader.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kCtrlZ = 26;
+
+// White space as the C locale knows it; the user's locale never matters.
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::size_t SkipDigits(std::string_view text, std::size_t i) {
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
+
+}  // namespace
+
+OddsFileReader::OddsFileReader(std::string_view dosPath) : file_(OpenDosFileForReading(dosPath)) {}
+
+int OddsFileReader::NextByte() {
+  if (chunkPos_ == chunkEnd_) {
+    if (atEnd_) return -1;
+    chunkPos_ = 0;
+    chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
+    if (chunkEnd_ == 0) {
+      atEnd_ = true;
+      return -1;
+    }
+  }
+  return static_cast<unsigned char>(chunk_[chunkPos_++]);
+}
+
+std::size_t OddsFileReader::Read(std::size_t count) {
+  count = std::min(count, kBufferSize);
+  std::size_t delivered = 0;
+  for (std::size_t taken = 0; taken < count && !atEnd_; ++taken) {
+    int byte = NextByte();
+    if (byte == kCarriageReturn) {
+      if (taken + 1 < count) continue;
+      byte = NextByte();
+    }
+    if (byte < 0) break;
+    if (byte == kCtrlZ) {
+      // Nothing after a Ctrl-Z is data, so the file is not read again.
+      atEnd_ = true;
+      chunkPos_ = chunkEnd_ = 0;
+      break;
+    }
+    buffer_[delivered++] = static_cast<char>(byte);
+  }
+  std::fill(buffer_.begin() + static_cast<std::ptrdiff_t>(delivered),
+            buffer_.begin() + static_cast<std::ptrdiff_t>(count), '\0');
+  return delivered;
+}
+
+std::string_view OddsFileReader::Field(std::size_t width) {
+  width = std::min(width, kBufferSize - 1);
+  buffer_[width] = '\0';
+  return Text(0, width);
+}
+
+std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) const {
+  if (offset >= kBufferSize) return {};
+  width = std::min(width, kBufferSize - offset);
+  const char* start = buffer_.data() + offset;
+  const void* zero = std::memchr(start, 0, width);
+  const std::size_t length =
+      zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : width;
+  return {start, length};
+}
+
+std::int16_t ConvertOddsInteger(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Unsigned arithmetic wraps where a signed sum would overflow; only the low
+  // 16 bits are kept.
+  std::uint32_t value = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    value = (value * 10u + static_cast<std::uint32_t>(text[i] - '0')) & 0xFFFFu;
+  }
+  if (negative) value = (0x10000u - value) & 0xFFFFu;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
+}
+
+double ConvertOddsReal(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t start = i;
+  i = SkipDigits(text, i);
+  const std::size_t integerEnd = i;
+  std::size_t fractionEnd = i;
+  if (i < text.size() && text[i] == '.') fractionEnd = i = SkipDigits(text, i + 1);
+  const bool hasPoint = fractionEnd > integerEnd;
+  const std::size_t fractionStart = hasPoint ? integerEnd + 1 : integerEnd;
+  if (integerEnd == start && fractionEnd == fractionStart) return 0.0;
+  // An exponent counts only when at least one digit follows its letter.
+  std::size_t exponentStart = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && IsDigit(text[j])) i = SkipDigits(text, j);
+  }
+
+  double value = 0.0;
+  const char* first = text.data() + start;
+  const char* last = text.data() + i;
+  const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // The decimal magnitude tells an overflow from an underflow: digits
+    // before the first non-zero one move it down, the exponent moves it.
+    long magnitude = 0;
+    std::size_t k = start;
+    while (k < integerEnd && text[k] == '0') ++k;
+    if (k < integerEnd) {
+      magnitude = static_cast<long>(integerEnd - k);
+    } else {
+      k = fractionStart;
+      while (k < fractionEnd && text[k] == '0') ++k;
+      magnitude = -static_cast<long>(k - fractionStart);
+    }
+    if (i > exponentStart) {
+      std::size_t j = exponentStart + 1;
+      const bool exponentNegative = text[j] == '-';
+      if (text[j] == '+' || text[j] == '-') ++j;
+      long exponent = 0;
+      for (; j < i; ++j) exponent = std::min(exponent * 10 + (text[j] - '0'), 1000000L);
+      magnitude += exponentNegative ? -exponent : exponent;
+    }
+    value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (error != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}

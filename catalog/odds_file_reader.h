@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "host/host_file.h"
+
+// Every read of an odds file goes through this reader, so the text-mode rules
+// hold the same for the catalogue and both body readers:
+//
+// - A read of n bytes takes the next n bytes of the file (fewer at its end)
+//   into the 128-byte read buffer and drops their carriage returns. When the
+//   last byte taken is a carriage return, the byte after it is taken as well
+//   and delivered in its place, so a one-byte read at a CR LF gives the LF.
+// - A Ctrl-Z byte ends the data for good: a read delivers what came before it,
+//   every later read nothing. A Ctrl-Z is never delivered, not even as the
+//   byte that follows a carriage return.
+// - Buffer bytes that a short read did not deliver, up to the count it asked
+//   for, are zero: a field cut by the end of the data ends early instead of
+//   holding bytes of an earlier field.
+// - A field of width w ends at position w of the buffer whatever the read
+//   delivered.
+//
+// Reads go through a small chunk buffer, so one-byte reads cost no system
+// call; the chunk bounds what is taken from the file beyond the reads.
+class OddsFileReader {
+ public:
+  static constexpr std::size_t kBufferSize = 128;
+
+  // Opens the file read-only by its DOS path; IsOpen() tells whether that
+  // worked.
+  explicit OddsFileReader(std::string_view dosPath);
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  void Close() { file_ = HostFile(); }
+
+  // Reads `count` bytes (at most the buffer size) by the rules above; gives
+  // how many were delivered.
+  std::size_t Read(std::size_t count);
+
+  // Writes the field terminator at `width` (at most 127) and gives the field's
+  // text: its first `width` bytes, ending early at a zero byte.
+  std::string_view Field(std::size_t width);
+
+  // The text of `width` bytes at `offset` of the buffer, ending early at a
+  // zero byte; nothing outside the buffer.
+  std::string_view Text(std::size_t offset, std::size_t width) const;
+
+ private:
+  // The next byte of the file, or -1 at its end.
+  int NextByte();
+
+  HostFile file_;
+  std::array<char, kBufferSize> buffer_{};
+  std::array<char, 512> chunk_{};
+  std::size_t chunkPos_ = 0;
+  std::size_t chunkEnd_ = 0;
+  bool atEnd_ = false;
+};
+
+// The decimal text-to-integer conversion of odds fields, as in the C locale:
+// leading white space, one sign, digits up to the first non-digit; no digit
+// gives 0. The result is taken modulo 2^16, so a text too long for 16 bits
+// gives some 16-bit value and never overflows.
+std::int16_t ConvertOddsInteger(std::string_view text);
+
+// The decimal text-to-double conversion of odds fields, as in the C locale:
+// leading white space, a sign, digits with an optional point and fraction,
+// an optional exponent; it stops at the first byte that does not fit and
+// gives 0.0 for no number. Hex floats and the words inf and nan are not
+// numbers here. Too large a magnitude gives an infinity, too small a zero.
+double ConvertOddsReal(std::string_view text);
