@@ -1,0 +1,118 @@
+#include "odds/odds.h"
+
+#include <utility>
+
+namespace {
+
+// Each slot gets its own zeroed record, in slot order.
+template <typename Record, std::size_t N>
+void FillSlots(std::array<std::unique_ptr<Record>, N>& slots) {
+  for (auto& slot : slots) slot = std::make_unique<Record>();
+}
+
+bool IsValid(const cOddsType1& record) {
+  return record.number > 0;
+}
+bool IsValid(const cOddsType2& record) {
+  return record.first > 0;
+}
+
+double OddsKey(const cOddsType1& record) {
+  return record.win;
+}
+double OddsKey(const cOddsType2& record) {
+  return record.odds;
+}
+
+// The exchange order that the popularity views show: slot i is compared,
+// as it is at that moment, with every later slot, and takes a valid record
+// with a strictly smaller key. Not a stable sort; ties end where exactly
+// these steps put them, and an empty record never moves to the front.
+template <typename Record, std::size_t N, typename Key>
+void ExchangeSort(std::array<std::unique_ptr<Record>, N>& slots, Key key) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = i; j < N; ++j) {
+      if (key(*slots[i]) > key(*slots[j]) && IsValid(*slots[j])) std::swap(slots[i], slots[j]);
+    }
+  }
+}
+
+template <typename Record, std::size_t N>
+void SortSlotsByOdds(std::array<std::unique_ptr<Record>, N>& slots) {
+  ExchangeSort(slots, [](const Record& r) { return OddsKey(r); });
+}
+
+// Back to reading order, but only for a table that holds data: one whose
+// slot 0 is empty stays as it is.
+template <typename Record, std::size_t N>
+void SortSlotsByOrder(std::array<std::unique_ptr<Record>, N>& slots) {
+  if (!IsValid(*slots[0])) return;
+  ExchangeSort(slots, [](const Record& r) { return r.order; });
+}
+
+}  // namespace
+
+cOdds::cOdds() {
+  FillSlots(horses);
+  FillSlots(brackets);
+  FillSlots(quinellas);
+}
+
+double cOdds::BracketOdds(std::int16_t first, std::int16_t second) const {
+  for (const auto& record : brackets) {
+    if (record->first == first && record->second == second) return record->odds;
+  }
+  return -1.0;
+}
+
+namespace {
+
+// The number a selection may reach: horses in the quinella view, brackets
+// in every other.
+std::int16_t SelectionLimit(const cOdds& odds) {
+  return odds.mode == ModeQuinella ? odds.horseCount : odds.bracketCount;
+}
+
+}  // namespace
+
+std::int16_t cOdds::SelectDigit(std::int16_t digit) {
+  selected = static_cast<std::int16_t>(tensPending == 1 ? digit + 10 : digit);
+  tensPending = 0;
+  if (selected > SelectionLimit(*this)) selected = 0;
+  return selected;
+}
+
+std::int16_t cOdds::SelectZero() {
+  selected = 0;
+  if (tensPending == 0) {
+    tensPending = 1;
+  } else {
+    selected = 10;
+  }
+  if (selected > SelectionLimit(*this)) selected = 0;
+  return selected;
+}
+
+std::int16_t cOdds::SelectPrevious() {
+  selected = static_cast<std::int16_t>(selected - 1);
+  if (selected <= 0) selected = SelectionLimit(*this);
+  return selected;
+}
+
+std::int16_t cOdds::SelectNext() {
+  selected = static_cast<std::int16_t>(selected + 1);
+  if (selected > SelectionLimit(*this)) selected = 1;
+  return selected;
+}
+
+void cOdds::SortByOdds() {
+  SortSlotsByOdds(horses);
+  SortSlotsByOdds(brackets);
+  SortSlotsByOdds(quinellas);
+}
+
+void cOdds::SortByOrder() {
+  SortSlotsByOrder(horses);
+  SortSlotsByOrder(brackets);
+  SortSlotsByOrder(quinellas);
+}
