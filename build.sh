@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs Tarvex, or runs its tests.
+#   ./build.sh demo   build, then run Tarvex on the demo data in demo/
+#   ./build.sh test   build with warnings as errors, run every test, then again
+#                     under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh build  build only (build/app/tarvex)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
+          tmux python3)
+
+install_missing_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Tarvex needs these Debian packages; install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+# configure DIR [cmake options...]
+configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+run_tests() {
+  local dir=$1
+  cmake --build "$dir" -j "$(jobs)"
+  (cd "$dir" && ctest --output-on-failure -j "$(jobs)")
+}
+
+case "${1:-demo}" in
+  demo)
+    install_missing_packages
+    configure build
+    cmake --build build -j "$(jobs)" --target tarvex
+    cd demo
+    exec ../build/app/tarvex
+    ;;
+  build)
+    install_missing_packages
+    configure build
+    cmake --build build -j "$(jobs)" --target tarvex
+    ;;
+  test)
+    install_missing_packages
+    configure build -DTARVEX_WERROR=ON
+    run_tests build
+    configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      run_tests build-sanitize
+    ;;
+  *)
+    echo "usage: $0 [demo|build|test]" >&2
+    exit 2
+    ;;
+esac
