@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The character set the terminal reads: UTF-8 as a rule, else the codeset of
+// the LC_CTYPE locale, into which each glyph is converted on its own.
+class OutputCharset {
+ public:
+  static OutputCharset Utf8();
+  // Any codeset name iconv knows; one it does not know passes ASCII only.
+  static OutputCharset ForCodeset(std::string_view codeset);
+
+  bool isUtf8() const { return utf8_; }
+  // Appends one glyph given in UTF-8; false (and nothing appended) when the
+  // character set has no such character.
+  bool Append(std::string_view utf8, std::string& out) const;
+
+ private:
+  struct Closer {
+    void operator()(void* cd) const;
+  };
+  bool utf8_ = true;
+  std::unique_ptr<void, Closer> converter_;  // an iconv_t
+};
+
+// Takes LC_CTYPE, and nothing else, from the environment; where that is only
+// the C or POSIX locale, C.UTF-8 when the machine has it. Gives the codeset.
+std::string SetUpCharacterLocale();

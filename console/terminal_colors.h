@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// The PC palette (bit 0 blue, 1 green, 2 red, 3 bright) to the ANSI one
+// (bit 0 red, 1 green, 2 blue, 3 bright): blue and red trade places.
+constexpr int AnsiFromPc(int pc) {
+  return (pc & 0xA) | (pc & 1) << 2 | (pc & 4) >> 2;
+}
+
+// The colours a cell goes out in: ANSI indices for setaf/setab, and bold,
+// which stands in for a bright foreground where the terminal has 8 colours.
+struct TerminalColors {
+  int fg = 7;
+  int bg = 0;
+  bool bold = false;
+  bool operator==(const TerminalColors&) const = default;
+};
+
+// A cell's PC colours on a terminal with `colorCount` colours (8 or more).
+// With 16 or more all 16 show as they are, bright backgrounds included. With
+// 8 a bright foreground is its base colour in bold and a bright background is
+// its base colour, except dark grey, which would be black: it shows as light
+// grey (rows alternating dark grey and black must stay apart), and light text
+// on it turns black to stay readable.
+TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount);
