@@ -1,0 +1,211 @@
+// The readable description of odds files (format: tools/odds_maker.h).
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "tools/odds_maker.h"
+
+namespace odds_maker {
+
+namespace {
+
+// One file as the description builds it up.
+struct Draft {
+  std::string name;
+  bool isZ = false;
+  ZFile z;
+  UFile u;
+  std::vector<std::function<std::string(const std::string&)>> edits;
+
+  Header& header() { return isZ ? z.header : u.header; }
+
+  MadeFile Make() const {
+    std::string bytes = isZ ? ZFileBytes(z) : UFileBytes(u);
+    for (const auto& edit : edits) bytes = edit(bytes);
+    return {name, bytes};
+  }
+};
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> words;
+  std::istringstream in{std::string(line)};
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+int Integer(const std::string& word) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size()) {
+    throw MakerError("\"" + word + "\" is not a whole number");
+  }
+  return value;
+}
+
+std::size_t Offset(const std::string& word) {
+  const int value = Integer(word);
+  if (value < 0) throw MakerError("an offset cannot be negative");
+  return static_cast<std::size_t>(value);
+}
+
+double Real(const std::string& word) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size()) {
+    throw MakerError("\"" + word + "\" is not a number");
+  }
+  return value;
+}
+
+std::string Hex(const std::string& word) {
+  if (word.empty() || word.size() % 2 != 0) throw MakerError("\"" + word + "\" is not hex bytes");
+  std::string bytes;
+  for (std::size_t i = 0; i < word.size(); i += 2) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(word.data() + i, word.data() + i + 2, value, 16);
+    if (error != std::errc() || end != word.data() + i + 2) {
+      throw MakerError("\"" + word + "\" is not hex bytes");
+    }
+    bytes.push_back(static_cast<char>(value));
+  }
+  return bytes;
+}
+
+void Expect(const std::vector<std::string>& words, std::size_t count) {
+  if (words.size() != count + 1) {
+    throw MakerError("\"" + words[0] + "\" takes " + std::to_string(count) + " values");
+  }
+}
+
+// Applies one statement to the current file.
+void Apply(Draft& draft, const std::vector<std::string>& w, std::string_view line) {
+  const std::string& key = w[0];
+  // Texts take the rest of the line after the key and one blank, as it is.
+  const std::string_view text = line.size() > key.size() ? line.substr(key.size() + 1) : "";
+  Header& h = draft.header();
+  if (key == "date") {
+    Expect(w, 3);
+    h.year = Integer(w[1]);
+    h.month = Integer(w[2]);
+    h.day = Integer(w[3]);
+  } else if (key == "place") {
+    h.place = std::string(text);
+  } else if (key == "meeting") {
+    Expect(w, 2);
+    h.meeting = Integer(w[1]);
+    h.meetingDay = Integer(w[2]);
+  } else if (key == "race") {
+    Expect(w, 1);
+    h.race = Integer(w[1]);
+  } else if (key == "time") {
+    Expect(w, 2);
+    h.hour = Integer(w[1]);
+    h.minute = Integer(w[2]);
+  } else if (key == "name") {
+    h.name1 = std::string(text);
+  } else if (key == "name2") {
+    h.name2 = std::string(text);
+  } else if (key == "rest") {
+    h.rest = std::string(text);
+  } else if (key == "count") {
+    Expect(w, 1);
+    h.horseCount = Integer(w[1]);
+  } else if (key == "horse") {
+    Expect(w, 4);
+    if (!draft.isZ) throw MakerError("horses belong in a Z file");
+    draft.z.horses.push_back({Integer(w[1]), Real(w[2]), Real(w[3]), Real(w[4])});
+  } else if (key == "bracket") {
+    Expect(w, 3);
+    if (!draft.isZ) throw MakerError("brackets belong in a Z file");
+    draft.z.brackets.push_back({Integer(w[1]), Integer(w[2]), Real(w[3])});
+  } else if (key == "quinella") {
+    Expect(w, 3);
+    if (draft.isZ) throw MakerError("quinellas belong in a U file");
+    draft.u.quinellas.push_back({Integer(w[1]), Integer(w[2]), Real(w[3])});
+  } else if (key == "crlf") {
+    Expect(w, 0);
+    draft.edits.emplace_back([](const std::string& b) { return WithCrLfLineEnds(b); });
+  } else if (key == "insert" || key == "put") {
+    Expect(w, 2);
+    const std::size_t offset = Offset(w[1]);
+    const std::string bytes = Hex(w[2]);
+    if (key == "insert") {
+      draft.edits.emplace_back([=](const std::string& b) { return InsertBytes(b, offset, bytes); });
+    } else {
+      draft.edits.emplace_back([=](const std::string& b) { return PutBytes(b, offset, bytes); });
+    }
+  } else if (key == "ctrl-z") {
+    Expect(w, 1);
+    const std::size_t offset = Offset(w[1]);
+    draft.edits.emplace_back([=](const std::string& b) { return WithCtrlZAt(b, offset); });
+  } else if (key == "cut") {
+    Expect(w, 1);
+    const std::size_t length = Offset(w[1]);
+    draft.edits.emplace_back([=](const std::string& b) { return CutAt(b, length); });
+  } else {
+    throw MakerError("unknown statement \"" + key + "\"");
+  }
+}
+
+}  // namespace
+
+std::vector<MadeFile> MakeFromDescription(std::string_view description) {
+  std::vector<MadeFile> files;
+  std::optional<Draft> draft;
+  // A file is laid out when the next one starts or the description ends, so
+  // a value that does not fit is reported by the file's name.
+  auto finish = [&] {
+    if (!draft) return;
+    try {
+      files.push_back(draft->Make());
+    } catch (const MakerError& error) {
+      throw MakerError(draft->name + ": " + error.what());
+    }
+    draft.reset();
+  };
+  for (int lineNumber = 1; !description.empty(); ++lineNumber) {
+    const std::size_t end = description.find('\n');
+    std::string_view line = description.substr(0, end);
+    description.remove_prefix(end == std::string_view::npos ? description.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    try {
+      if (words[0] == "file") {
+        Expect(words, 1);
+        const char type = words[1][0];
+        if (type != 'Z' && type != 'z' && type != 'U' && type != 'u') {
+          throw MakerError("a file name begins with Z or U");
+        }
+        finish();
+        draft.emplace();
+        draft->name = words[1];
+        draft->isZ = type == 'Z' || type == 'z';
+        continue;
+      }
+      if (!draft) throw MakerError("a \"file\" line comes first");
+      Apply(*draft, words, line.substr(line.find(words[0])));
+    } catch (const MakerError& error) {
+      throw MakerError("line " + std::to_string(lineNumber) + ": " + error.what());
+    }
+  }
+  finish();
+  return files;
+}
+
+void WriteFiles(const std::string& directory, const std::vector<MadeFile>& files) {
+  std::error_code ignored;
+  std::filesystem::create_directories(directory, ignored);
+  for (const MadeFile& file : files) {
+    const std::filesystem::path path = std::filesystem::path(directory) / file.name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    if (!out) throw MakerError("cannot write " + path.string());
+  }
+}
+
+}  // namespace odds_maker

@@ -1,0 +1,167 @@
+#include "tools/odds_maker.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace odds_maker {
+
+namespace {
+
+// A printf-style field that must come out exactly `width` bytes wide.
+template <typename... Args>
+std::string Fixed(std::size_t width, const char* what, const char* format, Args... args) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, format, args...);
+  if (n < 0 || static_cast<std::size_t>(n) != width) {
+    throw MakerError(std::string(what) + " does not fit its " + std::to_string(width) + " columns");
+  }
+  return std::string(text, static_cast<std::size_t>(n));
+}
+
+// A text field in code page 932, padded with blanks.
+std::string TextField(std::size_t width, const char* what, std::string_view utf8) {
+  std::string bytes = ToCp932(utf8);
+  if (bytes.size() > width) {
+    throw MakerError(std::string(what) + " is " + std::to_string(bytes.size()) +
+                     " bytes in Shift-JIS, more than its " + std::to_string(width));
+  }
+  bytes.resize(width, ' ');
+  return bytes;
+}
+
+void CheckOffset(std::string_view bytes, std::size_t offset) {
+  if (offset > bytes.size()) {
+    throw MakerError("offset " + std::to_string(offset) + " is past the end of the file (" +
+                     std::to_string(bytes.size()) + " bytes)");
+  }
+}
+
+// An iconv conversion, closed when it goes.
+class Cp932Converter {
+ public:
+  Cp932Converter() : cd_(iconv_open("CP932", "UTF-8")) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw MakerError("iconv has no CP932");
+  }
+  ~Cp932Converter() { iconv_close(cd_); }
+  Cp932Converter(const Cp932Converter&) = delete;
+  Cp932Converter& operator=(const Cp932Converter&) = delete;
+
+  std::string Convert(std::string_view utf8) {
+    std::string in(utf8);
+    std::string out(in.size() * 2 + 8, '\0');
+    char* inPtr = in.data();
+    std::size_t inLeft = in.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
+      throw MakerError("\"" + std::string(utf8) + "\" cannot be written in code page 932");
+    }
+    out.resize(out.size() - outLeft);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::string ToCp932(std::string_view utf8) {
+  return Cp932Converter().Convert(utf8);
+}
+
+std::string HeaderBytes(const Header& h, int horseCount) {
+  std::string bytes;
+  bytes += Fixed(4, "the year", "%4d", h.year);
+  bytes += Fixed(2, "the month", "%2d", h.month);
+  bytes += Fixed(2, "the day", "%2d", h.day);
+  bytes += std::string(20, ' ');
+  bytes += TextField(4, "the place name", h.place);
+  bytes += std::string(4, ' ');
+  bytes += Fixed(2, "the meeting number", "%2d", h.meeting);
+  bytes += Fixed(2, "the day of the meeting", "%2d", h.meetingDay);
+  bytes += Fixed(2, "the race number", "%2d", h.race);
+  bytes += std::string(2, ' ');
+  bytes += Fixed(2, "the hour", "%2d", h.hour);
+  bytes += Fixed(2, "the minute", "%2d", h.minute);
+  bytes += TextField(28, "the first name part", h.name1);
+  bytes += TextField(28, "the second name part", h.name2);
+  bytes += TextField(36, "the rest of the name area", h.rest);
+  bytes += Fixed(2, "the horse count", "%2d", horseCount);
+  bytes += '\n';
+  return bytes;
+}
+
+std::string ZFileBytes(const ZFile& file) {
+  if (file.horses.size() > kHorseSlots) throw MakerError("a Z file holds at most 18 horses");
+  const int count = file.header.horseCount.value_or(static_cast<int>(file.horses.size()));
+  std::string bytes = HeaderBytes(file.header, count);
+  for (const Horse& horse : file.horses) {
+    bytes += Fixed(2, "a horse number", "%2d", horse.number);
+    bytes += Fixed(6, "win odds", "%6.1f", horse.win);
+    bytes += Fixed(5, "place odds", "%5.1f", horse.placeMin);
+    bytes += Fixed(5, "place odds", "%5.1f", horse.placeMax);
+  }
+  bytes.append((kHorseSlots - file.horses.size()) * kHorseSlotSize, ' ');
+  for (const Pair& pair : file.brackets) {
+    bytes += Fixed(2, "a bracket number", "%2d", pair.first);
+    bytes += '-';
+    bytes += Fixed(1, "a second bracket number", "%1d", pair.second);
+    bytes += Fixed(6, "bracket quinella odds", "%6.1f", pair.odds);
+  }
+  return bytes;
+}
+
+std::string UFileBytes(const UFile& file) {
+  int highest = 0;
+  for (const Pair& pair : file.quinellas) highest = std::max({highest, pair.first, pair.second});
+  std::string bytes = HeaderBytes(file.header, file.header.horseCount.value_or(highest));
+  for (const Pair& pair : file.quinellas) {
+    bytes += Fixed(2, "a horse number", "%2d", pair.first);
+    bytes += '-';
+    bytes += Fixed(2, "a horse number", "%2d", pair.second);
+    bytes += Fixed(7, "quinella odds", "%7.1f", pair.odds);
+  }
+  return bytes;
+}
+
+std::string WithCrLfLineEnds(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string InsertBytes(std::string_view bytes, std::size_t offset, std::string_view inserted) {
+  CheckOffset(bytes, offset);
+  std::string out(bytes);
+  out.insert(offset, inserted);
+  return out;
+}
+
+std::string PutBytes(std::string_view bytes, std::size_t offset, std::string_view replacement) {
+  CheckOffset(bytes, offset);
+  if (replacement.size() > bytes.size() - offset) {
+    throw MakerError("bytes put at " + std::to_string(offset) + " run past the end of the file");
+  }
+  std::string out(bytes);
+  out.replace(offset, replacement.size(), replacement);
+  return out;
+}
+
+std::string WithCtrlZAt(std::string_view bytes, std::size_t offset) {
+  return InsertBytes(bytes, offset, "\x1A");
+}
+
+std::string CutAt(std::string_view bytes, std::size_t length) {
+  CheckOffset(bytes, length);
+  return std::string(bytes.substr(0, length));
+}
+
+}  // namespace odds_maker

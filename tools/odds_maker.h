@@ -1,0 +1,155 @@
+#pragma once
+
+// The odds file maker: lays out Z and U files byte for byte as the readers
+// take them, for tests and for the demo data, and writes the awkward files
+// the readers must survive.
+//
+// Layout. Every file begins with the 143-byte header:
+//
+//   offset width  field                   written as
+//   0      4      year                    "%4d"
+//   4      2      month                   "%2d"
+//   6      2      day                     "%2d"
+//   8      20     not used                blanks
+//   28     4      place name              Shift-JIS text, blank padded
+//   32     4      not used                blanks
+//   36     2      meeting number          "%2d"
+//   38     2      day of the meeting      "%2d"
+//   40     2      race number             "%2d"
+//   42     2      not used                blanks
+//   44     2      hour                    "%2d"
+//   46     2      minute                  "%2d"
+//   48     28     first name part         Shift-JIS text, blank padded
+//   76     28     second name part        Shift-JIS text, blank padded
+//   104    36     rest of the name area   Shift-JIS text, blank padded
+//   140    2      horse count             "%2d"
+//   142    1      end of the header       LF
+//
+// A Z file goes on with 18 horse slots of 18 bytes ("%2d%6.1f%5.1f%5.1f":
+// number, win, place from, place to; slots without a horse are blanks) and
+// then its bracket records of 10 bytes ("%2d-%1d%6.1f"). A U file goes on
+// with its quinella records of 12 bytes ("%2d-%2d%7.1f"). No other line
+// ends; a value that does not fit its width is an error, never cut.
+//
+// Description format (make-odds). A text file in UTF-8, one statement a
+// line; blank lines and lines beginning with "#" are skipped:
+//
+//   file ZO0511.QXT     starts a file; its first letter (Z or U, either
+//                       case) says which kind
+//   date 2024 5 26      year, month, day
+//   place 東京           place name (4 bytes in Shift-JIS)
+//   meeting 2 12        meeting number, day of the meeting
+//   race 11             race number
+//   time 15 20          hour and minute the odds were taken
+//   name 東京優駿        first name part: the rest of the line after one
+//   name2 芝2400m        blank, kept as it is (an empty one is all blanks);
+//   rest 天候晴           second part, rest of the name area
+//   count 18            the horse count in the header, any value of two
+//                       columns (default: the horses listed in a Z file,
+//                       the highest horse number of a U file)
+//   horse 1 3.4 1.2 1.5   Z: number, win odds, place odds from and to
+//   bracket 1 2 12.3      Z: first and second bracket, odds
+//   quinella 1 2 8.5      U: first and second horse, odds
+//
+// Then edits of the laid-out bytes, applied in the order written:
+//
+//   crlf                every LF becomes CR LF
+//   insert 142 0d       inserts bytes given in hex before an offset
+//   put 30 8140         overwrites bytes from an offset
+//   ctrl-z 500          inserts a Ctrl-Z before an offset
+//   cut 200             keeps only the first 200 bytes
+//
+// Japanese texts are converted to code page 932 with iconv.
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace odds_maker {
+
+// A description or a value the layout cannot take.
+class MakerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t kHeaderSize = 143;
+inline constexpr std::size_t kHorseSlotSize = 18;
+inline constexpr std::size_t kHorseSlots = 18;
+inline constexpr std::size_t kBracketRecordSize = 10;
+inline constexpr std::size_t kQuinellaRecordSize = 12;
+inline constexpr std::size_t kZBodyOffset = kHeaderSize + kHorseSlots * kHorseSlotSize;
+
+// Header fields; texts in UTF-8.
+struct Header {
+  int year = 2024;
+  int month = 5;
+  int day = 26;
+  std::string place = "東京";
+  int meeting = 2;
+  int meetingDay = 12;
+  int race = 11;
+  int hour = 15;
+  int minute = 20;
+  std::string name1 = "東京優駿";
+  std::string name2 = "芝2400m";
+  std::string rest;
+  // The count written into the header; none: worked out from the body.
+  std::optional<int> horseCount;
+};
+
+struct Horse {
+  int number = 0;
+  double win = 0.0;
+  double placeMin = 0.0;
+  double placeMax = 0.0;
+};
+
+struct Pair {
+  int first = 0;
+  int second = 0;
+  double odds = 0.0;
+};
+
+struct ZFile {
+  Header header;
+  std::vector<Horse> horses;  // at most 18
+  std::vector<Pair> brackets;
+};
+
+struct UFile {
+  Header header;
+  std::vector<Pair> quinellas;
+};
+
+// UTF-8 to code page 932; MakerError for a character it does not have.
+std::string ToCp932(std::string_view utf8);
+
+// The 143 header bytes with this horse count.
+std::string HeaderBytes(const Header& header, int horseCount);
+std::string ZFileBytes(const ZFile& file);
+std::string UFileBytes(const UFile& file);
+
+// Edits for awkward files; offsets past the end are errors.
+std::string WithCrLfLineEnds(std::string_view bytes);
+std::string InsertBytes(std::string_view bytes, std::size_t offset, std::string_view inserted);
+std::string PutBytes(std::string_view bytes, std::size_t offset, std::string_view replacement);
+std::string WithCtrlZAt(std::string_view bytes, std::size_t offset);
+std::string CutAt(std::string_view bytes, std::size_t length);
+
+// One file of a description: its name and its bytes.
+struct MadeFile {
+  std::string name;
+  std::string bytes;
+};
+
+// The files a description gives; MakerError names the line at fault.
+std::vector<MadeFile> MakeFromDescription(std::string_view description);
+
+// Writes the files into a directory; MakerError when one cannot be written.
+void WriteFiles(const std::string& directory, const std::vector<MadeFile>& files);
+
+}  // namespace odds_maker
