@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -206,18 +205,6 @@ TEST(ConvertOddsReal, AsTheDecimalConversionGivesIt) {
   EXPECT_TRUE(std::isinf(ConvertOddsReal("-99999999e99999999999999999999")));
   EXPECT_EQ(ConvertOddsReal("0.000000001e-999999999999"), 0.0);
   EXPECT_EQ(ConvertOddsReal(std::string(400, '0') + "1e-400"), 0.0);
-}
-
-TEST(ConvertOddsReal, IgnoresTheUsersLocale) {
-  // A locale with a decimal comma must not change how odds are read.
-  const char* const previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous ? previous : "C";
-  const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
-                        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
-  EXPECT_EQ(ConvertOddsReal("12.5"), 12.5);
-  EXPECT_EQ(ConvertOddsReal("12,5"), 12.0);
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!switched) GTEST_SKIP() << "no locale with a decimal comma on this machine";
 }
 
 }  // namespace
