@@ -5,7 +5,7 @@
 #include "app/race_loading.h"
 #include "console/console.h"
 #include "console/dialog.h"
-#include "host/sjis_literal.h"
+#include "views/view_support.h"
 
 namespace {
 
