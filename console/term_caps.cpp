@@ -83,6 +83,7 @@ bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& why
   loaded.exitAttributes = String("sgr0");
   loaded.enterBold = String("bold");
   loaded.clearScreen = String("clear");
+  loaded.clearToEnd = String("ed");
   loaded.enterCaMode = String("smcup");
   loaded.exitCaMode = String("rmcup");
   loaded.cursorInvisible = String("civis");

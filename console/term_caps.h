@@ -14,6 +14,7 @@ struct TermCaps {
   std::string exitAttributes;   // sgr0
   std::string enterBold;        // bold
   std::string clearScreen;      // clear
+  std::string clearToEnd;       // ed: from the cursor to the end of the screen
   std::string enterCaMode;      // smcup: the alternate screen
   std::string exitCaMode;       // rmcup
   std::string cursorInvisible;  // civis

@@ -21,7 +21,14 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
     out_ += caps_.exitAttributes;
     colorsKnown_ = !caps_.exitAttributes.empty();
     colors_ = {-1, -1, false};
-    out_ += caps_.clearScreen;
+    // Home and erase rather than clear, which on some entries also throws
+    // away the user's scrollback.
+    if (!caps_.clearToEnd.empty()) {
+      MoveTo(1, 1);
+      out_ += caps_.clearToEnd;
+    } else {
+      out_ += caps_.clearScreen;
+    }
     for (int row = 1; row <= rows; ++row) DrawSpan(row, 1, columns, PairRow(screen, row));
     whole_ = false;
   } else {

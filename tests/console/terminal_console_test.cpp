@@ -219,7 +219,7 @@ TEST(TerminalConsole, KeysScreenAndRestore) {
   // A resize redraws everything.
   const std::size_t mark = child.output().size();
   child.Resize(20, 70);
-  EXPECT_TRUE(child.AwaitOutput("\x1B[2J", mark));
+  EXPECT_TRUE(child.AwaitOutput("\x1B[J", mark));  // erased
   EXPECT_TRUE(child.AwaitOutput("hello", mark));
 
   child.Send("\x1B\x1B");

@@ -207,7 +207,7 @@ TEST(RendererVterm, DiffFramesSendOnlyWhatChanged) {
     Put(screen, change.column, change.row, change.bytes, change.fg, change.bg);
     const std::string diff = renderer.Frame(screen);
     EXPECT_FALSE(diff.empty()) << change.name;
-    EXPECT_EQ(diff.find(caps.clearScreen), std::string::npos) << change.name;
+    EXPECT_EQ(diff.find(caps.clearToEnd), std::string::npos) << change.name;
     EXPECT_LT(diff.size() * 10, whole) << change.name;
     terminal.Write(diff);
     ExpectShows(terminal, screen, 256);
