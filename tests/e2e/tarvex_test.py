@@ -5,9 +5,9 @@ Usage: tarvex_test.py <tarvex program> [test class]."""
 import os
 import re
 import shlex
+import signal
 import sys
 import tempfile
-import time
 import unittest
 
 import tmux_harness
@@ -152,7 +152,7 @@ class TerminalRestored(Case):
         tmux.send_keys("F12")
         self.assert_terminal_as_before(tmux, 0)
 
-    def run_and_signal(self, signal):
+    def run_and_signal(self, number):
         tmux = self.start_shell()
         pid_file = os.path.join(self.directory.name, "pid")
         self.run_line(tmux, "sh -c 'echo $$ > pid; exec \"$TARVEX\"'")
@@ -160,16 +160,14 @@ class TerminalRestored(Case):
         tmux.wait_stable()
         with open(pid_file) as f:
             pid = int(f.read())
-        os.kill(pid, signal)
+        os.kill(pid, number)
         return tmux
 
     def test_sigterm(self):
-        import signal
         tmux = self.run_and_signal(signal.SIGTERM)
         self.assert_terminal_as_before(tmux, 128 + signal.SIGTERM)
 
     def test_sighup(self):
-        import signal
         tmux = self.run_and_signal(signal.SIGHUP)
         self.assert_terminal_as_before(tmux, 128 + signal.SIGHUP)
 
