@@ -125,7 +125,7 @@ TEST(ViewCommands, TopThirtyOfQuinellaAndBracket) {
   const Screen& quinella = run.Before(7);
   EXPECT_EQ(ProgramRun::Row(quinella, 5), Indent(9, "人気上位組み合わせ"));
   EXPECT_EQ(ProgramRun::Row(quinella, 8).substr(9, 22), "  1  1- 2   [   10.0] ");
-  EXPECT_EQ(ProgramRun::Row(quinella, 22).substr(39, 22), " 30  2-15   [   39.0] ");
+  EXPECT_EQ(ProgramRun::Row(quinella, 22).substr(39), " 30  2-15   [   39.0]");
   const Screen& bracket = run.Last();
   EXPECT_EQ(ProgramRun::Row(bracket, 8).substr(13, 18), "  1- 1   [   10.0]");
   EXPECT_EQ(ProgramRun::Row(bracket, 22).substr(43, 18), "  5- 8   [   39.0]");
