@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "host/dos_path.h"
 
@@ -42,31 +43,32 @@ bool HostFile::WriteAll(std::string_view bytes) {
   return true;
 }
 
-HostFile OpenDosFileForReading(std::string_view dosPath) {
-  const auto path = ResolveDosPath(dosPath);
-  if (!path) return {};
-  // O_NONBLOCK keeps a FIFO from blocking the open; fstat then refuses
-  // everything that is not an ordinary file before a single byte is read.
-  const int descriptor = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+namespace {
+
+// Opens an ordinary file and nothing else. O_NONBLOCK keeps a FIFO from
+// blocking the open; fstat then refuses everything that is not an ordinary
+// file before a single byte moves.
+HostFile OpenOrdinaryFile(const std::string& path, int flags) {
+  const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (descriptor < 0) return {};
   HostFile file(descriptor);
   struct stat info {};
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  const int status = fcntl(descriptor, F_GETFL);
+  if (status >= 0) fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK);
   return file;
+}
+
+}  // namespace
+
+HostFile OpenDosFileForReading(std::string_view dosPath) {
+  const auto path = ResolveDosPath(dosPath);
+  if (!path) return {};
+  return OpenOrdinaryFile(*path, O_RDONLY);
 }
 
 HostFile CreateDosFile(std::string_view dosPath) {
   const auto path = ResolveDosPathForCreate(dosPath);
   if (!path) return {};
-  const int descriptor =
-      open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (descriptor < 0) return {};
-  HostFile file(descriptor);
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  return file;
+  return OpenOrdinaryFile(*path, O_WRONLY | O_CREAT | O_TRUNC);
 }
