@@ -95,7 +95,9 @@ inline constexpr Mapping kTable[] = {
     {0xFF5E, 0x8160},  // ～
 };
 
-consteval unsigned short Lookup(char32_t code) {
+// constexpr, not consteval: clang 14 refuses a consteval call with the
+// arguments of an enclosing consteval function. ToSjis alone calls it.
+constexpr unsigned short Lookup(char32_t code) {
   for (const Mapping& m : kTable) {
     if (m.code == code) return m.sjis;
   }

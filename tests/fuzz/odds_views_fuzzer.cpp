@@ -1,0 +1,102 @@
+// An odds file of any bytes, read as a Z file and then as a U file into one
+// race, and every view of that race drawn in reading order and in order of
+// popularity. The views may only write into the content area: the title bar
+// and the function-key bar must come through every drawing untouched. (The
+// content area is not cleared between the views: that costs most of the time
+// and checks nothing more.)
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "app/main_screen.h"
+#include "console/console.h"
+#include "odds/odds.h"
+#include "tests/fuzz/fuzz_support.h"
+
+namespace {
+
+using Row = std::array<Cell, kScreenColumns>;
+
+Row CopyRow(const Screen& screen, int row) {
+  Row cells;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    cells[column - 1] = screen.At(column, row);
+  }
+  return cells;
+}
+
+struct Frame {
+  Row titleBar;
+  Row keyBar;
+};
+
+void CheckBars(const Frame& frame) {
+  const Screen& screen = ConsoleScreen();
+  FUZZ_CHECK(CopyRow(screen, 1) == frame.titleBar);
+  FUZZ_CHECK(CopyRow(screen, kScreenRows) == frame.keyBar);
+}
+
+using View = void (cOdds::*)() const;
+constexpr View kViews[] = {
+    &cOdds::ShowWinPlace,     &cOdds::ShowBracketMatrix, &cOdds::ShowView,
+    &cOdds::ShowQuinellaList, &cOdds::ShowBracketList,   &cOdds::ShowQuinellaTop,
+    &cOdds::ShowBracketTop,
+};
+
+// Every view for a few selections, one over the other: only the bars
+// matter, and nothing but a view could change them here, so they are checked
+// once at the end.
+void DrawEveryView(cOdds& race, std::int16_t otherSelection) {
+  for (const std::int16_t selection : {std::int16_t{1}, otherSelection}) {
+    race.selected = selection;
+    for (const View view : kViews) (race.*view)();
+  }
+}
+
+// The digit keys select a number within the race or none (0): one of its
+// brackets, or of its horses in the quinella view. (The arrows may step past
+// that limit: a selection left from another view is kept.)
+void CheckSelection(cOdds& race, std::uint8_t keys) {
+  for (const ViewMode mode : {ModeWin, ModeBracket, ModeQuinella}) {
+    race.SetMode(mode);
+    const int limit = mode == ModeQuinella ? race.horseCount : race.bracketCount;
+    race.SelectDigit(static_cast<std::int16_t>(keys % 10));
+    FUZZ_CHECK(race.selected >= 0 && race.selected <= limit);
+    race.SelectZero();
+    race.SelectDigit(static_cast<std::int16_t>(keys / 10 % 10));
+    FUZZ_CHECK(race.selected >= 0 && race.selected <= limit);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string path = fuzz::WriteFile("ZO1.QXT", bytes);
+
+  ConsoleScreen().Reset();
+  DrawMainScreen();
+  const Frame frame{CopyRow(ConsoleScreen(), 1), CopyRow(ConsoleScreen(), kScreenRows)};
+
+  cOdds race;
+  FUZZ_CHECK(race.ReadZFile(path) == 1);
+  FUZZ_CHECK(race.ReadUFile(path) == 1);
+  FUZZ_CHECK(race.horseCount >= 0 && race.horseCount <= kHorseSlots);
+  FUZZ_CHECK(race.bracketCount >= 1 && race.bracketCount <= 8);
+
+  // A selection and a mode the input chooses: any number the tables may
+  // hold, none, and modes that draw nothing.
+  const std::uint8_t last = size > 0 ? data[size - 1] : 0;
+  const auto otherSelection = static_cast<std::int16_t>(last % 20);
+  CheckSelection(race, last);
+  race.SetMode(static_cast<ViewMode>(last / 20 % 6));
+
+  DrawEveryView(race, otherSelection);
+  race.SortByOdds();
+  DrawEveryView(race, otherSelection);
+  race.SortByOrder();
+  CheckBars(frame);
+  return 0;
+}

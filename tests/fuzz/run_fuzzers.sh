@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the fuzz tree (build-fuzz, clang) and runs each libFuzzer harness for
+# SECONDS (default 45) from a fresh copy of its seed corpus, so the repository
+# is never written. Fails on any finding: a crash, a failed check, a leak, a
+# timeout (10 s for one input) or running out of memory (2 GB).
+#
+#   tests/fuzz/run_fuzzers.sh [SECONDS] [HARNESS...]    all harnesses when none named
+#
+# FUZZ_JOBS=N runs each harness in N processes (libFuzzer's fork mode);
+# FUZZ_PARALLEL=1 runs the harnesses at the same time. Logs and findings go
+# to fuzz-out/ (a finding: fuzz-out/<harness>-crash-..., -leak-..., -timeout-...;
+# run the harness on that file to see it again).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$root/build-fuzz
+out=$root/fuzz-out
+
+seconds=${1:-45}
+[ $# -gt 0 ] && shift
+all=(odds_views odds_title settings key_decoder presenter catalog)
+harnesses=("$@")
+[ ${#harnesses[@]} -eq 0 ] && harnesses=("${all[@]}")
+jobs=${FUZZ_JOBS:-1}
+
+# The longest input worth trying, by harness.
+max_len() {
+  case $1 in
+    odds_views) echo 4096 ;;  # a whole U file is under 2 KB
+    odds_title) echo 1024 ;;
+    settings) echo 2048 ;;    # several lines of more than one 255-byte piece
+    key_decoder) echo 512 ;;
+    presenter) echo 4500 ;;   # 3 + 2000 cells of 2 bytes + changes
+    catalog) echo 4096 ;;
+    *) echo "unknown harness $1" >&2; exit 2 ;;
+  esac
+}
+for h in "${harnesses[@]}"; do max_len "$h" >/dev/null; done
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTARVEX_FUZZ=ON -DTARVEX_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+  --target "${harnesses[@]/%/_fuzzer}" >/dev/null
+
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+run_one() {
+  local h=$1
+  local log=$out/$h.log
+  cp -r "$root/tests/fuzz/corpus/$h" "$work/$h"
+  local mode=()
+  [ "$jobs" -gt 1 ] && mode=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
+  local status=0
+  # Absolute paths: some harnesses work in a directory of their own.
+  "$build/tests/fuzz/${h}_fuzzer" "${mode[@]}" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2048 -max_len="$(max_len "$h")" -print_final_stats=1 \
+    -artifact_prefix="$out/$h-" "$work/$h" >"$log" 2>&1 || status=$?
+  local runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)
+  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+  if [ "$status" -eq 0 ]; then
+    echo "$h: ${runs:-0} executions in ${seconds} s, no findings"
+  else
+    echo "$h: FINDING after ${runs:-0} executions (exit $status); see $log" >&2
+  fi
+  return "$status"
+}
+
+failed=0
+if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
+  pids=()
+  for h in "${harnesses[@]}"; do
+    run_one "$h" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+else
+  for h in "${harnesses[@]}"; do run_one "$h" || failed=1; done
+fi
+exit "$failed"
