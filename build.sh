@@ -2,13 +2,14 @@
 # Sets up, builds and runs Tarvex, or runs its tests.
 #   ./build.sh demo   build, then run Tarvex on the demo data in demo/
 #   ./build.sh test   build with warnings as errors, run every test, then again
-#                     under AddressSanitizer and UndefinedBehaviorSanitizer
+#                     under AddressSanitizer and UndefinedBehaviorSanitizer,
+#                     then each fuzzer for 40 seconds
 #   ./build.sh build  build only (build/app/tarvex)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
-          tmux python3)
+          tmux python3 valgrind clang libclang-rt-dev)
 
 install_missing_packages() {
   local missing=()
@@ -63,6 +64,8 @@ case "${1:-demo}" in
     configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_tests build-sanitize
+    # Every fuzzer briefly (40 s each, clang, build-fuzz); a finding fails.
+    tests/fuzz/run_fuzzers.sh 40
     ;;
   *)
     echo "usage: $0 [demo|build|test]" >&2
