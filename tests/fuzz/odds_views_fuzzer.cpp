@@ -39,19 +39,21 @@ void CheckBars(const Frame& frame) {
 }
 
 using View = void (cOdds::*)() const;
-constexpr View kViews[] = {
-    &cOdds::ShowWinPlace,     &cOdds::ShowBracketMatrix, &cOdds::ShowView,
-    &cOdds::ShowQuinellaList, &cOdds::ShowBracketList,   &cOdds::ShowQuinellaTop,
-    &cOdds::ShowBracketTop,
-};
+// The views that draw the same whatever the selection, and those that list
+// the combinations of the selected number.
+constexpr View kWholeTableViews[] = {&cOdds::ShowWinPlace, &cOdds::ShowBracketMatrix,
+                                     &cOdds::ShowQuinellaTop, &cOdds::ShowBracketTop};
+constexpr View kSelectionViews[] = {&cOdds::ShowQuinellaList, &cOdds::ShowBracketList,
+                                    &cOdds::ShowView};
 
-// Every view for a few selections, one over the other: only the bars
-// matter, and nothing but a view could change them here, so they are checked
-// once at the end.
+// Every view, the lists for two selections, one over the other: only the
+// bars matter, and nothing but a view could change them here, so they are
+// checked once at the end.
 void DrawEveryView(cOdds& race, std::int16_t otherSelection) {
+  for (const View view : kWholeTableViews) (race.*view)();
   for (const std::int16_t selection : {std::int16_t{1}, otherSelection}) {
     race.selected = selection;
-    for (const View view : kViews) (race.*view)();
+    for (const View view : kSelectionViews) (race.*view)();
   }
 }
 

@@ -6,7 +6,7 @@
 #
 #   tests/fuzz/run_fuzzers.sh [SECONDS] [HARNESS...]    all harnesses when none named
 #
-# FUZZ_JOBS=N runs each harness in N processes (libFuzzer's fork mode);
+# FUZZ_JOBS=N runs each harness in N processes over one corpus;
 # FUZZ_PARALLEL=1 runs the harnesses at the same time. Logs and findings go
 # to fuzz-out/ (a finding: fuzz-out/<harness>-crash-..., -leak-..., -timeout-...;
 # run the harness on that file to see it again).
@@ -47,24 +47,36 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Executions a log reports (its final stats, else its last status line).
+executions() {
+  local runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$1" | tail -1)
+  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$1" | tail -1 | tr -d '#')
+  echo "${runs:-0}"
+}
+
 run_one() {
   local h=$1
-  local log=$out/$h.log
   cp -r "$root/tests/fuzz/corpus/$h" "$work/$h"
-  local mode=()
-  [ "$jobs" -gt 1 ] && mode=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
-  local status=0
-  # Absolute paths: some harnesses work in a directory of their own.
-  "$build/tests/fuzz/${h}_fuzzer" "${mode[@]}" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len="$(max_len "$h")" -print_final_stats=1 \
-    -artifact_prefix="$out/$h-" "$work/$h" >"$log" 2>&1 || status=$?
-  local runs
-  runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log" | tail -1)
-  [ -n "$runs" ] || runs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
+  # Several processes share the corpus directory and take up each other's
+  # finds; each keeps its own log.
+  local pids=() logs=() status=0 total=0
+  for ((i = 1; i <= jobs; i++)); do
+    local log=$out/$h.log
+    [ "$jobs" -gt 1 ] && log=$out/$h.$i.log
+    logs+=("$log")
+    # Absolute paths: some harnesses work in a directory of their own.
+    "$build/tests/fuzz/${h}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_len="$(max_len "$h")" -print_final_stats=1 -artifact_prefix="$out/$h-" \
+      "$work/$h" >"$log" 2>&1 &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+  for log in "${logs[@]}"; do total=$((total + $(executions "$log"))); done
   if [ "$status" -eq 0 ]; then
-    echo "$h: ${runs:-0} executions in ${seconds} s, no findings"
+    echo "$h: $total executions in ${seconds} s ($jobs process(es)), no findings"
   else
-    echo "$h: FINDING after ${runs:-0} executions (exit $status); see $log" >&2
+    echo "$h: FINDING after $total executions (exit $status); see ${logs[*]}" >&2
   fi
   return "$status"
 }
