@@ -4,8 +4,10 @@
 // Nothing from a cell may reach the terminal as a control: every Esc in the
 // output begins one of the renderer's own sequences (of the capabilities set
 // here), and no other byte is a C0 control or DEL, nor a C1 control in the
-// terminal's character set.
+// terminal's character set. Cursor moves stay inside the terminal and the
+// screen.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,13 +55,36 @@ OutputCharset MakeCharset(Charset charset) {
   return OutputCharset::ForCodeset("no such codeset");
 }
 
-// Length of the renderer's sequence at `at` (an Esc), 0 when it is none.
-std::size_t OwnSequence(std::string_view out, std::size_t at) {
+// The part of the terminal the screen may use: its own size at most.
+struct Area {
+  int rows;
+  int columns;
+};
+
+// Length of the renderer's sequence at `at` (an Esc), 0 when it is none. A
+// cursor move must stay inside `area`.
+std::size_t OwnSequence(std::string_view out, std::size_t at, const Area& area) {
   std::size_t i = at + 1;
   if (i >= out.size() || out[i] != '[') return 0;
+  int numbers[2] = {1, 1};
+  int count = 0;
+  int value = -1;
   for (++i; i < out.size(); ++i) {
     const char c = out[i];
-    if ((c >= '0' && c <= '9') || c == ';') continue;
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value) * 10 + (c - '0');
+      if (value > 100000) return 0;
+      continue;
+    }
+    if (value >= 0 && count < 2) numbers[count] = value;
+    ++count;
+    value = -1;
+    if (c == ';') continue;
+    if (c == 'H') {
+      FUZZ_CHECK(count <= 2);
+      FUZZ_CHECK(numbers[0] >= 1 && numbers[0] <= area.rows);
+      FUZZ_CHECK(numbers[1] >= 1 && numbers[1] <= area.columns);
+    }
     return c == 'H' || c == 'J' || c == 'm' ? i + 1 - at : 0;
   }
   return 0;
@@ -109,12 +134,12 @@ void CheckText(std::string_view text) {
   }
 }
 
-void CheckFrame(std::string_view out, Charset charset) {
+void CheckFrame(std::string_view out, Charset charset, const Area& area) {
   std::size_t i = 0;
   while (i < out.size()) {
     const auto byte = static_cast<unsigned char>(out[i]);
     if (byte == 0x1B) {
-      const std::size_t length = OwnSequence(out, i);
+      const std::size_t length = OwnSequence(out, i, area);
       FUZZ_CHECK(length > 0);
       i += length;
       continue;
@@ -161,13 +186,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   TerminalRenderer renderer(FakeCaps(options), MakeCharset(charset));
   // 0 for either: the screen's own size.
-  if (rows != 0 && columns != 0) renderer.Resize(rows, columns);
-  CheckFrame(renderer.Frame(screen), charset);
+  Area area{kScreenRows, kScreenColumns};
+  if (rows != 0 && columns != 0) {
+    renderer.Resize(rows, columns);
+    area = {std::min(rows, kScreenRows), std::min(columns, kScreenColumns)};
+  }
+  CheckFrame(renderer.Frame(screen), charset, area);
   for (; at + 3 < size; at += 4) {
     Put(screen, data[at] % kScreenColumns + 1, data[at + 1] % kScreenRows + 1, data[at + 2],
         data[at + 3]);
   }
-  CheckFrame(renderer.Frame(screen), charset);
+  CheckFrame(renderer.Frame(screen), charset, area);
   // The text the screen reads back as, one row at a time.
   if ((options & 0x30) == 0x30) {
     for (int row = 1; row <= kScreenRows; ++row) CheckText(ScreenRowUtf8(screen, row));
