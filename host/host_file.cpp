@@ -45,10 +45,14 @@ bool HostFile::WriteAll(std::string_view bytes) {
 
 namespace {
 
-// Opens an ordinary file and nothing else. O_NONBLOCK keeps a FIFO from
-// blocking the open; fstat then refuses everything that is not an ordinary
-// file before a single byte moves.
+// Opens an ordinary file and nothing else. An entry that is something else
+// is refused by name before any open: even an open that does not block would
+// wake a program waiting at the other end of a FIFO. Should the entry change
+// in between, O_NONBLOCK keeps a FIFO from blocking the open, and fstat then
+// refuses everything that is not an ordinary file before a single byte moves.
 HostFile OpenOrdinaryFile(const std::string& path, int flags) {
+  struct stat named {};
+  if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return {};
   const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (descriptor < 0) return {};
   HostFile file(descriptor);
