@@ -66,8 +66,10 @@ class Case(unittest.TestCase):
         tmux.wait_for_text(PROMPT)
         tmux.send_text("cd %s && clear" % shlex.quote(self.directory.name))
         tmux.send_keys("Enter")
-        tmux.wait_for(lambda rows: rows[0].startswith(PROMPT) and rows[1].strip() == "",
-                      "a clear shell")
+        # The prompt alone on the first row: the clear has run (before it, the
+        # typed command line also starts with the prompt), and bash reads again.
+        tmux.wait_for(lambda rows: rows[0].rstrip() == PROMPT.rstrip() and
+                      all(r.strip() == "" for r in rows[1:]), "a clear shell")
         return tmux
 
     def run_line(self, tmux, line):
