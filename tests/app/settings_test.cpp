@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
@@ -13,6 +14,11 @@ struct SettingsCase {
   std::string file;  // empty: no settings file at all
   std::string expected;
 };
+
+// Named in test listings by its case name, not its bytes.
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const std::string kDefault = "C:\\PROGRA~1\\TOSKA";
 
