@@ -21,27 +21,6 @@ void WriteRace(Session& s, const std::string& baseName) {
   s.Write("U" + baseName, odds_maker::UFileBytes(kUFile));
 }
 
-bool ShowsWinTable(const Screen& screen) {
-  for (int k = 0; k < 18; ++k) {
-    const std::string row = WinRow(k + 1);
-    if (Bytes(screen, 20, 6 + k, static_cast<int>(row.size())) != row) return false;
-  }
-  return true;
-}
-
-bool ShowsQuinellaListOfOne(const Screen& screen) {
-  for (int k = 0; k < 17; ++k) {
-    const std::string row = QuinellaRow(1, k + 2, odds_fixtures::PairOddsOf(k));
-    if (Bytes(screen, 15, 6 + k, static_cast<int>(row.size())) != row) return false;
-  }
-  return true;
-}
-
-std::string DebugLine(int index, std::string_view name, std::string_view title, int z, int u) {
-  return std::to_string(index) + "," + std::string(name) + "," + std::string(title) + "," +
-         std::to_string(z) + "," + std::to_string(u) + "\r\n";
-}
-
 }  // namespace
 
 void EntriesThatAreNoOrdinaryFiles() {

@@ -283,4 +283,29 @@ inline std::string BracketRow(int first, int second, double odds) {
   return Format(" %2d-%2d   [%7.1f]", first, second, odds);
 }
 
+// The win table of the full 18-horse race, horse by horse from row 6.
+inline bool ShowsWinTable(const Screen& screen) {
+  for (int k = 0; k < 18; ++k) {
+    const std::string row = WinRow(k + 1);
+    if (Bytes(screen, 20, 6 + k, static_cast<int>(row.size())) != row) return false;
+  }
+  return true;
+}
+
+// Horse 1's seventeen quinella pairs from row 6.
+inline bool ShowsQuinellaListOfOne(const Screen& screen) {
+  for (int k = 0; k < 17; ++k) {
+    const std::string row = QuinellaRow(1, k + 2, odds_fixtures::PairOddsOf(k));
+    if (Bytes(screen, 15, 6 + k, static_cast<int>(row.size())) != row) return false;
+  }
+  return true;
+}
+
+// One line of "debug.txt".
+inline std::string DebugLine(int index, std::string_view name, std::string_view title, int z,
+                             int u) {
+  return std::to_string(index) + "," + std::string(name) + "," + std::string(title) + "," +
+         std::to_string(z) + "," + std::to_string(u) + "\r\n";
+}
+
 }  // namespace odd_files

@@ -28,27 +28,6 @@ odds_maker::UFile DecoyUFile() {
   return file;
 }
 
-bool ShowsWinTable(const Screen& screen) {
-  for (int k = 0; k < 18; ++k) {
-    const std::string row = WinRow(k + 1);
-    if (Bytes(screen, 20, 6 + k, static_cast<int>(row.size())) != row) return false;
-  }
-  return true;
-}
-
-bool ShowsQuinellaListOfOne(const Screen& screen) {
-  for (int k = 0; k < 17; ++k) {
-    const std::string row = QuinellaRow(1, k + 2, odds_fixtures::PairOddsOf(k));
-    if (Bytes(screen, 15, 6 + k, static_cast<int>(row.size())) != row) return false;
-  }
-  return true;
-}
-
-std::string DebugLine(int index, std::string_view name, std::string_view title, int z, int u) {
-  return std::to_string(index) + "," + std::string(name) + "," + std::string(title) + "," +
-         std::to_string(z) + "," + std::to_string(u) + "\r\n";
-}
-
 // A directory under `base` whose path is exactly `length` bytes, made of
 // several levels since one name holds at most 255 bytes.
 fs::path DirectoryOfLength(const fs::path& base, std::size_t length) {
