@@ -44,8 +44,13 @@ cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
   --target "${harnesses[@]/%/_fuzzer}" >/dev/null
 
 mkdir -p "$out"
-work=$(mktemp -d)
+# In memory where the machine has it; the harnesses make their own files under
+# it too (TMPDIR), so whatever a crash or a stop leaves goes with it.
+shm=()
+[ -w /dev/shm ] && shm=(-p /dev/shm)
+work=$(mktemp -d "${shm[@]}")
 trap 'rm -rf "$work"' EXIT
+export TMPDIR=$work
 
 # Executions a log reports (its final stats, else its last status line).
 executions() {
