@@ -41,8 +41,7 @@ void cOdds::ShowBracketMatrix() const {
     WriteNotLoaded(kBracketNotLoaded.view());
     return;
   }
-  Write(1, 2, zHeadline.view(), kBlack);
-  Write(1, 3, zRaceName.view(), kBlack);
+  WriteRaceHeading(zHeadline.view(), zRaceName.view());
   Write(37, 7, kTitle.view(), kBlack);
 
   for (int bracket = 1; bracket <= 4; ++bracket) {

@@ -49,8 +49,7 @@ void cOdds::ShowQuinellaTop() const {
     WriteNotLoaded(kQuinellaNotLoaded.view());
     return;
   }
-  Write(1, 2, uHeadline.view(), kBlack);
-  Write(1, 3, uRaceName.view(), kBlack);
+  WriteRaceHeading(uHeadline.view(), uRaceName.view());
   WriteHeads(kHorseHead.view(), kQuinellaHead.view());
   Write(9, 5, kTitle.view(), kBlack);
 
@@ -72,8 +71,7 @@ void cOdds::ShowBracketTop() const {
     return;
   }
   // The bracket odds come from the Z file, so its texts head the view.
-  Write(1, 2, zHeadline.view(), kBlack);
-  Write(1, 3, zRaceName.view(), kBlack);
+  WriteRaceHeading(zHeadline.view(), zRaceName.view());
   WriteHeads(kBracketNumberHead.view(), kBracketHead.view());
   Write(9, 5, kTitle.view(), kBlack);
 

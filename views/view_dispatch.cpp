@@ -44,8 +44,7 @@ void cOdds::ShowQuinellaList() const {
     WriteNotLoaded(kQuinellaNotLoaded.view());
     return;
   }
-  Write(1, 2, uHeadline.view(), kBlack);
-  Write(1, 3, uRaceName.view(), kBlack);
+  WriteRaceHeading(uHeadline.view(), uRaceName.view());
   Write(17, 5, kHorseHead.view(), kBlack);
   Write(27, 5, kQuinellaHead.view(), kBlack);
   Write(45, 5, kWideHead.view(), kBlack);
@@ -71,8 +70,7 @@ void cOdds::ShowBracketList() const {
     return;
   }
   // The bracket odds come from the Z file, so its texts head the list.
-  Write(1, 2, zHeadline.view(), kBlack);
-  Write(1, 3, zRaceName.view(), kBlack);
+  WriteRaceHeading(zHeadline.view(), zRaceName.view());
   Write(27, 10, kBracketNumberHead.view(), kBlack);
   Write(37, 10, kBracketHead.view(), kBlack);
 

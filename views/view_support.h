@@ -39,6 +39,13 @@ inline void Write(int column, int row, std::string_view text, std::int16_t backg
           background);
 }
 
+// Every view heads its table with the headline and race name of the file
+// its odds come from.
+inline void WriteRaceHeading(std::string_view headline, std::string_view raceName) {
+  Write(1, 2, headline, kBlack);
+  Write(1, 3, raceName, kBlack);
+}
+
 // The whole output of a view whose table holds nothing.
 inline void WriteNotLoaded(std::string_view message) {
   Write(20, 10, message, kBlack);

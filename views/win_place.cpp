@@ -19,8 +19,7 @@ void cOdds::ShowWinPlace() const {
     WriteNotLoaded(kWinPlaceNotLoaded.view());
     return;
   }
-  Write(1, 2, zHeadline.view(), kBlack);
-  Write(1, 3, zRaceName.view(), kBlack);
+  WriteRaceHeading(zHeadline.view(), zRaceName.view());
   Write(20, 5, kNumberHead.view(), kBlack);
   Write(27, 5, kWinHead.view(), kBlack);
   Write(39, 5, kPlaceHead.view(), kBlack);
