@@ -34,13 +34,6 @@ class CommandLoop : public testing::Test {
   std::vector<Screen> screens;
 };
 
-std::string Bytes(const Screen& screen, int column, int row, int length) {
-  std::string bytes;
-  for (int c = column; c < column + length; ++c)
-    bytes.push_back(static_cast<char>(screen.At(c, row).ch));
-  return bytes;
-}
-
 bool OnlyMessageInContent(const Screen& screen, std::string_view message) {
   for (int row = 2; row <= 24; ++row) {
     for (int column = 1; column <= 80; ++column) {
@@ -73,7 +66,7 @@ TEST_F(CommandLoop, EscOrF12EndsAndGivesTheScreenBack) {
     screens.clear();
     Run();
     EXPECT_TRUE(keys.usedUp());
-    EXPECT_EQ(Bytes(ConsoleScreen(), 1, 1, 12), "user@host:~$");
+    EXPECT_EQ(ScreenBytes(ConsoleScreen(), 1, 1, 12), "user@host:~$");
     for (int row = 2; row <= 25; ++row) EXPECT_TRUE(ScreenRowBlank(row)) << row;
     EXPECT_EQ(CursorColumn(), before.cursorColumn());
     EXPECT_EQ(CursorRow(), before.cursorRow());
@@ -85,9 +78,9 @@ TEST_F(CommandLoop, EscOrF12EndsAndGivesTheScreenBack) {
 TEST_F(CommandLoop, StartShowsTheFrameAndTheSplash) {
   Run();
   const Screen& start = Before(0);
-  EXPECT_EQ(Bytes(start, 3, 1, 26), "Odds File Viewer for DOS/V");
-  EXPECT_EQ(Bytes(start, 27, 8, 26), "Odds File Viewer for DOS/V");
-  EXPECT_EQ(Bytes(start, 27, 9, 26), "    [ Tarvex Ver 1.00 ]   ");
+  EXPECT_EQ(ScreenBytes(start, 3, 1, 26), "Odds File Viewer for DOS/V");
+  EXPECT_EQ(ScreenBytes(start, 27, 8, 26), "Odds File Viewer for DOS/V");
+  EXPECT_EQ(ScreenBytes(start, 27, 9, 26), "    [ Tarvex Ver 1.00 ]   ");
   EXPECT_EQ(start.At(27, 8).fg, 15);
   EXPECT_EQ(start.At(27, 8).bg, 0);
 }
@@ -121,7 +114,7 @@ TEST_F(CommandLoop, SplashStaysThroughRaceKeysBeforeALoad) {
   const std::size_t lastBeforeF5 = screens.size() - 3;
   for (std::size_t i = 1; i <= lastBeforeF5; ++i) {
     EXPECT_EQ(screens[i].At(27, 8), start.At(27, 8)) << i;
-    EXPECT_EQ(Bytes(screens[i], 1, 8, 80), Bytes(start, 1, 8, 80)) << i;
+    EXPECT_EQ(ScreenBytes(screens[i], 1, 8, 80), ScreenBytes(start, 1, 8, 80)) << i;
   }
   EXPECT_TRUE(OnlyMessageInContent(screens.back(), kWinPlaceMessage.view()));
 }
@@ -130,19 +123,19 @@ TEST_F(CommandLoop, HelpPanelClosesOnOneKeyRead) {
   keys.Press(scan::F1).Type("x");
   Run();
   static constexpr auto firstLine = ToSjis("  {F5}/{T} : 単勝      馬番/枠番順次表示    ");
-  EXPECT_EQ(Bytes(Before(2), 20, 10, 44), firstLine.view());
-  EXPECT_EQ(Bytes(Before(2), 27, 8, 26), std::string(26, ' '));
+  EXPECT_EQ(ScreenBytes(Before(2), 20, 10, 44), firstLine.view());
+  EXPECT_EQ(ScreenBytes(Before(2), 27, 8, 26), std::string(26, ' '));
   // After "x" the splash is back, and "x" did nothing else.
-  EXPECT_EQ(Bytes(Before(3), 27, 8, 26), "Odds File Viewer for DOS/V");
-  EXPECT_EQ(Bytes(Before(3), 20, 10, 44), std::string(44, ' '));
+  EXPECT_EQ(ScreenBytes(Before(3), 27, 8, 26), "Odds File Viewer for DOS/V");
+  EXPECT_EQ(ScreenBytes(Before(3), 20, 10, 44), std::string(44, ' '));
 }
 
 TEST_F(CommandLoop, HelpClosedByAFunctionKeyCarriesItOut) {
   keys.Type(";").Press(scan::F5);
   Run();
   // ";" opens the panel; F5's 0 closes it; its scan code then runs Win.
-  EXPECT_EQ(Bytes(Before(1), 22, 10, 9), "{F5}/{T} ");
-  EXPECT_EQ(Bytes(Before(2), 27, 8, 26), "Odds File Viewer for DOS/V");
+  EXPECT_EQ(ScreenBytes(Before(1), 22, 10, 9), "{F5}/{T} ");
+  EXPECT_EQ(ScreenBytes(Before(2), 27, 8, 26), "Odds File Viewer for DOS/V");
   EXPECT_TRUE(OnlyMessageInContent(Before(3), kWinPlaceMessage.view()));
 }
 

@@ -26,6 +26,7 @@
 #include "host/sjis_literal.h"
 #include "tests/support/dir_snapshot.h"
 #include "tests/support/odds_fixtures.h"
+#include "tests/support/screen_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 #include "tools/odds_maker.h"
@@ -200,11 +201,7 @@ class Session {
 // Screen contents.
 
 inline std::string Bytes(const Screen& screen, int column, int row, int length) {
-  std::string bytes;
-  for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
-    bytes.push_back(static_cast<char>(screen.At(c, row).ch));
-  }
-  return bytes;
+  return ScreenBytes(screen, column, row, length);
 }
 
 // True when the content area holds nothing but `message` at column 20, row

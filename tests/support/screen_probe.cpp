@@ -8,12 +8,16 @@ char Hex(int value) {
 }
 }  // namespace
 
-std::string ScreenBytes(int column, int row, int length) {
+std::string ScreenBytes(const Screen& screen, int column, int row, int length) {
   std::string bytes;
   for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
-    bytes.push_back(static_cast<char>(ConsoleScreen().At(c, row).ch));
+    bytes.push_back(static_cast<char>(screen.At(c, row).ch));
   }
   return bytes;
+}
+
+std::string ScreenBytes(int column, int row, int length) {
+  return ScreenBytes(ConsoleScreen(), column, row, length);
 }
 
 std::string ScreenRow(int row) {

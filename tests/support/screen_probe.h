@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "console/screen.h"
+
 // Reading the in-memory screen back in tests, as bytes and colours.
 
 // The text bytes of `length` cells from a column of a row (1-based).
 std::string ScreenBytes(int column, int row, int length);
+// The same of a screen kept earlier.
+std::string ScreenBytes(const Screen& screen, int column, int row, int length);
 // A whole row's 80 bytes.
 std::string ScreenRow(int row);
 // Each cell's colours as two hex digits, foreground then background ("F0"),
