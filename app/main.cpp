@@ -4,21 +4,21 @@
 #include <string>
 
 #include "app/main_program.h"
-#include "console/console.h"
-#include "console/terminal_console.h"
+#include "console/presenter.h"
 
 int main() {
   std::string whyNot;
-  std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(whyNot);
-  if (!terminal) {
+  std::unique_ptr<Presenter> presenter = OpenPresenter(whyNot);
+  if (!presenter) {
     std::fprintf(stderr, "tarvex: %s\n", whyNot.c_str());
     return 1;
   }
-  SetKeySource(terminal.get());
-  RunTarvex();
-  SetKeySource(nullptr);
-  const int signal = terminal->caughtSignal();
-  terminal.reset();
+  {
+    const ScopedPresenter installed(*presenter);
+    RunTarvex();
+  }
+  const int signal = presenter->endingSignal();
+  presenter.reset();
   // Ended by a signal: now that the terminal is back, end the way the signal
   // would have, so whoever started us sees it.
   if (signal != 0) {

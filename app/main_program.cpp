@@ -1,10 +1,10 @@
 #include "app/main_program.h"
 
+#include "app/dialog.h"
 #include "app/main_screen.h"
-#include "app/print_at.h"
 #include "app/race_loading.h"
 #include "console/console.h"
-#include "console/dialog.h"
+#include "console/print_at.h"
 #include "views/view_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "app/settings.h"
 #include "console/vga.h"
-#include "host/fixed_text.h"
 #include "odds/odds.h"
+#include "text/fixed_text.h"
 
 // The objects that live for the whole run.
 struct MainProgram {

@@ -1,8 +1,8 @@
 #include "app/main_screen.h"
 
-#include "app/print_at.h"
 #include "console/console.h"
-#include "host/sjis_literal.h"
+#include "console/print_at.h"
+#include "text/sjis_literal.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/race_loading.h"
 
+#include "app/dialog.h"
 #include "app/main_program.h"
 #include "catalog/odds_file_entry.h"
-#include "console/dialog.h"
 
 namespace {
 

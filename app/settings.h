@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "host/fixed_text.h"
+#include "text/fixed_text.h"
 
 // The settings: the directory the odds files are in, from "tarvex.env", and
 // the race the user chose last.

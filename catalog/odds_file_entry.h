@@ -9,7 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "host/fixed_text.h"
+#include "text/fixed_text.h"
 
 // One race of the catalogue: a node of a doubly linked list in which every
 // entry owns its successor, so the first entry owns the list.

@@ -1,7 +1,7 @@
 #include "catalog/odds_file_header.h"
 
 #include "catalog/odds_file_reader.h"
-#include "host/sjis_literal.h"
+#include "text/sjis_literal.h"
 
 namespace {
 

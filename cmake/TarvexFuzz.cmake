@@ -12,10 +12,12 @@ endif()
 # One harness: tests/fuzz/<name>_fuzzer.cpp, linked with libFuzzer's main.
 function(tarvex_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
-  add_executable(${name}_fuzzer ${name}_fuzzer.cpp)
-  tarvex_set_options(${name}_fuzzer)
+  tarvex_add_executable(${name}_fuzzer SOURCES ${name}_fuzzer.cpp
+    LIBRARIES tarvex_fuzz_support ${ARG_LIBRARIES})
   target_link_options(${name}_fuzzer PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(${name}_fuzzer PRIVATE tarvex_fuzz_support ${ARG_LIBRARIES})
 endfunction()
 
+if(NOT TARGET tarvex_test_doubles)
+  add_subdirectory(tests/support)
+endif()
 add_subdirectory(tests/fuzz)

@@ -26,7 +26,42 @@ function(tarvex_set_options target)
     target_compile_options(${target} PRIVATE ${TARVEX_FUZZ_FLAGS})
     target_link_options(${target} PRIVATE ${TARVEX_FUZZ_FLAGS})
   endif()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# Includes are written from the project's root ("console/screen.h"), but a
+# target must see only the folders it links: each target publishes a root of
+# its own in the build tree holding a link to its folder, and linking a
+# library hands on its root.
+function(tarvex_include_root target folder)
+  set(root ${PROJECT_BINARY_DIR}/include-roots/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${root}/${folder})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# A library of one folder: its sources (listed, never globbed) and the
+# libraries it builds on.
+#   tarvex_add_library(NAME SOURCES a.cpp b.cpp [LIBRARIES x y] [PRIVATE_LIBRARIES z])
+function(tarvex_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;PRIVATE_LIBRARIES" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  tarvex_set_options(${name})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  tarvex_include_root(${name} ${folder})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBRARIES} PRIVATE ${ARG_PRIVATE_LIBRARIES})
+endfunction()
+
+# A program of one folder, seeing its own folder and what it links.
+function(tarvex_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  tarvex_set_options(${name})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  tarvex_include_root(${name} ${folder})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
 endfunction()
 
 # A unit test binary: its sources, the libraries it tests, GoogleTest.
@@ -35,9 +70,8 @@ function(tarvex_add_test name)
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  tarvex_set_options(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
+  tarvex_add_executable(${name} SOURCES ${ARG_SOURCES}
+    LIBRARIES ${ARG_LIBRARIES} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

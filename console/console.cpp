@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/key_source.h"
+#include "console/presenter.h"
 
 namespace {
 
@@ -11,8 +11,8 @@ Screen& TheScreen() {
   return screen;
 }
 
-KeySource*& TheKeySource() {
-  static KeySource* source = nullptr;
+Presenter*& ThePresenter() {
+  static Presenter* source = nullptr;
   return source;
 }
 
@@ -35,8 +35,16 @@ Clipped Clip(int left, int top, int right, int bottom) {
 Screen& ConsoleScreen() {
   return TheScreen();
 }
-void SetKeySource(KeySource* source) {
-  TheKeySource() = source;
+void SetPresenter(Presenter* presenter) {
+  ThePresenter() = presenter;
+}
+
+ScopedPresenter::ScopedPresenter(Presenter& presenter) {
+  SetPresenter(&presenter);
+}
+
+ScopedPresenter::~ScopedPresenter() {
+  SetPresenter(nullptr);
 }
 
 void SetTextColor(std::int16_t color) {
@@ -91,7 +99,7 @@ std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right, s
 }
 
 std::int16_t ReadKey() {
-  KeySource* source = TheKeySource();
+  Presenter* source = ThePresenter();
   return source != nullptr ? source->NextKeyValue(TheScreen()) : 27;
 }
 

@@ -7,12 +7,13 @@
 
 #include "console/screen.h"
 
-class KeySource;
+class Presenter;
 
 // The text console: the screen in memory and the keyboard behind it.
 Screen& ConsoleScreen();
-// Installs the source of key values (not owned); with none, ReadKey gives Esc.
-void SetKeySource(KeySource* source);
+// Installs the presenter ReadKey asks (not owned; see ScopedPresenter); with
+// none, ReadKey gives Esc.
+void SetPresenter(Presenter* presenter);
 
 void SetTextColor(std::int16_t color);
 void SetBackgroundColor(std::int16_t color);

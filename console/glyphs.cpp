@@ -1,6 +1,6 @@
 #include "console/glyphs.h"
 
-#include "console/cp932.h"
+#include "text/cp932.h"
 
 void GlyphRow::Add(const Glyph& glyph) {
   for (int column = glyph.column; column <= glyph.lastColumn(); ++column) {

@@ -16,6 +16,3 @@ std::optional<std::string> ResolveDosPath(std::string_view dosPath);
 // Like ResolveDosPath, but the last component need not exist: it keeps its
 // own spelling when nothing matches it. None when the directory is missing.
 std::optional<std::string> ResolveDosPathForCreate(std::string_view dosPath);
-
-// ASCII-only case folding, as DOS compares names.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "host/fixed_text.h"
+#include "text/fixed_text.h"
 
 // The view the screen shows. Any 16-bit value can be stored; only these four
 // draw anything.

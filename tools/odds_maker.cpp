@@ -1,11 +1,12 @@
 #include "tools/odds_maker.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
+
+#include "text/iconv_converter.h"
 
 namespace odds_maker {
 
@@ -40,38 +41,14 @@ void CheckOffset(std::string_view bytes, std::size_t offset) {
   }
 }
 
-// An iconv conversion, closed when it goes.
-class Cp932Converter {
- public:
-  Cp932Converter() : cd_(iconv_open("CP932", "UTF-8")) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw MakerError("iconv has no CP932");
-  }
-  ~Cp932Converter() { iconv_close(cd_); }
-  Cp932Converter(const Cp932Converter&) = delete;
-  Cp932Converter& operator=(const Cp932Converter&) = delete;
-
-  std::string Convert(std::string_view utf8) {
-    std::string in(utf8);
-    std::string out(in.size() * 2 + 8, '\0');
-    char* inPtr = in.data();
-    std::size_t inLeft = in.size();
-    char* outPtr = out.data();
-    std::size_t outLeft = out.size();
-    if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-      throw MakerError("\"" + std::string(utf8) + "\" cannot be written in code page 932");
-    }
-    out.resize(out.size() - outLeft);
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 }  // namespace
 
 std::string ToCp932(std::string_view utf8) {
-  return Cp932Converter().Convert(utf8);
+  const IconvConverter toCp932("CP932", "UTF-8");
+  if (!toCp932.IsOpen()) throw MakerError("iconv has no CP932");
+  std::optional<std::string> bytes = toCp932.Convert(utf8);
+  if (!bytes) throw MakerError("\"" + std::string(utf8) + "\" cannot be written in code page 932");
+  return *bytes;
 }
 
 std::string HeaderBytes(const Header& h, int horseCount) {

@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "host/fixed_text.h"
 #include "odds/odds.h"
+#include "text/fixed_text.h"
 #include "views/view_support.h"
 
 namespace {

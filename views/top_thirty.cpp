@@ -1,8 +1,8 @@
 #include <array>
 #include <memory>
 
-#include "host/fixed_text.h"
 #include "odds/odds.h"
+#include "text/fixed_text.h"
 #include "views/view_support.h"
 
 namespace {

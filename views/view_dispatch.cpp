@@ -1,5 +1,5 @@
-#include "host/fixed_text.h"
 #include "odds/odds.h"
+#include "text/fixed_text.h"
 #include "views/view_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/print_at.h"
-#include "host/sjis_literal.h"
+#include "console/print_at.h"
+#include "text/sjis_literal.h"
 
 // What the odds views share: their colours, their messages for tables that
 // hold nothing, and the one way they write.

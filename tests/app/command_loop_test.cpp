@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "app/main_program.h"
-#include "app/print_at.h"
 #include "console/console.h"
-#include "console/scripted_keys.h"
-#include "host/sjis_literal.h"
+#include "console/print_at.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
+#include "text/sjis_literal.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ class CommandLoop : public testing::Test {
 
   TempDir dir;
   ScriptedKeys keys;
-  ScopedKeySource console{keys};
+  ScopedTestPresenter console{keys};
   std::vector<Screen> screens;
 };
 

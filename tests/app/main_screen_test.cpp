@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "app/print_at.h"
 #include "console/console.h"
-#include "console/scripted_keys.h"
-#include "host/sjis_literal.h"
+#include "console/print_at.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/scripted_keys.h"
+#include "text/sjis_literal.h"
 
 namespace {
 
 class MainScreen : public testing::Test {
  protected:
   ScriptedKeys keys;
-  ScopedKeySource console{keys};
+  ScopedTestPresenter console{keys};
 };
 
 TEST_F(MainScreen, TitleBarIsAWhiteRowWithBlackText) {

@@ -22,13 +22,13 @@
 
 #include "app/main_program.h"
 #include "console/screen.h"
-#include "console/scripted_keys.h"
-#include "host/sjis_literal.h"
 #include "tests/support/dir_snapshot.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
+#include "text/sjis_literal.h"
 #include "tools/odds_maker.h"
 
 namespace odd_files {
@@ -188,7 +188,7 @@ class Session {
   }
 
   ScriptedKeys keys_;
-  ScopedKeySource console_{keys_};
+  ScopedTestPresenter console_{keys_};
   std::vector<int> starts_;
   int totalReads_ = 0;
   int reads_ = 0;

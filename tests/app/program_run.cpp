@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/main_program.h"
-#include "console/screen_text.h"
+#include "tests/support/screen_text.h"
 
 ProgramRun::ProgramRun() {
   dir.Write("tarvex.env", "[TOSKA]=data\r\n");

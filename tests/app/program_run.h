@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "console/scripted_keys.h"
+#include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
 #include "tools/odds_maker.h"
 
@@ -36,6 +36,6 @@ class ProgramRun {
   std::function<void(std::size_t read)> beforeRead;
 
  private:
-  ScopedKeySource console_{keys};
+  ScopedTestPresenter console_{keys};
   std::vector<Screen> screens_;
 };

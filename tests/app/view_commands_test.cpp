@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "console/screen_text.h"
-#include "console/scripted_keys.h"
 #include "tests/app/program_run.h"
 #include "tests/support/odds_fixtures.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/scripted_keys.h"
 
 namespace {
 

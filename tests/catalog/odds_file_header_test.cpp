@@ -5,9 +5,9 @@
 #include <string>
 
 #include "catalog/odds_file_reader.h"
-#include "host/sjis_literal.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/temp_dir.h"
+#include "text/sjis_literal.h"
 #include "tools/odds_maker.h"
 
 namespace {

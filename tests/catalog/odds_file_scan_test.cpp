@@ -10,8 +10,8 @@
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_header.h"
 #include "host/dos_dir.h"
-#include "host/sjis_literal.h"
 #include "tests/support/temp_dir.h"
+#include "text/sjis_literal.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_keys.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/scripted_keys.h"
 
 namespace {
 
 class ConsoleOps : public testing::Test {
  protected:
   ScriptedKeys keys;
-  ScopedKeySource console{keys};
+  ScopedTestPresenter console{keys};
 };
 
 TEST_F(ConsoleOps, WriteFormattedTakesNoTextAsAFormat) {
@@ -121,7 +121,7 @@ TEST_F(ConsoleOps, PutCellsKeepsColoursInRange) {
 TEST(ReadKey, ScriptGivesValuesThenEscForever) {
   ScriptedKeys keys;
   keys.Type("a").Press(scan::F5);
-  ScopedKeySource console(keys);
+  ScopedTestPresenter console(keys);
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), 63);

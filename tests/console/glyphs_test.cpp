@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen_text.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 

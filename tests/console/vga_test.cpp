@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_keys.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/scripted_keys.h"
 
 namespace {
 
 class Regions : public testing::Test {
  protected:
   ScriptedKeys keys;
-  ScopedKeySource console{keys};
+  ScopedTestPresenter console{keys};
 };
 
 TEST_F(Regions, ConstructionKeepsTheRectangle) {

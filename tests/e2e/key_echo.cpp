@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ int main() {
     std::fprintf(stderr, "key_echo: %s\n", whyNot.c_str());
     return 1;
   }
-  SetKeySource(terminal.get());
+  SetPresenter(terminal.get());
   SetBackgroundColor(0);
   ClearScreen();
   Show(1, 1, std::string(80, ' '), 0, 15);
@@ -50,7 +50,7 @@ int main() {
     keys += " " + std::to_string(key);
     Show(1, 5, keys, 7, 0);
   }
-  SetKeySource(nullptr);
+  SetPresenter(nullptr);
   terminal.reset();
   return 0;
 }

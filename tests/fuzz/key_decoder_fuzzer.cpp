@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

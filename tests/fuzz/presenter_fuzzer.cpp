@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_charset.h"
 #include "console/screen.h"
-#include "console/screen_text.h"
-#include "console/term_caps.h"
-#include "console/terminal_renderer.h"
+#include "terminal/output_charset.h"
+#include "terminal/term_caps.h"
+#include "terminal/terminal_renderer.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 

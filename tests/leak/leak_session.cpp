@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/main_program.h"
-#include "console/scripted_keys.h"
+#include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -55,7 +55,7 @@ int main() {
     if (filled > mostFilled) mostFilled = filled;
   };
   {
-    ScopedKeySource console(keys);
+    ScopedTestPresenter console(keys);
     ScopedCurrentDir inside(dir.path());
     RunTarvex();
   }

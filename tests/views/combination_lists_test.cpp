@@ -2,8 +2,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/sjis_literal.h"
 #include "tests/views/view_test_support.h"
+#include "text/sjis_literal.h"
 
 namespace {
 
@@ -183,7 +183,7 @@ TEST(CombinationLists, NoSelectionDrawsNothingAndAnEmptyTableItsMessage) {
        }) {
     SCOPED_TRACE(c.name);
     ScriptedKeys keys;
-    ScopedKeySource console{keys};
+    ScopedTestPresenter console{keys};
     cOdds race;
     race.zHeadline.Assign("Z HEADLINE");
     race.uHeadline.Assign("U HEADLINE");
@@ -224,7 +224,7 @@ TEST(ShowView, DrawsTheViewOfTheMode) {
         Case{0, nullptr}, Case{5, nullptr}, Case{-1, nullptr}}) {
     SCOPED_TRACE(c.mode);
     ScriptedKeys keys;
-    ScopedKeySource console{keys};
+    ScopedTestPresenter console{keys};
     cOdds race;
     LoadRace(race);
     race.SetMode(static_cast<ViewMode>(c.mode));

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sjis_literal.h"
 #include "tests/views/view_test_support.h"
+#include "text/sjis_literal.h"
 
 namespace {
 

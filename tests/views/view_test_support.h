@@ -7,10 +7,10 @@
 
 #include "app/main_screen.h"
 #include "console/console.h"
-#include "console/screen_text.h"
-#include "console/scripted_keys.h"
 #include "odds/odds.h"
 #include "tests/support/screen_probe.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/scripted_keys.h"
 
 // Races for the view tests, filled record by record as the readers would:
 // from slot 0, in reading order, `order` counting from 1.
@@ -116,6 +116,6 @@ inline constexpr const char* kOnBlack = "F0";
 class ViewTest : public testing::Test {
  protected:
   ScriptedKeys keys;
-  ScopedKeySource console{keys};
+  ScopedTestPresenter console{keys};
   cOdds race;
 };

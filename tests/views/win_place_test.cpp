@@ -1,9 +1,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/print_at.h"
-#include "host/sjis_literal.h"
+#include "console/print_at.h"
 #include "tests/views/view_test_support.h"
+#include "text/sjis_literal.h"
 
 namespace {
 

@@ -1,0 +1,111 @@
+#include "app/dialog.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr std::int16_t kEnter = 13;
+constexpr std::int16_t kEsc = 27;
+constexpr std::int16_t kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
+
+// Each piece of the box is one blank cell.
+void Piece() {
+  WriteFormatted(" ");
+}
+
+void Colors(std::int16_t text, std::int16_t background) {
+  SetTextColor(text);
+  SetBackgroundColor(background);
+}
+
+}  // namespace
+
+std::int16_t cDialog::DrawFrame() {
+  Save();
+  Colors(0, 11);
+  auto edgeRow = [this](std::int16_t row) {
+    MoveCursor(left, row);
+    Piece();
+    for (int column = left + 1; column < right - 1; ++column) Piece();
+    Piece();
+  };
+  edgeRow(top);
+  for (int row = top + 1; row < bottom; ++row) {
+    MoveCursor(left, static_cast<std::int16_t>(row));
+    Piece();
+    Colors(15, 0);
+    for (int column = left + 1; column < right - 1; ++column) Piece();
+    Colors(0, 11);
+    Piece();
+  }
+  edgeRow(bottom);
+  Colors(15, 0);
+  return 1;
+}
+
+std::int16_t cDialog::DrawItems(const OddsFileEntry* first) {
+  if (redraw == 0) return 0;
+  const OddsFileEntry* entry = first;
+  for (int row = top + 1; row < bottom && entry != nullptr; ++row, entry = entry->next.get()) {
+    MoveCursor(static_cast<std::int16_t>(left + 2), static_cast<std::int16_t>(row));
+    if (entry->index == current) {
+      Colors(15, 1);
+      WriteFormatted(">%s", entry->title.view());
+    } else {
+      Colors(15, 0);
+      WriteFormatted(" %s", entry->title.view());
+    }
+  }
+  Colors(15, 0);
+  return 1;
+}
+
+std::int16_t cDialog::Select(OddsFileEntry* list) {
+  entries = list;
+  // Indexes are 16-bit: a longer list than that is shown up to its last
+  // index that fits.
+  long count = 0;
+  for (const OddsFileEntry* e = list; e != nullptr; e = e->next.get()) ++count;
+  last = static_cast<std::int16_t>(
+      std::min<long>(count, std::numeric_limits<std::int16_t>::max() + 1L) - 1);
+  if (list == nullptr) return 0;
+
+  DrawFrame();
+  current = 0;
+  redraw = 1;
+  const OddsFileEntry* topEntry = list;
+  int rowOffset = 0;
+  const int lastOffset = bottom - top - 2;
+
+  for (;;) {
+    DrawItems(topEntry);
+    redraw = 1;
+    std::int16_t key = ReadKey();
+    const bool withoutCharacter = key == 0;
+    if (withoutCharacter) key = ReadKey();
+
+    if (withoutCharacter && (key == kUp || key == kLeft)) {
+      if (current > 0) {
+        --current;
+        if (--rowOffset < 0) {
+          if (topEntry->prev != nullptr) topEntry = topEntry->prev;
+          rowOffset = 0;
+        }
+      } else {
+        redraw = 0;
+      }
+    } else if (withoutCharacter && (key == kDown || key == kRight)) {
+      if (current < last) {
+        ++current;
+        if (++rowOffset > lastOffset) {
+          if (topEntry->next != nullptr) topEntry = topEntry->next.get();
+          rowOffset = lastOffset;
+        }
+      } else {
+        redraw = 0;
+      }
+    }
+    if (key == kEnter || key == kEsc) return current;
+  }
+}

@@ -1,0 +1,115 @@
+#include "host/dos_dir.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+#include "host/dos_path.h"
+#include "text/ascii_case.h"
+
+namespace {
+
+// One part (name or extension) against its pattern part. Worked from the ends
+// backwards, one row of results per name position, so any number of "*" costs
+// no more than name length times pattern length.
+bool MatchesPart(std::string_view name, std::string_view pattern) {
+  const std::size_t m = pattern.size();
+  // below[j]: name[i + 1..] matches pattern[j..]; here[j]: name[i..] does.
+  std::vector<char> below(m + 1, 0);
+  std::vector<char> here(m + 1, 0);
+  for (std::size_t i = name.size() + 1; i-- > 0;) {
+    const bool nameLeft = i < name.size();
+    here[m] = !nameLeft;
+    for (std::size_t j = m; j-- > 0;) {
+      const char p = pattern[j];
+      if (p == '*') {
+        here[j] = here[j + 1] || (nameLeft && below[j]);
+      } else if (p == '?') {
+        here[j] = nameLeft ? below[j + 1] : here[j + 1];
+      } else {
+        here[j] = nameLeft && FoldAsciiCase(name[i]) == FoldAsciiCase(p) && below[j + 1];
+      }
+    }
+    std::swap(below, here);
+  }
+  return below[0] != 0;
+}
+
+struct NameParts {
+  std::string_view name;
+  std::string_view extension;
+};
+
+NameParts SplitAtLastDot(std::string_view text) {
+  const std::size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos) return {text, {}};
+  return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+struct SearchPath {
+  std::optional<std::string> directory;  // host path, none when it is missing
+  std::string_view pattern;
+};
+
+SearchPath Split(std::string_view searchPath) {
+  const std::size_t slash = searchPath.find_last_of("\\/");
+  if (slash == std::string_view::npos) return {std::string("."), searchPath};
+  const std::string_view directory = searchPath.substr(0, slash);
+  const std::string_view pattern = searchPath.substr(slash + 1);
+  if (directory.empty()) return {std::string("/"), pattern};
+  return {ResolveDosPath(directory), pattern};
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// stat, never open: a FIFO cannot block the search, and a link loop only
+// makes stat fail.
+bool IsOrdinaryFile(DIR* dir, const dirent& entry) {
+  if (entry.d_type == DT_REG) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info {};
+  return fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+}
+
+bool CanBeFound(std::string_view name) {
+  return !name.empty() && name.front() != '.' && name.find('\\') == std::string_view::npos &&
+         name.size() <= kLongestDosFileName;
+}
+
+}  // namespace
+
+bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
+  const NameParts n = SplitAtLastDot(name);
+  const NameParts p = SplitAtLastDot(pattern);
+  return MatchesPart(n.name, p.name) && MatchesPart(n.extension, p.extension);
+}
+
+std::vector<std::string> FindDosFiles(std::string_view searchPath) {
+  const SearchPath search = Split(searchPath);
+  if (!search.directory) return {};
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(search.directory->c_str()));
+  if (!dir) return {};
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) return {};
+      break;
+    }
+    const std::string_view name(entry->d_name);
+    if (CanBeFound(name) && MatchesDosPattern(name, search.pattern) &&
+        IsOrdinaryFile(dir.get(), *entry)) {
+      names.emplace_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}

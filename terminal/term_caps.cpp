@@ -1,0 +1,107 @@
+#include "terminal/term_caps.h"
+
+#include <cstdlib>
+#include <string_view>
+
+// term.h defines macros with everyday names (lines, columns, ...): it comes
+// last and only here.
+#include <term.h>
+
+namespace {
+
+// Padding ("$<5>", "$<2*/>") is for real serial lines; terminals of today
+// need none, and it must not reach them as text.
+std::string WithoutPadding(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      const std::size_t close = text.find('>', i + 2);
+      if (close != std::string_view::npos &&
+          text.substr(i + 2, close - i - 2).find_first_not_of("0123456789.*/") ==
+              std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+std::string String(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return WithoutPadding(value);
+}
+
+std::string Format(const std::string& format, int a, int b = 0) {
+  if (format.empty()) return {};
+  const char* text = tiparm(format.c_str(), a, b);
+  return text != nullptr ? WithoutPadding(text) : std::string();
+}
+
+struct KeyName {
+  const char* capability;
+  std::int16_t scanCode;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"kf1", 59},   {"kf2", 60},   {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},
+    {"kf7", 65},   {"kf8", 66},   {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
+    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
+    {"kich1", 82}, {"kdch1", 83}, {"kpp", 73},   {"knp", 81},
+};
+
+}  // namespace
+
+std::string TermCaps::MoveTo(int row, int column) const {
+  return Format(cursorAddress, row - 1, column - 1);
+}
+std::string TermCaps::Foreground(int ansi) const {
+  return Format(setForeground, ansi);
+}
+std::string TermCaps::Background(int ansi) const {
+  return Format(setBackground, ansi);
+}
+
+bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& whyNot) {
+  const char* name = termName != nullptr ? termName : std::getenv("TERM");
+  if (name == nullptr || *name == '\0') {
+    whyNot = "TERM is not set";
+    return false;
+  }
+  int error = 0;
+  if (setupterm(name, fd, &error) != 0) {
+    whyNot = error == 0 ? "unknown terminal type \"" + std::string(name) + "\""
+                        : std::string("no terminal database found");
+    return false;
+  }
+  TermCaps loaded;
+  loaded.cursorAddress = String("cup");
+  loaded.setForeground = String("setaf");
+  loaded.setBackground = String("setab");
+  loaded.exitAttributes = String("sgr0");
+  loaded.enterBold = String("bold");
+  loaded.clearScreen = String("clear");
+  loaded.clearToEnd = String("ed");
+  loaded.enterCaMode = String("smcup");
+  loaded.exitCaMode = String("rmcup");
+  loaded.cursorInvisible = String("civis");
+  loaded.cursorNormal = String("cnorm");
+  loaded.colors = tigetnum("colors");
+  if (loaded.colors < 0) loaded.colors = 0;
+  loaded.autoRightMargin = tigetflag("am") > 0;
+  loaded.eatNewlineGlitch = tigetflag("xenl") > 0;
+  for (const KeyName& key : kKeyNames) {
+    std::string bytes = String(key.capability);
+    if (!bytes.empty()) loaded.keys.push_back({std::move(bytes), key.scanCode});
+  }
+  // Everything is copied out: the entry itself is not kept.
+  del_curterm(cur_term);
+  if (loaded.cursorAddress.empty()) {
+    whyNot = "the terminal \"" + std::string(name) + "\" cannot move its cursor";
+    return false;
+  }
+  caps = std::move(loaded);
+  return true;
+}

@@ -1,0 +1,13 @@
+#include "terminal/terminal_colors.h"
+
+TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount) {
+  const int fg = AnsiFromPc(pcFg & 0xF);
+  const int bg = AnsiFromPc(pcBg & 0xF);
+  if (colorCount >= 16) return {fg, bg, false};
+  constexpr int kDarkGrey = 8, kLightGrey = 7, kWhite = 15, kBlack = 0;
+  if (bg == kDarkGrey) {
+    if (fg == kLightGrey || fg == kWhite) return {kBlack, kLightGrey, false};
+    return {fg & 7, kLightGrey, fg >= 8};
+  }
+  return {fg & 7, bg & 7, fg >= 8};
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "console/glyphs.h"
+#include "console/screen.h"
+#include "terminal/output_charset.h"
+#include "terminal/term_caps.h"
+#include "terminal/terminal_colors.h"
+
+// Turns the in-memory screen into what a terminal must be sent to show it,
+// sending after the first frame only the cells that changed. It writes
+// nothing itself; the caller sends each frame in one piece.
+class TerminalRenderer {
+ public:
+  TerminalRenderer(TermCaps caps, OutputCharset charset);
+
+  // The terminal's size in rows and columns; the next frame is drawn whole.
+  // A smaller terminal shows what fits, a larger one the screen at top left.
+  void Resize(int rows, int columns);
+  // What the terminal shows is no longer known (just taken over, or back
+  // from a stop): the next frame is drawn whole.
+  void Invalidate() { whole_ = true; }
+
+  // The bytes that make the terminal show `screen`; empty when it already does.
+  std::string Frame(const Screen& screen);
+
+  const TermCaps& caps() const { return caps_; }
+
+ private:
+  void DrawSpan(int row, int from, int to, const GlyphRow& glyphs);
+  void DrawNarrow(int row, int column, std::string_view bytes, const Glyph& colours);
+  void SetColors(std::uint8_t fg, std::uint8_t bg);
+  void MoveTo(int row, int column);
+  // The terminal's bottom-right cell, where writing would scroll a terminal
+  // that wraps at once.
+  bool Forbidden(int row, int column) const;
+
+  TermCaps caps_;
+  OutputCharset charset_;
+  int rows_ = kScreenRows;
+  int columns_ = kScreenColumns;
+  bool whole_ = true;
+  Screen last_;
+
+  // State of the frame being built.
+  std::string out_;
+  bool colorsKnown_ = false;
+  TerminalColors colors_;
+  int cursorRow_ = 0;
+  int cursorColumn_ = 0;  // 0: unknown
+};

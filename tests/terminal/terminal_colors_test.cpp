@@ -1,0 +1,54 @@
+#include "terminal/terminal_colors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TerminalColors, PcToAnsiIndex) {
+  // PC: 0 black 1 blue 2 green 3 cyan 4 red 5 magenta 6 brown 7 grey, +8 bright.
+  // ANSI: 0 black 1 red 2 green 3 yellow 4 blue 5 magenta 6 cyan 7 white.
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(AnsiFromPc(pc), expected[pc]) << pc;
+}
+
+TEST(TerminalColors, SixteenColoursShowAsTheyAre) {
+  for (int fg = 0; fg < 16; ++fg) {
+    for (int bg = 0; bg < 16; ++bg) {
+      const TerminalColors c =
+          MapColors(static_cast<std::uint8_t>(fg), static_cast<std::uint8_t>(bg), 256);
+      EXPECT_EQ(c, (TerminalColors{AnsiFromPc(fg), AnsiFromPc(bg), false})) << fg << "/" << bg;
+    }
+  }
+  EXPECT_EQ(MapColors(15, 8, 16), (TerminalColors{15, 8, false}));
+}
+
+TEST(TerminalColors, EightColours) {
+  struct Case {
+    int fg, bg;
+    TerminalColors expected;
+  } cases[] = {
+      {15, 1, {7, 4, true}},   // white on blue: grey in bold
+      {7, 0, {7, 0, false}},   // grey on black
+      {0, 11, {0, 6, false}},  // black on light cyan: cyan
+      {0, 15, {0, 7, false}},  // black on white: grey
+      {11, 0, {6, 0, true}},   // light cyan text: cyan in bold
+      {8, 0, {0, 0, true}},    // dark grey text: black in bold
+      {15, 8, {0, 7, false}},  // white on dark grey: black on grey
+      {7, 8, {0, 7, false}},   // grey on dark grey: black on grey
+      {0, 8, {0, 7, false}},   // black on dark grey
+      {1, 8, {4, 7, false}},   // blue on dark grey
+      {12, 8, {1, 7, true}},   // light red on dark grey
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MapColors(static_cast<std::uint8_t>(c.fg), static_cast<std::uint8_t>(c.bg), 8),
+              c.expected)
+        << c.fg << "/" << c.bg;
+  }
+  // Dark grey rows and black rows never come out alike.
+  for (int fg = 0; fg < 16; ++fg) {
+    EXPECT_NE(MapColors(static_cast<std::uint8_t>(fg), 8, 8).bg,
+              MapColors(static_cast<std::uint8_t>(fg), 0, 8).bg);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/glyphs.h"
+#include "terminal/terminal_colors.h"
+#include "terminal/terminal_renderer.h"
+#include "tests/terminal/vterm_terminal.h"
+
+namespace {
+
+void Put(Screen& screen, int column, int row, std::string_view bytes, int fg = 7, int bg = 0) {
+  screen.MoveCursor(column, row);
+  screen.SetTextColor(fg);
+  screen.SetBackgroundColor(bg);
+  for (char byte : bytes) screen.Write(static_cast<std::uint8_t>(byte));
+}
+
+TermCaps Caps(const char* term) {
+  TermCaps caps;
+  std::string whyNot;
+  EXPECT_TRUE(LoadTermCaps(term, -1, caps, whyNot)) << whyNot;
+  return caps;
+}
+
+// A screen with what the program shows, and what files may hold.
+Screen Sample() {
+  Screen screen;
+  Put(screen, 1, 1, std::string(80, ' '), 15, 1);
+  Put(screen, 3, 1, "Odds File Viewer for DOS/V", 15, 1);
+  Put(screen, 62, 1, "[Tarvex] Ver1.00", 15, 1);
+  // Double-byte and half-width katakana.
+  Put(screen, 20, 2, "\x92\x50\x8F\x9F\x81\x45\x95\xA1\x8F\x9F \xB5\xAF\xBD\xDE", 0, 11);
+  // Ambiguous width: ○ ※ ① α А ─, then a byte that must stay in place.
+  Put(screen, 1, 3,
+      "\x81\x9B\x81\xA6\x87\x40\x83\xBF\x84\x40\x84\x9F"
+      "X",
+      15, 0);
+  // Broken text: lead before a non-trail, stray trail, controls, and a
+  // pair with no character.
+  Put(screen, 1, 5,
+      "\x92"
+      "3\xFD\x1B[2J\x07\r\n\b\x7F\x85\xA0"
+      "OK",
+      7, 0);
+  // A lead byte cut at column 80.
+  Put(screen, 78, 7, "ab\x92\x50", 15, 8);
+  Put(screen, 1, 8, "\x50 <- its trail", 0, 8);
+  // Every colour on every background.
+  for (int bg = 0; bg < 16; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      Put(screen, 1 + fg * 3, 10 + bg, "x\x81\x9B", fg, bg);
+    }
+  }
+  return screen;
+}
+
+// The terminal shows each glyph of the screen in its place and colours: a
+// wide character in two cells, or (an ambiguous one, drawn narrow) one cell
+// and a blank.
+void ExpectShows(const VtermTerminal& terminal, const Screen& screen, int colorCount,
+                 int rows = kScreenRows, int columns = kScreenColumns) {
+  for (int row = 1; row <= std::min(rows, kScreenRows); ++row) {
+    for (const Glyph& glyph : PairRow(screen, row)) {
+      if (glyph.column > columns) break;
+      const TerminalColors colours = MapColors(glyph.fg, glyph.bg, colorCount);
+      const auto where = "row " + std::to_string(row) + " column " + std::to_string(glyph.column);
+      const VtermTerminal::CellView cell = terminal.At(row, glyph.column);
+      EXPECT_EQ(cell.fg, colours.fg) << where;
+      EXPECT_EQ(cell.bg, colours.bg) << where;
+      EXPECT_EQ(cell.bold, colours.bold) << where;
+      if (glyph.lastColumn() > columns) {
+        EXPECT_EQ(cell.text, " ") << where << " (cut by the edge)";
+        continue;
+      }
+      EXPECT_EQ(cell.text, glyph.utf8) << where;
+      if (glyph.width == 2 && cell.width == 1) {
+        const VtermTerminal::CellView second = terminal.At(row, glyph.column + 1);
+        EXPECT_EQ(second.text, " ") << where;
+        EXPECT_EQ(second.bg, colours.bg) << where;
+      } else {
+        EXPECT_EQ(cell.width, glyph.width) << where;
+      }
+    }
+  }
+}
+
+TEST(RendererVterm, WholeFrameIn16Colours) {
+  const Screen screen = Sample();
+  TerminalRenderer renderer(Caps("xterm-256color"), OutputCharset::Utf8());
+  VtermTerminal terminal;
+  terminal.Write(renderer.Frame(screen));
+  ExpectShows(terminal, screen, 256);
+  EXPECT_EQ(terminal.bells(), 0);
+  EXPECT_EQ(terminal.scrolledLines(), 0);
+
+  // Pins, independent of the pairing code.
+  EXPECT_EQ(terminal.At(1, 3).text, "O");
+  EXPECT_EQ(terminal.At(1, 62).text, "[");
+  EXPECT_EQ(terminal.At(2, 20).text, "単");
+  EXPECT_EQ(terminal.At(2, 20).width, 2);
+  EXPECT_EQ(terminal.At(2, 31).text, "ｵ");
+  const char* ambiguous[] = {"○", "※", "①", "α", "А", "─"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(terminal.At(3, 1 + 2 * i).text, ambiguous[i]);
+    EXPECT_EQ(terminal.At(3, 2 + 2 * i).text, " ");
+  }
+  EXPECT_EQ(terminal.At(3, 13).text, "X");
+  const char* broken[] = {"?", "3", "?", "?", "[", "2", "J", "?",
+                          "?", "?", "?", "?", "?", "?", "O"};
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(terminal.At(5, 1 + i).text, broken[i]) << i;
+  EXPECT_EQ(terminal.At(7, 80).text, "?");
+  EXPECT_EQ(terminal.At(8, 1).text, "P");
+  // Black is black, not the terminal's default; bright backgrounds are bright.
+  EXPECT_EQ(terminal.At(3, 13).bg, 0);
+  EXPECT_EQ(terminal.At(1, 1).bg, 4);                 // PC blue
+  EXPECT_EQ(terminal.At(2, 20).bg, 14);               // PC light cyan
+  EXPECT_EQ(terminal.At(10 + 8, 1 + 15 * 3).fg, 15);  // white on dark grey
+  EXPECT_EQ(terminal.At(10 + 8, 1 + 15 * 3).bg, 8);
+}
+
+TEST(RendererVterm, WholeFrameIn8Colours) {
+  const Screen screen = Sample();
+  TerminalRenderer renderer(Caps("xterm"), OutputCharset::Utf8());
+  VtermTerminal terminal;
+  terminal.Write(renderer.Frame(screen));
+  ExpectShows(terminal, screen, 8);
+  // Dark grey rows stay apart from black ones, and white text on them stays
+  // readable.
+  const VtermTerminal::CellView onGrey = terminal.At(8, 1);
+  EXPECT_EQ(onGrey.bg, 7);
+  const VtermTerminal::CellView whiteOnGrey = terminal.At(7, 78);
+  EXPECT_EQ(whiteOnGrey.bg, 7);
+  EXPECT_EQ(whiteOnGrey.fg, 0);
+  const VtermTerminal::CellView whiteOnBlack = terminal.At(3, 13);
+  EXPECT_EQ(whiteOnBlack.fg, 7);
+  EXPECT_TRUE(whiteOnBlack.bold);
+  EXPECT_EQ(whiteOnBlack.bg, 0);
+}
+
+TEST(RendererVterm, NoByteOfACellReachesTheTerminalAsAControl) {
+  Screen screen;
+  for (int byte = 0; byte < 256; ++byte) {
+    Put(screen, 1 + byte % 64, 1 + byte / 64, std::string(1, static_cast<char>(byte)));
+  }
+  // Every control byte after a lead byte too, where a trail could be.
+  for (int byte = 0; byte < 0x40; ++byte) {
+    Put(screen, 1 + (byte % 32) * 2, 6 + byte / 32, std::string{'\x81', static_cast<char>(byte)});
+  }
+  TerminalRenderer renderer(Caps("xterm-256color"), OutputCharset::Utf8());
+  const std::string out = renderer.Frame(screen);
+  // The only controls are Esc, each starting a sequence of the renderer's:
+  // CSI with digits and semicolons ending in H, m or J, or the charset reset.
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte >= 0x20 && byte != 0x7F) continue;
+    ASSERT_EQ(byte, 0x1B) << "control byte at " << i;
+    ASSERT_LT(i + 2, out.size());
+    if (out.compare(i, 3, "\x1B(B") == 0) {
+      i += 2;
+      continue;
+    }
+    ASSERT_EQ(out[i + 1], '[') << i;
+    std::size_t end = out.find_first_not_of("0123456789;", i + 2);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(std::string_view("HmJ").find(out[end]), std::string_view::npos)
+        << "sequence " << testing::PrintToString(out.substr(i, end - i + 1));
+    i = end;
+  }
+  VtermTerminal terminal;
+  terminal.Write(out);
+  ExpectShows(terminal, screen, 256);
+  EXPECT_EQ(terminal.bells(), 0);
+  EXPECT_EQ(terminal.scrolledLines(), 0);
+}
+
+TEST(RendererVterm, DiffFramesSendOnlyWhatChanged) {
+  const TermCaps caps = Caps("xterm-256color");
+  Screen screen = Sample();
+  TerminalRenderer renderer(caps, OutputCharset::Utf8());
+  VtermTerminal terminal;
+  const std::string first = renderer.Frame(screen);
+  const std::size_t whole = first.size();
+  terminal.Write(first);
+  EXPECT_EQ(renderer.Frame(screen), "");
+
+  struct Change {
+    const char* name;
+    int column, row;
+    std::string_view bytes;
+    int fg, bg;
+  } changes[] = {
+      {"trail byte of 単 overwritten", 21, 2, "x", 0, 11},
+      {"byte right after ○", 3, 3, "y", 15, 0},
+      {"lead of ※ overwritten", 3, 3, "z", 15, 0},
+      {"ambiguous into ASCII", 5, 3, "ab", 4, 0},
+      {"ASCII into ambiguous", 10, 3, "\x81\x9B", 15, 0},
+      {"a new lead re-pairs the rest of the row", 1, 12, "\x81", 7, 0},
+      {"colours only", 22, 2, "\x8F\x9F", 15, 1},
+      {"cut lead completed on the same row", 79, 7, "\x92\x50", 15, 8},
+  };
+  // A row where one new byte at its start shifts every pair after it.
+  Put(screen, 2, 12, std::string(40, '\x81'), 7, 0);
+  terminal.Write(renderer.Frame(screen));
+  for (const Change& change : changes) {
+    Put(screen, change.column, change.row, change.bytes, change.fg, change.bg);
+    const std::string diff = renderer.Frame(screen);
+    EXPECT_FALSE(diff.empty()) << change.name;
+    EXPECT_EQ(diff.find(caps.clearToEnd), std::string::npos) << change.name;
+    EXPECT_LT(diff.size() * 10, whole) << change.name;
+    terminal.Write(diff);
+    ExpectShows(terminal, screen, 256);
+    if (HasFailure()) FAIL() << "after: " << change.name;
+  }
+  EXPECT_EQ(terminal.At(12, 1).text, "＝");  // 0x81 0x81, now paired from column 1
+}
+
+TEST(RendererVterm, SmallerTerminalShowsWhatFits) {
+  const Screen screen = Sample();
+  TerminalRenderer renderer(Caps("xterm-256color"), OutputCharset::Utf8());
+  renderer.Resize(20, 70);
+  VtermTerminal small(20, 70);
+  Screen cut = screen;
+  Put(cut, 70, 4, "\x92\x50", 15, 1);  // a wide glyph over the right edge
+  small.Write(renderer.Frame(cut));
+  ExpectShows(small, cut, 256, 20, 70);
+  EXPECT_EQ(small.At(4, 70).text, " ");
+  EXPECT_EQ(small.scrolledLines(), 0);
+
+  // Back to full size: all of it, drawn again.
+  renderer.Resize(25, 80);
+  VtermTerminal full;
+  full.Write(renderer.Frame(cut));
+  ExpectShows(full, cut, 256);
+}
+
+TEST(RendererVterm, LargerTerminalShowsTheScreenTopLeft) {
+  const Screen screen = Sample();
+  TerminalRenderer renderer(Caps("xterm-256color"), OutputCharset::Utf8());
+  renderer.Resize(30, 100);
+  VtermTerminal large(30, 100);
+  large.Write(renderer.Frame(screen));
+  ExpectShows(large, screen, 256);
+  EXPECT_EQ(large.At(1, 81).text, " ");
+  EXPECT_EQ(large.At(1, 81).bg, -1);
+  EXPECT_EQ(large.At(26, 1).bg, -1);
+}
+
+TEST(RendererVterm, BottomRightCellLeftAloneWhereWritingWouldScroll) {
+  TermCaps caps = Caps("xterm-256color");
+  caps.eatNewlineGlitch = false;
+  Screen screen;
+  Put(screen, 1, 1, "top");
+  Put(screen, 77, 25, "ab\x92\x50", 15, 1);  // a wide glyph in the last two cells
+  TerminalRenderer renderer(caps, OutputCharset::Utf8());
+  VtermTerminal terminal;
+  const std::string out = renderer.Frame(screen);
+  terminal.Write(out);
+  EXPECT_EQ(terminal.At(1, 1).text, "t");
+  EXPECT_EQ(terminal.At(25, 78).text, "b");
+  EXPECT_EQ(terminal.At(25, 79).text, " ");
+  EXPECT_EQ(terminal.At(25, 80).bg, -1);  // never written
+  EXPECT_EQ(terminal.scrolledLines(), 0);
+}
+
+TEST(RendererVterm, LocaleWithoutTheCharacterShowsReplacements) {
+  Screen screen;
+  Put(screen, 1, 1,
+      "A\x92\x50"
+      "B\xB1");
+  TerminalRenderer renderer(Caps("xterm-256color"), OutputCharset::ForCodeset("ANSI_X3.4-1968"));
+  VtermTerminal terminal;
+  terminal.Write(renderer.Frame(screen));
+  const char* expected[] = {"A", "?", "?", "B", "?", " "};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(terminal.At(1, 1 + i).text, expected[i]) << i;
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "text/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "text/iconv_converter.h"
+
+namespace {
+
+std::string Pair(int code) {
+  return std::string(cp932::DoubleByteUtf8(static_cast<std::uint8_t>(code >> 8),
+                                           static_cast<std::uint8_t>(code & 0xFF)));
+}
+
+TEST(Cp932, MicrosoftTableNotPlainShiftJis) {
+  // The codes where "SHIFT_JIS" would go wrong, and the rows it rejects.
+  EXPECT_EQ(Pair(0x8160), "～");  // U+FF5E, not the wave dash
+  EXPECT_EQ(cp932::SingleByteUtf8(0x5C), "\\");
+  EXPECT_EQ(cp932::SingleByteUtf8(0x7E), "~");
+  EXPECT_EQ(Pair(0x8740), "①");   // NEC row 13
+  EXPECT_EQ(Pair(0xFA40), "ⅰ");   // IBM extension
+  EXPECT_EQ(Pair(0xED40), "纊");  // NEC-selected IBM extension
+  EXPECT_EQ(Pair(0x8191), "￠");  // full-width forms of ¢ and ¬
+  EXPECT_EQ(Pair(0x81CA), "￢");
+  EXPECT_EQ(Pair(0x9250), "単");
+  EXPECT_EQ(Pair(0x835C), "ソ");  // a trail byte that is a backslash
+}
+
+TEST(Cp932, SingleBytes) {
+  EXPECT_EQ(cp932::SingleByteUtf8('A'), "A");
+  EXPECT_EQ(cp932::SingleByteUtf8(' '), " ");
+  EXPECT_EQ(cp932::SingleByteUtf8(0xA1), "｡");
+  EXPECT_EQ(cp932::SingleByteUtf8(0xB1), "ｱ");
+  EXPECT_EQ(cp932::SingleByteUtf8(0xDF), "ﾟ");
+  // Controls, lead bytes and unassigned bytes are no characters of their own.
+  for (int byte :
+       {0x00, 0x07, 0x0A, 0x1B, 0x1F, 0x7F, 0x80, 0x81, 0x9F, 0xA0, 0xE0, 0xFC, 0xFD, 0xFF}) {
+    EXPECT_TRUE(cp932::SingleByteUtf8(static_cast<std::uint8_t>(byte)).empty()) << byte;
+  }
+}
+
+TEST(Cp932, InvalidPairs) {
+  EXPECT_TRUE(Pair(0x817F).empty());  // 0x7F is no trail byte
+  EXPECT_TRUE(Pair(0x8130).empty());  // below the trail range
+  EXPECT_TRUE(Pair(0x81FD).empty());  // above it
+  EXPECT_TRUE(Pair(0xA140).empty());  // not a lead byte
+  EXPECT_TRUE(Pair(0x85A0).empty());  // a valid shape with no character
+}
+
+TEST(Cp932, EveryCodeIsOnePrintableCharacter) {
+  int characters = 0;
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      const std::string utf8 = Pair(lead << 8 | trail);
+      if (utf8.empty()) continue;
+      ++characters;
+      ASSERT_LE(utf8.size(), 3u);
+      // Three-byte forms start at U+0800; shorter ones must not be controls.
+      const auto b0 = static_cast<unsigned char>(utf8[0]);
+      if (utf8.size() == 1) {
+        EXPECT_TRUE(b0 >= 0x20 && b0 < 0x7F);
+      } else if (utf8.size() == 2) {
+        const auto b1 = static_cast<unsigned char>(utf8[1]);
+        EXPECT_TRUE(b0 > 0xC2 || (b0 == 0xC2 && b1 >= 0xA0));  // no C1 control
+      }
+    }
+  }
+  EXPECT_EQ(characters, 9604);  // every double-byte code of code page 932
+}
+
+// The committed table is glibc's, code for code: what iconv makes of each code
+// on its own is what the table gives (a control character counting as none).
+TEST(Cp932, CommittedTableIsIconvs) {
+  const IconvConverter toUtf8("UTF-8", "CP932");
+  ASSERT_TRUE(toUtf8.IsOpen()) << "this machine's iconv has no CP932";
+  const auto expected = [&](const std::string& code) {
+    std::string utf8 = toUtf8.Convert(code).value_or("");
+    const auto b0 = utf8.empty() ? 0 : static_cast<unsigned char>(utf8[0]);
+    const bool control =
+        (utf8.size() == 1 && (b0 < 0x20 || b0 == 0x7F)) ||
+        (utf8.size() == 2 && b0 == 0xC2 && static_cast<unsigned char>(utf8[1]) < 0xA0);
+    return control ? std::string() : utf8;
+  };
+  for (int byte = 0x20; byte <= 0xDF; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    if (byte == 0x7F || cp932::IsLeadByte(b)) continue;
+    EXPECT_EQ(cp932::SingleByteUtf8(b), expected(std::string(1, static_cast<char>(b)))) << byte;
+  }
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const auto l = static_cast<std::uint8_t>(lead);
+      const auto t = static_cast<std::uint8_t>(trail);
+      if (!cp932::IsLeadByte(l) || !cp932::IsTrailByte(t)) continue;
+      const std::string code{static_cast<char>(l), static_cast<char>(t)};
+      ASSERT_EQ(cp932::DoubleByteUtf8(l, t), expected(code)) << std::hex << lead << trail;
+    }
+  }
+}
+
+TEST(Cp932, CodePointsAgreeWithUtf8) {
+  EXPECT_EQ(cp932::DoubleByteCodePoint(0x81, 0x60), u'\uFF5E');
+  EXPECT_EQ(cp932::DoubleByteCodePoint(0x92, 0x50), u'\u5358');
+  EXPECT_EQ(cp932::SingleByteCodePoint(0xB1), u'\uFF71');
+  EXPECT_EQ(cp932::SingleByteCodePoint(0x1B), 0);
+  EXPECT_EQ(cp932::DoubleByteCodePoint(0x81, 0x7F), 0);
+}
+
+}  // namespace
