@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+#include "console/keys.h"
+#include "console/pc_colors.h"
 
-constexpr std::int16_t kEnter = 13;
-constexpr std::int16_t kEsc = 27;
-constexpr std::int16_t kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
+namespace {
 
 // Each piece of the box is one blank cell.
 void Piece() {
@@ -23,7 +22,7 @@ void Colors(std::int16_t text, std::int16_t background) {
 
 std::int16_t cDialog::DrawFrame() {
   Save();
-  Colors(0, 11);
+  Colors(PcColor::Black, PcColor::LightCyan);
   auto edgeRow = [this](std::int16_t row) {
     MoveCursor(left, row);
     Piece();
@@ -34,13 +33,13 @@ std::int16_t cDialog::DrawFrame() {
   for (int row = top + 1; row < bottom; ++row) {
     MoveCursor(left, static_cast<std::int16_t>(row));
     Piece();
-    Colors(15, 0);
+    Colors(PcColor::White, PcColor::Black);
     for (int column = left + 1; column < right - 1; ++column) Piece();
-    Colors(0, 11);
+    Colors(PcColor::Black, PcColor::LightCyan);
     Piece();
   }
   edgeRow(bottom);
-  Colors(15, 0);
+  Colors(PcColor::White, PcColor::Black);
   return 1;
 }
 
@@ -50,14 +49,14 @@ std::int16_t cDialog::DrawItems(const OddsFileEntry* first) {
   for (int row = top + 1; row < bottom && entry != nullptr; ++row, entry = entry->next.get()) {
     MoveCursor(static_cast<std::int16_t>(left + 2), static_cast<std::int16_t>(row));
     if (entry->index == current) {
-      Colors(15, 1);
+      Colors(PcColor::White, PcColor::Blue);
       WriteFormatted(">%s", entry->title.view());
     } else {
-      Colors(15, 0);
+      Colors(PcColor::White, PcColor::Black);
       WriteFormatted(" %s", entry->title.view());
     }
   }
-  Colors(15, 0);
+  Colors(PcColor::White, PcColor::Black);
   return 1;
 }
 
@@ -82,10 +81,10 @@ std::int16_t cDialog::Select(OddsFileEntry* list) {
     DrawItems(topEntry);
     redraw = 1;
     std::int16_t key = ReadKey();
-    const bool withoutCharacter = key == 0;
+    const bool withoutCharacter = key == Key::Extended;
     if (withoutCharacter) key = ReadKey();
 
-    if (withoutCharacter && (key == kUp || key == kLeft)) {
+    if (withoutCharacter && (key == Key::Up || key == Key::Left)) {
       if (current > 0) {
         --current;
         if (--rowOffset < 0) {
@@ -95,7 +94,7 @@ std::int16_t cDialog::Select(OddsFileEntry* list) {
       } else {
         redraw = 0;
       }
-    } else if (withoutCharacter && (key == kDown || key == kRight)) {
+    } else if (withoutCharacter && (key == Key::Down || key == Key::Right)) {
       if (current < last) {
         ++current;
         if (++rowOffset > lastOffset) {
@@ -106,6 +105,6 @@ std::int16_t cDialog::Select(OddsFileEntry* list) {
         redraw = 0;
       }
     }
-    if (key == kEnter || key == kEsc) return current;
+    if (key == Key::Enter || key == Key::Esc) return current;
   }
 }

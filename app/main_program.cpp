@@ -4,6 +4,8 @@
 #include "app/main_screen.h"
 #include "app/race_loading.h"
 #include "console/console.h"
+#include "console/keys.h"
+#include "console/pc_colors.h"
 #include "console/print_at.h"
 #include "views/view_support.h"
 
@@ -14,7 +16,7 @@ constexpr auto kBracketNotLoaded = ToSjis("枠連 オッズ が読み込まれ�
 constexpr auto kQuinellaNotLoaded = ToSjis("馬連 オッズ が読み込まれていません");
 
 void ShowMessage(std::string_view text) {
-  PrintAt(20, 10, text, 15, 0);
+  PrintAt(20, 10, text, PcColor::White, PcColor::Black);
 }
 
 void ClearContentArea(MainProgram& program) {
@@ -23,7 +25,7 @@ void ClearContentArea(MainProgram& program) {
 
 void ShowHelp(MainProgram& program) {
   // Only the region part of a dialog is used: it keeps the view under the panel.
-  auto underPanel = std::make_unique<cDialog>(1, 2, 80, 24);
+  auto underPanel = std::make_unique<cDialog>(1, kFirstContentRow, kScreenColumns, kLastContentRow);
   underPanel->Save();
   ClearContentArea(program);
   DrawHelpPanel();
@@ -93,32 +95,32 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
   cOdds* race = program.race.get();
   if (race == nullptr) return;
   switch (key) {
-    case 48:
+    case '0':
       if (race->SelectZero() > 0) {
         ClearContentArea(program);
         race->ShowView();
       }
       break;
-    case 72:
+    case Key::Up:  // and 'H'
       race->SelectPrevious();
       race->ShowView();
       break;
-    case 80:
+    case Key::Down:  // and 'P'
       race->SelectNext();
       race->ShowView();
       break;
-    case 61:
-    case 74:
-    case 106:
+    case Key::F3:
+    case 'J':
+    case 'j':
       ShowTopCombinations(*race, program);
       break;
-    case 62:
-    case 83:
-    case 115:
+    case Key::F4:
+    case Key::Delete:  // and 'S'
+    case 's':
       ShowSorted(*race, program);
       break;
     default:
-      if (key >= 49 && key <= 57 && race->SelectDigit(static_cast<std::int16_t>(key - 48)) > 0) {
+      if (key >= '1' && key <= '9' && race->SelectDigit(static_cast<std::int16_t>(key - '0')) > 0) {
         ClearContentArea(program);
         race->ShowView();
       }
@@ -128,40 +130,43 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
 
 }  // namespace
 
-// Keys are told apart by their value alone: a typed character whose code
-// equals a scan code acts as that key (";" as F1, "S" and Delete as F4).
+// The key table. Keys are told apart by their value alone, the extended
+// prefix having been read past, so a typed character whose code equals a
+// scan code acts as that key and the other way round: ';' is F1, '=' F3,
+// '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'H' Up, 'P' Down; 'S' is
+// Delete, 'T' Shift+F1, 'U' Shift+F2, 'W' Shift+F4 and 'R' Insert.
 void RunCommand(MainProgram& program, std::int16_t key) {
   switch (key) {
-    case 27:
-    case 134:
-      program.key = 27;
+    case Key::Esc:
+    case Key::F12:
+      program.quitRequested = true;
       break;
-    case 59:
+    case Key::F1:
       ShowHelp(program);
       break;
-    case 63:
-    case 84:
-    case 116:
+    case Key::F5:
+    case 'T':  // and Shift+F1
+    case 't':
       ShowWinOrPlace(program, ModeWin);
       break;
-    case 64:
-    case 70:
-    case 102:
+    case Key::F6:
+    case 'F':
+    case 'f':
       ShowWinOrPlace(program, ModePlace);
       break;
-    case 65:
-    case 87:
-    case 119:
+    case Key::F7:
+    case 'W':  // and Shift+F4
+    case 'w':
       ShowBracketQuinella(program);
       break;
-    case 66:
-    case 85:
-    case 117:
+    case Key::F8:
+    case 'U':  // and Shift+F2
+    case 'u':
       ShowQuinella(program);
       break;
-    case 67:
-    case 82:
-    case 114:
+    case Key::F9:
+    case 'R':  // and Insert
+    case 'r':
       LoadRace(program);
       break;
     default:
@@ -178,15 +183,15 @@ int RunTarvex() {
   program.savedScreen->Save();
   ClearScreen();
   DrawMainScreen();
-  program.contentArea = std::make_unique<cVGA>(1, 2, 80, 24);
+  program.contentArea =
+      std::make_unique<cVGA>(1, kFirstContentRow, kScreenColumns, kLastContentRow);
   program.contentArea->Save();
-  PrintAt(27, 8, "Odds File Viewer for DOS/V", 15, 0);
-  PrintAt(27, 9, "    [ Tarvex Ver 1.00 ]   ", 15, 0);
+  PrintAt(27, 8, "Odds File Viewer for DOS/V", PcColor::White, PcColor::Black);
+  PrintAt(27, 9, "    [ Tarvex Ver 1.00 ]   ", PcColor::White, PcColor::Black);
 
-  while (program.key != 27) {
+  while (!program.quitRequested) {
     std::int16_t key = ReadKey();
-    if (key == 0) key = ReadKey();
-    program.key = key;
+    if (key == Key::Extended) key = ReadKey();
     RunCommand(program, key);
   }
 
@@ -195,7 +200,7 @@ int RunTarvex() {
   program.contentArea.reset();
   program.savedScreen.reset();
   program.settings.reset();
-  SetTextColor(15);
-  SetBackgroundColor(0);
+  SetTextColor(PcColor::White);
+  SetBackgroundColor(PcColor::Black);
   return 0;
 }

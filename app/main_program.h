@@ -18,7 +18,8 @@ struct MainProgram {
   std::unique_ptr<cVGA> contentArea;
   // The loaded race; empty until the first load.
   std::unique_ptr<cOdds> race;
-  std::int16_t key = 0;
+  // Set by Esc or F12; the command loop ends after that command.
+  bool quitRequested = false;
   FixedText<256> pathBuffer;
 };
 

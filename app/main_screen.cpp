@@ -1,6 +1,7 @@
 #include "app/main_screen.h"
 
 #include "console/console.h"
+#include "console/pc_colors.h"
 #include "console/print_at.h"
 #include "text/sjis_literal.h"
 
@@ -66,15 +67,17 @@ static_assert([] {
 }  // namespace
 
 void DrawMainScreen() {
-  SetTextColor(0);
-  SetBackgroundColor(15);
+  SetTextColor(PcColor::Black);
+  SetBackgroundColor(PcColor::White);
   MoveCursor(1, 1);
-  for (int column = 1; column <= 80; ++column) WriteFormatted(" ");
-  PrintAt(3, 1, "Odds File Viewer for DOS/V", 0, 15);
-  PrintAt(62, 1, "[Tarvex] Ver1.00", 0, 15);
-  for (const Label& label : kFunctionKeyLabels) PrintAt(label.column, 25, label.text, 0, 15);
+  for (int column = 1; column <= kScreenColumns; ++column) WriteFormatted(" ");
+  PrintAt(3, kTitleRow, "Odds File Viewer for DOS/V", PcColor::Black, PcColor::White);
+  PrintAt(62, kTitleRow, "[Tarvex] Ver1.00", PcColor::Black, PcColor::White);
+  for (const Label& label : kFunctionKeyLabels)
+    PrintAt(label.column, kFunctionKeyRow, label.text, PcColor::Black, PcColor::White);
 }
 
 void DrawHelpPanel() {
-  for (const HelpLine& line : kHelpLines) PrintAt(20, line.row, line.text, 15, 0);
+  for (const HelpLine& line : kHelpLines)
+    PrintAt(20, line.row, line.text, PcColor::White, PcColor::Black);
 }

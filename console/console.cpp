@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/keys.h"
 #include "console/presenter.h"
 
 namespace {
@@ -12,8 +13,8 @@ Screen& TheScreen() {
 }
 
 Presenter*& ThePresenter() {
-  static Presenter* source = nullptr;
-  return source;
+  static Presenter* presenter = nullptr;
+  return presenter;
 }
 
 struct Clipped {
@@ -99,8 +100,8 @@ std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right, s
 }
 
 std::int16_t ReadKey() {
-  Presenter* source = ThePresenter();
-  return source != nullptr ? source->NextKeyValue(TheScreen()) : 27;
+  Presenter* presenter = ThePresenter();
+  return presenter != nullptr ? presenter->NextKeyValue(TheScreen()) : Key::Esc;
 }
 
 void WriteTexts(std::string_view format, std::initializer_list<std::string_view> texts) {

@@ -11,8 +11,8 @@
 struct Glyph {
   int column = 1;  // first cell, 1-based
   int width = 1;   // cells: 1, or 2 for a double-byte character
-  std::uint8_t fg = 7;
-  std::uint8_t bg = 0;  // colours of the first cell
+  std::uint8_t fg = kDefaultForeground;
+  std::uint8_t bg = kDefaultBackground;  // colours of the first cell
   std::string_view utf8 = " ";
   int lastColumn() const { return column + width - 1; }
 };

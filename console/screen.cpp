@@ -27,7 +27,7 @@ void Screen::Clear() {
 }
 
 void Screen::Reset() {
-  textColor_ = 7;
-  backgroundColor_ = 0;
+  textColor_ = kDefaultForeground;
+  backgroundColor_ = kDefaultBackground;
   Clear();
 }

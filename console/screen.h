@@ -3,14 +3,26 @@
 #include <array>
 #include <cstdint>
 
+#include "console/pc_colors.h"
+
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
+// Row 1 is the title bar and row 25 the function-key bar; the views and
+// panels own the rows between.
+inline constexpr int kTitleRow = 1;
+inline constexpr int kFirstContentRow = 2;
+inline constexpr int kLastContentRow = 24;
+inline constexpr int kFunctionKeyRow = 25;
+
+// A fresh screen's colours: light grey on black.
+inline constexpr auto kDefaultForeground = static_cast<std::uint8_t>(PcColor::LightGrey);
+inline constexpr auto kDefaultBackground = static_cast<std::uint8_t>(PcColor::Black);
 
 // One character cell: a byte of Shift-JIS text and its PC colours (0-15).
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t fg = 7;
-  std::uint8_t bg = 0;
+  std::uint8_t fg = kDefaultForeground;
+  std::uint8_t bg = kDefaultBackground;
   bool operator==(const Cell&) const = default;
 };
 
@@ -47,6 +59,6 @@ class Screen {
   int cursorColumn_ = 1;
   int cursorRow_ = 1;
   bool pastEnd_ = false;
-  std::uint8_t textColor_ = 7;
-  std::uint8_t backgroundColor_ = 0;
+  std::uint8_t textColor_ = kDefaultForeground;
+  std::uint8_t backgroundColor_ = kDefaultBackground;
 };

@@ -10,7 +10,7 @@
 // put back as often as needed.
 class cVGA {
  public:
-  cVGA() : cVGA(1, 1, 80, 25) {}
+  cVGA() : cVGA(1, 1, kScreenColumns, kScreenRows) {}
   cVGA(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom)
       : top(top), left(left), right(right), bottom(bottom) {}
 

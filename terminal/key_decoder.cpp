@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
+#include "console/keys.h"
+
 namespace {
 
 constexpr char kEsc = '\x1B';
+// Both erase keys come as the PC's Backspace.
+constexpr std::uint8_t kBackspace = 0x08, kDelete = 0x7F;
 
 // Escape sequences that no input could need more bytes for; a longer one is
 // taken as typed keys.
@@ -19,63 +23,63 @@ struct BuiltIn {
 // What xterm, tmux (TERM screen, tmux-256color) and the Linux console send,
 // with and without the application cursor mode.
 constexpr BuiltIn kBuiltIns[] = {
-    {"\x1B[A", 72},
-    {"\x1BOA", 72},
-    {"\x1B[B", 80},
-    {"\x1BOB", 80},
-    {"\x1B[D", 75},
-    {"\x1BOD", 75},
-    {"\x1B[C", 77},
-    {"\x1BOC", 77},
-    {"\x1B[H", 71},
-    {"\x1BOH", 71},
-    {"\x1B[1~", 71},
-    {"\x1B[7~", 71},
-    {"\x1B[F", 79},
-    {"\x1BOF", 79},
-    {"\x1B[4~", 79},
-    {"\x1B[8~", 79},
-    {"\x1B[2~", 82},
-    {"\x1B[3~", 83},
-    {"\x1B[5~", 73},
-    {"\x1B[6~", 81},
-    {"\x1BOP", 59},
-    {"\x1BOQ", 60},
-    {"\x1BOR", 61},
-    {"\x1BOS", 62},
-    {"\x1B[11~", 59},
-    {"\x1B[12~", 60},
-    {"\x1B[13~", 61},
-    {"\x1B[14~", 62},
+    {"\x1B[A", Key::Up},
+    {"\x1BOA", Key::Up},
+    {"\x1B[B", Key::Down},
+    {"\x1BOB", Key::Down},
+    {"\x1B[D", Key::Left},
+    {"\x1BOD", Key::Left},
+    {"\x1B[C", Key::Right},
+    {"\x1BOC", Key::Right},
+    {"\x1B[H", Key::Home},
+    {"\x1BOH", Key::Home},
+    {"\x1B[1~", Key::Home},
+    {"\x1B[7~", Key::Home},
+    {"\x1B[F", Key::End},
+    {"\x1BOF", Key::End},
+    {"\x1B[4~", Key::End},
+    {"\x1B[8~", Key::End},
+    {"\x1B[2~", Key::Insert},
+    {"\x1B[3~", Key::Delete},
+    {"\x1B[5~", Key::PageUp},
+    {"\x1B[6~", Key::PageDown},
+    {"\x1BOP", Key::F1},
+    {"\x1BOQ", Key::F2},
+    {"\x1BOR", Key::F3},
+    {"\x1BOS", Key::F4},
+    {"\x1B[11~", Key::F1},
+    {"\x1B[12~", Key::F2},
+    {"\x1B[13~", Key::F3},
+    {"\x1B[14~", Key::F4},
     // The Linux console's F1 to F5.
-    {"\x1B[[A", 59},
-    {"\x1B[[B", 60},
-    {"\x1B[[C", 61},
-    {"\x1B[[D", 62},
-    {"\x1B[[E", 63},
-    {"\x1B[15~", 63},
-    {"\x1B[17~", 64},
-    {"\x1B[18~", 65},
-    {"\x1B[19~", 66},
-    {"\x1B[20~", 67},
-    {"\x1B[21~", 68},
-    {"\x1B[23~", 133},
-    {"\x1B[24~", 134},
+    {"\x1B[[A", Key::F1},
+    {"\x1B[[B", Key::F2},
+    {"\x1B[[C", Key::F3},
+    {"\x1B[[D", Key::F4},
+    {"\x1B[[E", Key::F5},
+    {"\x1B[15~", Key::F5},
+    {"\x1B[17~", Key::F6},
+    {"\x1B[18~", Key::F7},
+    {"\x1B[19~", Key::F8},
+    {"\x1B[20~", Key::F9},
+    {"\x1B[21~", Key::F10},
+    {"\x1B[23~", Key::F11},
+    {"\x1B[24~", Key::F12},
     // Shift+F1 to Shift+F10 as xterm reports them (and its older SS3 form).
-    {"\x1B[1;2P", 84},
-    {"\x1B[1;2Q", 85},
-    {"\x1B[1;2R", 86},
-    {"\x1B[1;2S", 87},
-    {"\x1BO2P", 84},
-    {"\x1BO2Q", 85},
-    {"\x1BO2R", 86},
-    {"\x1BO2S", 87},
-    {"\x1B[15;2~", 88},
-    {"\x1B[17;2~", 89},
-    {"\x1B[18;2~", 90},
-    {"\x1B[19;2~", 91},
-    {"\x1B[20;2~", 92},
-    {"\x1B[21;2~", 93},
+    {"\x1B[1;2P", Key::ShiftF1},
+    {"\x1B[1;2Q", Key::ShiftF2},
+    {"\x1B[1;2R", Key::ShiftF3},
+    {"\x1B[1;2S", Key::ShiftF4},
+    {"\x1BO2P", Key::ShiftF1},
+    {"\x1BO2Q", Key::ShiftF2},
+    {"\x1BO2R", Key::ShiftF3},
+    {"\x1BO2S", Key::ShiftF4},
+    {"\x1B[15;2~", Key::ShiftF5},
+    {"\x1B[17;2~", Key::ShiftF6},
+    {"\x1B[18;2~", Key::ShiftF7},
+    {"\x1B[19;2~", Key::ShiftF8},
+    {"\x1B[20;2~", Key::ShiftF9},
+    {"\x1B[21;2~", Key::ShiftF10},
 };
 
 bool IsParameter(unsigned char c) {
@@ -151,7 +155,7 @@ void KeyDecoder::Decode(bool flushing) {
     if (length <= 0) {
       // A lone Esc, or Esc before something that is no key sequence: the Esc
       // key, then whatever follows as keys of its own.
-      keys_.push_back(27);
+      keys_.push_back(Key::Esc);
       ++at;
       continue;
     }
@@ -162,8 +166,8 @@ void KeyDecoder::Decode(bool flushing) {
 }
 
 void KeyDecoder::EmitByte(std::uint8_t byte) {
-  if (byte == 0x7F || byte == 0x08) {
-    keys_.push_back(8);
+  if (byte == kDelete || byte == kBackspace) {
+    keys_.push_back(kBackspace);
   } else if (byte >= 0x01 && byte < 0x7F) {
     // Printable characters and the control keys a PC keyboard gives
     // (Enter 13, Tab 9, Ctrl+letter 1-26).
@@ -183,6 +187,6 @@ void KeyDecoder::EmitSequence(std::string_view sequence) {
 }
 
 void KeyDecoder::EmitScan(std::int16_t scanCode) {
-  keys_.push_back(0);
+  keys_.push_back(Key::Extended);
   keys_.push_back(scanCode);
 }

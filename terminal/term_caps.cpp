@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/keys.h"
+
 // term.h defines macros with everyday names (lines, columns, ...): it comes
 // last and only here.
 #include <term.h>
@@ -46,10 +48,12 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"kf1", 59},   {"kf2", 60},   {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},
-    {"kf7", 65},   {"kf8", 66},   {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134},
-    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
-    {"kich1", 82}, {"kdch1", 83}, {"kpp", 73},   {"knp", 81},
+    {"kf1", Key::F1},     {"kf2", Key::F2},       {"kf3", Key::F3},       {"kf4", Key::F4},
+    {"kf5", Key::F5},     {"kf6", Key::F6},       {"kf7", Key::F7},       {"kf8", Key::F8},
+    {"kf9", Key::F9},     {"kf10", Key::F10},     {"kf11", Key::F11},     {"kf12", Key::F12},
+    {"kcuu1", Key::Up},   {"kcud1", Key::Down},   {"kcub1", Key::Left},   {"kcuf1", Key::Right},
+    {"khome", Key::Home}, {"kend", Key::End},     {"kich1", Key::Insert}, {"kdch1", Key::Delete},
+    {"kpp", Key::PageUp}, {"knp", Key::PageDown},
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/keys.h"
+
 namespace {
 
 // How long the rest of an escape sequence may take before a pending Esc
@@ -44,7 +46,7 @@ TerminalConsole::TerminalConsole(std::unique_ptr<TerminalSession> session,
 std::int16_t TerminalConsole::NextKeyValue(const Screen& screen) {
   for (;;) {
     HandleEvents();
-    if (ending()) return 27;
+    if (ending()) return Key::Esc;
     if (decoder_.hasKey()) return decoder_.NextKey();
     Present(screen);
 

@@ -3,23 +3,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/pc_colors.h"
 #include "console/print_at.h"
+#include "console/screen.h"
 #include "text/sjis_literal.h"
 
 // What the odds views share: their colours, their messages for tables that
 // hold nothing, and the one way they write.
 namespace views {
 
-inline constexpr std::int16_t kWhite = 15;
-inline constexpr std::int16_t kGrey = 8;
-inline constexpr std::int16_t kBlack = 0;
+inline constexpr std::int16_t kWhite = PcColor::White;
+inline constexpr std::int16_t kGrey = PcColor::DarkGrey;
+inline constexpr std::int16_t kBlack = PcColor::Black;
 
 inline constexpr auto kWinPlaceNotLoaded = ToSjis("単勝・複勝 オッズ が読み込まれていません");
 inline constexpr auto kBracketNotLoaded = ToSjis("枠連 オッズ が読み込まれていません");
 inline constexpr auto kQuinellaNotLoaded = ToSjis("馬連 オッズ が読み込まれていません");
-
-// The views own rows 2 to 24; row 25 is the function-key bar.
-inline constexpr int kLastContentRow = 24;
 
 // Rows of a list or column alternate grey and black, starting on grey.
 constexpr std::int16_t RowBackground(int counter) {
@@ -32,7 +31,7 @@ constexpr std::int16_t RowBackground(int counter) {
 // of absurd size) ever meet either limit.
 inline void Write(int column, int row, std::string_view text, std::int16_t background) {
   if (row > kLastContentRow) return;
-  const int room = (kLastContentRow - row) * 80 + (80 - column + 1);
+  const int room = (kLastContentRow - row) * kScreenColumns + (kScreenColumns - column + 1);
   if (room <= 0) return;
   if (text.size() > static_cast<std::size_t>(room)) text = text.substr(0, room);
   PrintAt(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), text, kWhite,
@@ -42,8 +41,8 @@ inline void Write(int column, int row, std::string_view text, std::int16_t backg
 // Every view heads its table with the headline and race name of the file
 // its odds come from.
 inline void WriteRaceHeading(std::string_view headline, std::string_view raceName) {
-  Write(1, 2, headline, kBlack);
-  Write(1, 3, raceName, kBlack);
+  Write(1, kFirstContentRow, headline, kBlack);
+  Write(1, kFirstContentRow + 1, raceName, kBlack);
 }
 
 // The whole output of a view whose table holds nothing.

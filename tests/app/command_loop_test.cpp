@@ -59,7 +59,7 @@ TEST_F(CommandLoop, EscOrF12EndsAndGivesTheScreenBack) {
     PrintAt(1, 1, "user@host:~$", 7, 0);
     const Screen before = ConsoleScreen();
     if (useF12) {
-      keys.Press(scan::F12);
+      keys.Press(Key::F12);
     } else {
       keys.Type("\x1b");
     }
@@ -90,10 +90,10 @@ TEST_F(CommandLoop, ViewsBeforeALoadShowTheirMessages) {
     std::int16_t scan;
     std::string_view message;
   };
-  const Case cases[] = {{scan::F5, kWinPlaceMessage.view()},
-                        {scan::F6, kWinPlaceMessage.view()},
-                        {scan::F7, kBracketMessage.view()},
-                        {scan::F8, kQuinellaMessage.view()}};
+  const Case cases[] = {{Key::F5, kWinPlaceMessage.view()},
+                        {Key::F6, kWinPlaceMessage.view()},
+                        {Key::F7, kBracketMessage.view()},
+                        {Key::F8, kQuinellaMessage.view()}};
   for (const Case& c : cases) {
     keys.Press(c.scan);
   }
@@ -106,9 +106,9 @@ TEST_F(CommandLoop, ViewsBeforeALoadShowTheirMessages) {
 }
 
 TEST_F(CommandLoop, SplashStaysThroughRaceKeysBeforeALoad) {
-  keys.Type("1509HP").Press(scan::Up).Press(scan::Down).Press(scan::F3).Press(scan::F4);
-  keys.Type("jJsS").Press(scan::Delete).Press(scan::F2).Press(scan::F10).Press(scan::F11);
-  keys.Press(scan::F5);
+  keys.Type("1509HP").Press(Key::Up).Press(Key::Down).Press(Key::F3).Press(Key::F4);
+  keys.Type("jJsS").Press(Key::Delete).Press(Key::F2).Press(Key::F10).Press(Key::F11);
+  keys.Press(Key::F5);
   Run();
   const Screen& start = Before(0);
   const std::size_t lastBeforeF5 = screens.size() - 3;
@@ -120,7 +120,7 @@ TEST_F(CommandLoop, SplashStaysThroughRaceKeysBeforeALoad) {
 }
 
 TEST_F(CommandLoop, HelpPanelClosesOnOneKeyRead) {
-  keys.Press(scan::F1).Type("x");
+  keys.Press(Key::F1).Type("x");
   Run();
   static constexpr auto firstLine = ToSjis("  {F5}/{T} : 単勝      馬番/枠番順次表示    ");
   EXPECT_EQ(ScreenBytes(Before(2), 20, 10, 44), firstLine.view());
@@ -131,7 +131,7 @@ TEST_F(CommandLoop, HelpPanelClosesOnOneKeyRead) {
 }
 
 TEST_F(CommandLoop, HelpClosedByAFunctionKeyCarriesItOut) {
-  keys.Type(";").Press(scan::F5);
+  keys.Type(";").Press(Key::F5);
   Run();
   // ";" opens the panel; F5's 0 closes it; its scan code then runs Win.
   EXPECT_EQ(ScreenBytes(Before(1), 22, 10, 9), "{F5}/{T} ");

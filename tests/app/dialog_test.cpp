@@ -107,7 +107,7 @@ TEST_F(PickList, ScrollsElevenEntriesThroughTenRows) {
     std::int16_t key;
     Shown after;
   };
-  using scan::Down, scan::Up;
+  using Key::Down, Key::Up;
   const Step walk[] = {
       {Down, {0, 9, 1, 2}},    {Down, {0, 9, 2, 3}}, {Down, {0, 9, 3, 4}},
       {Down, {0, 9, 4, 5}},    {Down, {0, 9, 5, 6}}, {Down, {0, 9, 6, 7}},
@@ -135,7 +135,7 @@ TEST_F(PickList, ScrollsElevenEntriesThroughTenRows) {
 }
 
 TEST_F(PickList, WithOneEntryNothingMoves) {
-  keys.Press(scan::Up).Press(scan::Down).Press(scan::Left).Press(scan::Right).Type("\r");
+  keys.Press(Key::Up).Press(Key::Down).Press(Key::Left).Press(Key::Right).Type("\r");
   RecordShown();
   auto list = Races(1);
   EXPECT_EQ(dialog.Select(list.get()), 0);
@@ -144,7 +144,7 @@ TEST_F(PickList, WithOneEntryNothingMoves) {
 }
 
 TEST_F(PickList, DownStopsAtTheLastEntryOfAShortList) {
-  for (int i = 0; i < 5; ++i) keys.Press(scan::Down);
+  for (int i = 0; i < 5; ++i) keys.Press(Key::Down);
   keys.Type("\r");
   auto list = Races(3);
   EXPECT_EQ(dialog.Select(list.get()), 2);
@@ -155,7 +155,7 @@ TEST_F(PickList, DownStopsAtTheLastEntryOfAShortList) {
 TEST_F(PickList, ARefusedMoveDrawsNothingAndAnyOtherKeyRedraws) {
   // Before some reads a cell of the list is scribbled on; the next read shows
   // whether the pass between them wrote the list again.
-  keys.Press(scan::Up).Press(scan::Down).Press(scan::Down).Type("x").Type("\r");
+  keys.Press(Key::Up).Press(Key::Down).Press(Key::Down).Type("x").Type("\r");
   std::vector<char> seen;
   keys.onRead = [&seen, this](const Screen& screen) {
     seen.push_back(static_cast<char>(screen.At(9, 5).ch));
@@ -175,7 +175,7 @@ TEST_F(PickList, ARefusedMoveDrawsNothingAndAnyOtherKeyRedraws) {
 }
 
 TEST_F(PickList, TypedLettersDoNotMoveTheHighlight) {
-  keys.Press(scan::Down).Type("HKMPhkmp").Value(0).Value(71).Type("\r");  // and Home
+  keys.Press(Key::Down).Type("HKMPhkmp").Value(0).Value(71).Type("\r");  // and Home
   RecordShown();
   auto list = Races(3);
   EXPECT_EQ(dialog.Select(list.get()), 1);
@@ -186,7 +186,7 @@ TEST_F(PickList, EnterAndEscReturnTheHighlightedIndex) {
   for (const char* key : {"\r", "\x1b"}) {
     ScriptedKeys script;
     ScopedTestPresenter source{script};
-    script.Press(scan::Down).Press(scan::Down).Press(scan::Down).Type(key);
+    script.Press(Key::Down).Press(Key::Down).Press(Key::Down).Type(key);
     cDialog list(5, 4, 57, 15);
     auto races = Races(11);
     EXPECT_EQ(list.Select(races.get()), 3) << int(key[0]);

@@ -70,22 +70,22 @@ void HundredThousandFiles() {
   WriteRaces(s.data);
   if (testing::Test::HasFatalFailure()) return;
 
-  const int opened = s.Press(scan::F9);
-  const int down300 = s.Repeat(300, scan::Down);
-  const int right = s.Press(scan::Right);
-  const int left = s.Press(scan::Left);
-  const int up15 = s.Repeat(15, scan::Up);
+  const int opened = s.Press(Key::F9);
+  const int down300 = s.Repeat(300, Key::Down);
+  const int right = s.Press(Key::Right);
+  const int left = s.Press(Key::Left);
+  const int up15 = s.Repeat(15, Key::Up);
   // Keys that move nothing: the list is drawn again as it was.
   std::vector<int> still;
-  for (const std::int16_t key : {scan::PageDown, scan::PageUp, scan::End, scan::Home}) {
+  for (const std::int16_t key : {Key::PageDown, Key::PageUp, Key::End, Key::Home}) {
     still.push_back(s.Press(key));
   }
   still.push_back(s.Type('P'));
   still.push_back(s.Type('H'));
-  const int toEnd = s.Repeat(kListed - 1 - 285, scan::Down);
-  const int pastEnd = s.Repeat(3, scan::Down);
+  const int toEnd = s.Repeat(kListed - 1 - 285, Key::Down);
+  const int pastEnd = s.Repeat(3, Key::Down);
   const int load = s.Enter();
-  const int quinella = s.Press(scan::F8);
+  const int quinella = s.Press(Key::F8);
 
   std::map<int, Screen> kept;
   for (const int step : {opened, down300, right, left, up15, toEnd, pastEnd, load, quinella}) {

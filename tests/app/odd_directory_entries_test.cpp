@@ -44,17 +44,17 @@ void EntriesThatAreNoOrdinaryFiles() {
   // A link to an ordinary file counts as one.
   fs::create_symlink("UO1.QXT", d / "UOLINK.QXT");
 
-  const int list = s.Press(scan::F9);
+  const int list = s.Press(Key::F9);
   const int first = s.Enter();
-  const int firstQuinella = s.Press(scan::F8);
-  s.Press(scan::F9);
-  s.Press(scan::Down);
+  const int firstQuinella = s.Press(Key::F8);
+  s.Press(Key::F9);
+  s.Press(Key::Down);
   const int link = s.Enter();
-  const int linkQuinella = s.Press(scan::F8);
-  s.Press(scan::F9);
-  s.Repeat(2, scan::Down);
+  const int linkQuinella = s.Press(Key::F8);
+  s.Press(Key::F9);
+  s.Repeat(2, Key::Down);
   const int half = s.Enter();
-  const int halfQuinella = s.Press(scan::F8);
+  const int halfQuinella = s.Press(Key::F8);
   s.Run();
 
   const std::string title = CatalogueTitle(kZFile.header);
@@ -145,9 +145,9 @@ void FileChangesBetweenScanAndLoad() {
       s.DataChangedOnPurpose();
       changed = true;
     };
-    s.Press(scan::F9);
+    s.Press(Key::F9);
     const int load = s.Enter();
-    const int quinella = s.Press(scan::F8);
+    const int quinella = s.Press(Key::F8);
     s.Run();
     SCOPED_TRACE(change.name);
     EXPECT_TRUE(changed);
@@ -196,9 +196,9 @@ void DataDirectoryIsNoDirectory() {
     std::unique_ptr<FifoWatch> fifo;
     kind.make(s, fifo);
     // No race is found: no pick list, an empty list written, the messages.
-    const int load = s.Press(scan::F9);
-    const int quinella = s.Press(scan::F8);
-    const int bracket = s.Press(scan::F7);
+    const int load = s.Press(Key::F9);
+    const int quinella = s.Press(Key::F8);
+    const int bracket = s.Press(Key::F7);
     s.Run();
     SCOPED_TRACE(s.label);
     EXPECT_TRUE(fs::exists(s.work / "debug.txt"));

@@ -68,22 +68,22 @@ void ExpectQuinellaListOfOne(const Screen& screen, std::size_t length) {
 // Every view key, digits and arrows, once the race is loaded: only the
 // session's own checks look at what they draw.
 void PressEveryViewKey(Session& s) {
-  for (const std::int16_t key : {scan::F6, scan::F3, scan::F4, scan::Up, scan::Down, scan::F7,
-                                 scan::F3, scan::F4, scan::F8, scan::F3, scan::F4, scan::Down}) {
+  for (const std::int16_t key : {Key::F6, Key::F3, Key::F4, Key::Up, Key::Down, Key::F7, Key::F3,
+                                 Key::F4, Key::F8, Key::F3, Key::F4, Key::Down}) {
     s.Press(key);
   }
   for (const char c : std::string_view("0718092")) s.Type(c);
-  s.Press(scan::F1);
+  s.Press(Key::F1);
   s.Type('x');
-  s.Press(scan::F5);
+  s.Press(Key::F5);
 }
 
 // A few of them, for the loops over thousands of cut files: a top view and
 // a sort (over whatever the cut left in the tables), an arrow, the tens key.
 void PressSomeViewKeys(Session& s) {
-  s.Press(scan::F3);
-  s.Press(scan::F4);
-  s.Press(scan::Up);
+  s.Press(Key::F3);
+  s.Press(Key::F4);
+  s.Press(Key::Up);
   s.Type('0');
   s.Type('9');
 }
@@ -98,11 +98,11 @@ void ZFileCutAtEveryLength() {
     s.ClearScript();
     s.label = "Z file cut at " + std::to_string(length);
     s.Write("ZOCUT.QXT", full.substr(0, length));
-    s.Press(scan::F9);
+    s.Press(Key::F9);
     const int load = s.Enter();
-    s.Press(scan::F7);
+    s.Press(Key::F7);
     const int bracketList = s.Type('1');
-    const int quinella = s.Press(scan::F8);
+    const int quinella = s.Press(Key::F8);
     PressSomeViewKeys(s);
     s.Run();
     SCOPED_TRACE(s.label);
@@ -121,11 +121,11 @@ void UFileCutAtEveryLength() {
     s.ClearScript();
     s.label = "U file cut at " + std::to_string(length);
     s.Write("UOCUT.QXT", full.substr(0, length));
-    s.Press(scan::F9);
+    s.Press(Key::F9);
     const int load = s.Enter();
-    const int quinella = s.Press(scan::F8);
-    const int bracket = s.Press(scan::F7);
-    s.Press(scan::F8);
+    const int quinella = s.Press(Key::F8);
+    const int bracket = s.Press(Key::F7);
+    s.Press(Key::F8);
     PressSomeViewKeys(s);
     s.Run();
     SCOPED_TRACE(s.label);
@@ -156,9 +156,9 @@ void BinaryNoise() {
     s.label = "noise round " + std::to_string(round);
     s.Write("ZONOISE.QXT", noise(round % 2 == 1));
     s.Write("UONOISE.QXT", noise(round % 2 == 1));
-    s.Press(scan::F9);
+    s.Press(Key::F9);
     s.Enter();
-    s.Press(scan::F8);
+    s.Press(Key::F8);
     PressEveryViewKey(s);
     s.Run();
     // One race of two files, whatever its title holds.
@@ -178,11 +178,11 @@ void HundredMegabyteFiles() {
   s.Write("UOBIG.QXT", odds_maker::UFileBytes(odds_fixtures::SampleUFile(18, 153)));
   fs::resize_file(s.data / "ZOBIG.QXT", kSize);
   fs::resize_file(s.data / "UOBIG.QXT", kSize);
-  s.Press(scan::F9);
+  s.Press(Key::F9);
   const int load = s.Enter();
-  s.Press(scan::F7);
+  s.Press(Key::F7);
   const int bracketList = s.Type('1');
-  const int quinella = s.Press(scan::F8);
+  const int quinella = s.Press(Key::F8);
   PressEveryViewKey(s);
   s.Run();
   EXPECT_LT(s.seconds, 2.0);

@@ -61,14 +61,14 @@ void LongestDataDirectoryAndPathsPast255Bytes() {
   s.Write(inDeep / "ZO12.QX", odds_maker::ZFileBytes(DecoyZFile()));
   s.Write(inDeep / "UO12.QX", odds_maker::UFileBytes(DecoyUFile()));
 
-  const int list = s.Press(scan::F9);
+  const int list = s.Press(Key::F9);
   const int fits = s.Enter();
-  const int fitsQuinella = s.Press(scan::F8);
-  s.Press(scan::F9);
-  const int longer = s.Press(scan::Down);
+  const int fitsQuinella = s.Press(Key::F8);
+  s.Press(Key::F9);
+  const int longer = s.Press(Key::Down);
   const int tooLong = s.Enter();
-  const int tooLongQuinella = s.Press(scan::F8);
-  const int tooLongBracket = s.Press(scan::F7);
+  const int tooLongQuinella = s.Press(Key::F8);
+  const int tooLongBracket = s.Press(Key::F7);
   s.Run();
 
   // The 255-byte path is read; the 256-byte one is a file that cannot be
@@ -108,13 +108,13 @@ void NamesThatAreNotUtf8OrHoldABackslash() {
     s.Write(d / "UO1" / "A.QXT", odds_maker::UFileBytes(DecoyUFile()));
     s.Write(d / "ZO\x83\x5c.QXT", odds_maker::ZFileBytes(kZFile));
 
-    const int list = s.Press(scan::F9);
+    const int list = s.Press(Key::F9);
     const int sjis = s.Enter();
-    const int sjisQuinella = s.Press(scan::F8);
-    s.Press(scan::F9);
-    s.Press(scan::Down);
+    const int sjisQuinella = s.Press(Key::F8);
+    s.Press(Key::F9);
+    s.Press(Key::Down);
     const int binary = s.Enter();
-    const int binaryQuinella = s.Press(scan::F8);
+    const int binaryQuinella = s.Press(Key::F8);
     s.Run();
 
     SCOPED_TRACE(s.label);

@@ -48,7 +48,7 @@ TEST(RaceLoading, PickListShowsTheRacesAndEnterLoadsOne) {
   run.AddZFile("ZO1.QXT", ZRace(1, 8));
   run.AddUFile("UO1.QXT", URace(1, 8));
   run.AddZFile("ZO2.QXT", ZRace(2, 10));
-  run.keys.Press(scan::F9).Press(scan::Down).Type("\r");
+  run.keys.Press(Key::F9).Press(Key::Down).Type("\r");
   run.Run();
   // Before the Down: the box with both titles, the first highlighted.
   const Screen& list = run.Before(2);
@@ -73,7 +73,7 @@ TEST(RaceLoading, EscInThePickListLoadsLikeEnter) {
     ProgramRun run;
     run.AddZFile("ZO1.QXT", ZRace(1, 8));
     run.AddZFile("ZO2.QXT", ZRace(2, 9));
-    run.keys.Press(scan::F9).Press(scan::Down).Type(key).Press(scan::F5);
+    run.keys.Press(Key::F9).Press(Key::Down).Type(key).Press(Key::F5);
     run.Run();
     (key[0] == '\r' ? afterEnter : afterEsc) = run.Last();
     EXPECT_EQ(ProgramRun::Row(run.Last(), 2), Headline(2));
@@ -83,7 +83,7 @@ TEST(RaceLoading, EscInThePickListLoadsLikeEnter) {
 
 TEST(RaceLoading, NoOddsFilesBeforeAnyChoice) {
   ProgramRun run;
-  run.keys.Press(scan::F9);
+  run.keys.Press(Key::F9);
   run.Run();
   // No pick list: the next read already sees the message on a cleared area.
   EXPECT_EQ(run.reads(), 3u);
@@ -96,7 +96,7 @@ TEST(RaceLoading, NoOddsFilesBeforeAnyChoice) {
 TEST(RaceLoading, DirectoryEmptiedAfterAChoice) {
   ProgramRun run;
   run.AddZFile("ZO1.QXT", ZRace(1, 8));
-  run.keys.Press(scan::F9).Type("\r").Press(scan::F9);
+  run.keys.Press(Key::F9).Type("\r").Press(Key::F9);
   // Once the race is on screen, its file goes away.
   run.beforeRead = [&](std::size_t read) {
     if (read == 3) run.RemoveFile("ZO1.QXT");
@@ -113,7 +113,7 @@ TEST(RaceLoading, DirectoryEmptiedAfterAChoice) {
 TEST(RaceLoading, EntryWithNeitherFlagLoadsNothing) {
   ProgramRun run;
   run.AddZFile("XO1.QXT", ZRace(1, 8));
-  run.keys.Press(scan::F9).Type("\r").Press(scan::F8);
+  run.keys.Press(Key::F9).Type("\r").Press(Key::F8);
   run.Run();
   EXPECT_EQ(ProgramRun::Row(run.Before(3), 10), Indent(20, kWinPlaceMessage));
   EXPECT_EQ(ProgramRun::Row(run.Last(), 10), Indent(20, kQuinellaMessage));
@@ -122,7 +122,7 @@ TEST(RaceLoading, EntryWithNeitherFlagLoadsNothing) {
 TEST(RaceLoading, RaceWithAZFileOnly) {
   ProgramRun run;
   run.AddZFile("ZO1.QXT", ZRace(1, 8));
-  run.keys.Press(scan::F9).Type("\r").Press(scan::F8).Press(scan::F6);
+  run.keys.Press(Key::F9).Type("\r").Press(Key::F8).Press(Key::F6);
   run.Run();
   EXPECT_EQ(ProgramRun::Row(run.Before(3), 2), Headline(1));
   EXPECT_EQ(ProgramRun::Row(run.Before(5), 10), Indent(20, kQuinellaMessage));
@@ -133,7 +133,7 @@ TEST(RaceLoading, RaceWithAZFileOnly) {
 TEST(RaceLoading, RaceWithAUFileOnlyAndF8RightAfterTheLoad) {
   ProgramRun run;
   run.AddUFile("UO1.QXT", URace(1, 6));
-  run.keys.Press(scan::F9).Type("\r").Press(scan::F8);
+  run.keys.Press(Key::F9).Type("\r").Press(Key::F8);
   run.Run();
   EXPECT_EQ(ProgramRun::Row(run.Before(3), 10), Indent(20, kWinPlaceMessage));
   // The quinella list of horse 1: the fixture's fifteen pairs 1-2 to 1-16.

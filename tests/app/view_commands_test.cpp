@@ -22,7 +22,7 @@ void AddFullRace(ProgramRun& run) {
 
 // F9 and Enter load the race; the screens of interest come after.
 void LoadFirstRace(ProgramRun& run) {
-  run.keys.Press(scan::F9).Type("\r");
+  run.keys.Press(Key::F9).Type("\r");
 }
 
 // The horse pair a quinella list row shows (columns 16 to 20).
@@ -34,7 +34,7 @@ TEST(ViewCommands, BracketMatrixThenADigitListsThatBracket) {
   ProgramRun run;
   AddFullRace(run);
   LoadFirstRace(run);
-  run.keys.Press(scan::F7).Type("4");
+  run.keys.Press(Key::F7).Type("4");
   run.Run();
   const Screen& matrix = run.Before(5);
   EXPECT_EQ(ProgramRun::Row(matrix, 7), Indent(37, "枠連"));
@@ -58,7 +58,7 @@ TEST(ViewCommands, ZeroThenDigitsSelectTenAndUp) {
     ProgramRun run;
     AddFullRace(run);
     LoadFirstRace(run);
-    run.keys.Press(scan::F8).Type(c.keys);
+    run.keys.Press(Key::F8).Type(c.keys);
     run.Run();
     EXPECT_EQ(PairAt(run.Last(), 6), c.firstPair) << c.keys;
   }
@@ -70,7 +70,7 @@ TEST(ViewCommands, ZeroAloneAndDigitsBeyondTheRaceLeaveTheScreen) {
   run.AddZFile("ZO1.QXT", z);
   run.AddUFile("UO1.QXT", odds_fixtures::SampleUFile(8, 28));
   LoadFirstRace(run);
-  run.keys.Press(scan::F8).Type("0").Type("9").Type("09");
+  run.keys.Press(Key::F8).Type("0").Type("9").Type("09");
   run.Run();
   const std::string shown = ScreenTextUtf8(run.Before(5));
   for (std::size_t read = 6; read < run.reads(); ++read) {
@@ -82,7 +82,7 @@ TEST(ViewCommands, ArrowsStepAndWrapAround) {
   ProgramRun run;
   AddFullRace(run);
   LoadFirstRace(run);
-  run.keys.Press(scan::F8).Press(scan::Up).Press(scan::Down).Type("P").Type("H");
+  run.keys.Press(Key::F8).Press(Key::Up).Press(Key::Down).Type("P").Type("H");
   run.Run();
   EXPECT_EQ(PairAt(run.Before(5), 6), " 1- 2");   // horse 1
   EXPECT_EQ(PairAt(run.Before(7), 6), " 1-18");   // Up from 1: horse 18
@@ -93,7 +93,7 @@ TEST(ViewCommands, ArrowsStepAndWrapAround) {
 }
 
 TEST(ViewCommands, SortAndTopDrawOnceByPopularityThenADigitRedrawsInReadingOrder) {
-  for (std::int16_t key : {scan::F4, scan::F3}) {
+  for (std::int16_t key : {Key::F4, Key::F3}) {
     ProgramRun run;
     AddFullRace(run);
     LoadFirstRace(run);
@@ -111,7 +111,7 @@ TEST(ViewCommands, DeleteSortsLikeF4) {
   ProgramRun run;
   AddFullRace(run);
   LoadFirstRace(run);
-  run.keys.Press(scan::Delete);
+  run.keys.Press(Key::Delete);
   run.Run();
   EXPECT_EQ(ProgramRun::Row(run.Last(), 6), Indent(20, " 18  [ 82.00]  [ 2.80 ～  3.80]"));
 }
@@ -120,7 +120,7 @@ TEST(ViewCommands, TopThirtyOfQuinellaAndBracket) {
   ProgramRun run;
   AddFullRace(run);
   LoadFirstRace(run);
-  run.keys.Press(scan::F8).Press(scan::F3).Press(scan::F7).Press(scan::F3);
+  run.keys.Press(Key::F8).Press(Key::F3).Press(Key::F7).Press(Key::F3);
   run.Run();
   const Screen& quinella = run.Before(7);
   EXPECT_EQ(ProgramRun::Row(quinella, 5), Indent(9, "人気上位組み合わせ"));

@@ -120,7 +120,7 @@ TEST_F(ConsoleOps, PutCellsKeepsColoursInRange) {
 
 TEST(ReadKey, ScriptGivesValuesThenEscForever) {
   ScriptedKeys keys;
-  keys.Type("a").Press(scan::F5);
+  keys.Type("a").Press(Key::F5);
   ScopedTestPresenter console(keys);
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(ReadKey(), 0);

@@ -18,15 +18,15 @@ namespace {
 // views of each table, help closed by a character and by a function key,
 // a second load left with Esc, the letter keys, and Esc to end.
 void Script(ScriptedKeys& keys) {
-  keys.Press(scan::F9).Press(scan::Down).Type("\r");
-  keys.Press(scan::F5).Press(scan::F6).Press(scan::F7).Type("3");
-  keys.Press(scan::F8).Type("02").Press(scan::Up).Press(scan::Down);
-  keys.Press(scan::F3).Press(scan::F4).Press(scan::Delete);
-  keys.Press(scan::F7).Press(scan::F3).Press(scan::F4);
-  keys.Press(scan::F5).Press(scan::F3).Type("00");
-  keys.Press(scan::F1).Type("x").Press(scan::F1).Press(scan::F6);
-  keys.Press(scan::F9).Press(scan::Down).Press(scan::Down).Press(scan::Up).Type("\x1B");
-  keys.Type("TFWUJS5").Type("R\r").Press(scan::F8).Type("1");
+  keys.Press(Key::F9).Press(Key::Down).Type("\r");
+  keys.Press(Key::F5).Press(Key::F6).Press(Key::F7).Type("3");
+  keys.Press(Key::F8).Type("02").Press(Key::Up).Press(Key::Down);
+  keys.Press(Key::F3).Press(Key::F4).Press(Key::Delete);
+  keys.Press(Key::F7).Press(Key::F3).Press(Key::F4);
+  keys.Press(Key::F5).Press(Key::F3).Type("00");
+  keys.Press(Key::F1).Type("x").Press(Key::F1).Press(Key::F6);
+  keys.Press(Key::F9).Press(Key::Down).Press(Key::Down).Press(Key::Up).Type("\x1B");
+  keys.Type("TFWUJS5").Type("R\r").Press(Key::F8).Type("1");
   keys.Type("\x1B");
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "console/keys.h"
 #include "console/presenter.h"
 
 // Key values from a list, for tests. Once the list is used up every read gives
@@ -31,14 +32,6 @@ class ScriptedKeys : public Presenter {
   std::deque<std::int16_t> keys_;
   int reads_ = 0;
 };
-
-// PC scan codes of the keys without a character.
-namespace scan {
-inline constexpr std::int16_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65,
-                              F8 = 66, F9 = 67, F10 = 68, F11 = 133, F12 = 134;
-inline constexpr std::int16_t Up = 72, Down = 80, Left = 75, Right = 77, Home = 71, End = 79,
-                              PageUp = 73, PageDown = 81, Insert = 82, Delete = 83;
-}  // namespace scan
 
 // Installs a presenter for the life of the object, on a fresh screen.
 class ScopedTestPresenter {
