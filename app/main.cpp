@@ -1,21 +1,27 @@
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 
+#include "app/command_line.h"
 #include "app/main_program.h"
 #include "console/presenter.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // The command line first: --help and --version need no terminal.
+  const ParsedCommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
+  if (commandLine.exitStatus) return *commandLine.exitStatus;
+
   std::string whyNot;
   std::unique_ptr<Presenter> presenter = OpenPresenter(whyNot);
   if (!presenter) {
     std::fprintf(stderr, "tarvex: %s\n", whyNot.c_str());
-    return 1;
+    return kExitFailure;
   }
   {
     const ScopedPresenter installed(*presenter);
-    RunTarvex();
+    RunTarvex(commandLine.options);
   }
   const int signal = presenter->endingSignal();
   presenter.reset();
@@ -25,5 +31,5 @@ int main() {
     std::signal(signal, SIG_DFL);
     std::raise(signal);
   }
-  return 0;
+  return kExitSuccess;
 }

@@ -175,10 +175,11 @@ void RunCommand(MainProgram& program, std::int16_t key) {
   }
 }
 
-int RunTarvex() {
+int RunTarvex(const CommandLine& commandLine) {
   MainProgram program;
   program.settings = std::make_unique<cEnv>();
   program.settings->ReadSettings();
+  if (!commandLine.dataDir.empty()) program.settings->dataDir.Assign(commandLine.dataDir);
   program.savedScreen = std::make_unique<cVGA>();
   program.savedScreen->Save();
   ClearScreen();

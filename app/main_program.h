@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "console/vga.h"
 #include "odds/odds.h"
@@ -24,7 +25,7 @@ struct MainProgram {
 };
 
 // Runs the program from start-up to shut-down on the current console.
-int RunTarvex();
+int RunTarvex(const CommandLine& commandLine = {});
 
 // Carries out the command of one key value.
 void RunCommand(MainProgram& program, std::int16_t key);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "console/screen.h"
 #include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
@@ -32,6 +33,8 @@ class ProgramRun {
 
   TempDir dir;
   ScriptedKeys keys;
+  // The options the run is started with; none by default.
+  CommandLine commandLine;
   // Called before the n-th key read (0-based), after its screen is kept.
   std::function<void(std::size_t read)> beforeRead;
 

@@ -16,13 +16,14 @@ import sys
 # folder: the project folders its files may include, besides itself.
 MAY_INCLUDE = {
     "text": [],
+    "version": [],
     "host": ["text"],
     "console": ["text"],
     "terminal": ["console", "text"],
     "catalog": ["host", "text"],
     "odds": ["catalog", "host", "text"],
     "views": ["odds", "catalog", "console", "text"],
-    "app": ["views", "odds", "catalog", "console", "host", "text"],
+    "app": ["views", "odds", "catalog", "console", "host", "text", "version"],
     "tools": ["text"],
 }
 
