@@ -1,0 +1,87 @@
+"""A manual page as a user and the packaging tools meet it: groff formats it
+without a warning, man -l shows it, lexgrog finds its NAME line, and every
+option the program's --help names is in it.
+Usage: man_page_test.py <page> [program]. Skipped (77) without groff or man."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+PAGE = None
+PROGRAM = None
+OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
+
+
+def run(*command, env=None):
+    return subprocess.run(command, capture_output=True, text=True, env=env, timeout=60)
+
+
+def help_text(*arguments):
+    result = run(PROGRAM, *arguments, "--help")
+    if result.returncode != 0:
+        raise AssertionError("%s %s --help: exit %d\n%s" % (PROGRAM, " ".join(arguments),
+                                                            result.returncode, result.stderr))
+    return result.stdout
+
+
+def subcommands(text):
+    """The subcommands a CLI11 help lists under its "Subcommands:" heading."""
+    names, inside = [], False
+    for line in text.splitlines():
+        if line.strip() == "Subcommands:":
+            inside = True
+        elif inside and re.match(r"^  \S", line):
+            names.append(line.split()[0])
+        elif inside and line and not line.startswith(" "):
+            inside = False
+    return names
+
+
+class ManPage(unittest.TestCase):
+    def test_groff_formats_it_without_warnings(self):
+        result = run("groff", "-man", "-ww", "-z", PAGE)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+
+    def test_man_shows_it(self):
+        env = dict(os.environ, MANWIDTH="80", MANPAGER="cat", PAGER="cat", LC_ALL="C.UTF-8")
+        result = run("man", "-l", PAGE, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES"):
+            self.assertRegex(result.stdout, r"(?m)^%s$" % heading)
+
+    def test_whatis_finds_its_name_line(self):
+        if shutil.which("lexgrog") is None:
+            self.skipTest("lexgrog (man-db) not found")
+        name = os.path.basename(PAGE).rsplit(".", 1)[0]
+        result = run("lexgrog", PAGE)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn('"%s - ' % name, result.stdout)
+
+    def test_every_option_of_the_help_is_documented(self):
+        if PROGRAM is None:
+            self.skipTest("no program given")
+        with open(PAGE, encoding="utf-8") as page:
+            documented = set(OPTION.findall(page.read().replace("\\-", "-")))
+        top = help_text()
+        texts = {"": top}
+        for name in subcommands(top):
+            texts[name] = help_text(name)
+        for name, text in texts.items():
+            with self.subTest(subcommand=name or "(none)"):
+                missing = set(OPTION.findall(text)) - documented
+                self.assertEqual(missing, set(), "in --help but not in the page")
+
+
+if __name__ == "__main__":
+    if shutil.which("groff") is None or shutil.which("man") is None:
+        print("groff or man not found", file=sys.stderr)
+        sys.exit(77)
+    PAGE = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
