@@ -5,11 +5,13 @@
 #                     under AddressSanitizer and UndefinedBehaviorSanitizer,
 #                     then each fuzzer for 40 seconds
 #   ./build.sh build  build only (build/app/tarvex)
+#   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
+#                     this directory (build-package/, no tests)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
-          tmux python3 valgrind clang libclang-rt-dev)
+          tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file)
 
 install_missing_packages() {
   local missing=()
@@ -38,6 +40,24 @@ configure() {
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+# The Debian package, built as Debian builds its own: with dpkg-buildflags'
+# hardening flags, stripped, the changelog dated by the last commit.
+build_package() {
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  local flags
+  flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s) \
+    CXXFLAGS="$flags" LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    configure build-package -DTARVEX_WERROR=ON -DTARVEX_TESTS=OFF \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+  cmake --build build-package -j "$(jobs)" --target tarvex_installed
+  rm -f build-package/tarvex_*.deb
+  (cd build-package && cpack -G DEB >/dev/null)
+  rm -f tarvex_*.deb
+  mv build-package/tarvex_*.deb .
+  ls tarvex_*.deb
+}
+
 run_tests() {
   local dir=$1
   cmake --build "$dir" -j "$(jobs)"
@@ -57,6 +77,10 @@ case "${1:-demo}" in
     configure build
     cmake --build build -j "$(jobs)" --target tarvex
     ;;
+  package)
+    install_missing_packages
+    build_package
+    ;;
   test)
     install_missing_packages
     configure build -DTARVEX_WERROR=ON
@@ -68,7 +92,7 @@ case "${1:-demo}" in
     tests/fuzz/run_fuzzers.sh 40
     ;;
   *)
-    echo "usage: $0 [demo|build|test]" >&2
+    echo "usage: $0 [demo|build|test|package]" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,9 @@
 """Tarvex on the demo race day, in tmux at 80x25: choosing a race and every
 odds view, read off the captured screen.
-Usage: demo_test.py <tarvex program> <demo directory> [test class]."""
+Usage: demo_test.py <tarvex program> <demo directory> [test class]
+       demo_test.py <tarvex program> --data <data directory> [test class]
+The second form runs the program with --data in an empty directory of its
+own, on the data directory as it stands (an installed demo: never changed)."""
 
 import os
 import re
@@ -15,6 +18,7 @@ from tmux_harness import Tmux, text_at
 
 PROGRAM = None
 DEMO = None
+DATA = None
 
 WIN_PLACE_MESSAGE = "単勝・複勝 オッズ が読み込まれていません"
 ROW_OF_WIN_TABLE = re.compile(r"^ {19}( \d|\d\d| {2})\d  \[ *(\d+\.\d\d)\]  \[ *\d+\.\d\d ～ *\d+\.\d\d\]")
@@ -31,11 +35,16 @@ class Demo(unittest.TestCase):
         self.directory = tempfile.TemporaryDirectory()
         self.addCleanup(self.directory.cleanup)
         self.demo = os.path.join(self.directory.name, "demo")
-        shutil.copytree(DEMO, self.demo, ignore=shutil.ignore_patterns("debug.txt"))
+        command = [PROGRAM]
+        if DATA:
+            os.mkdir(self.demo)
+            command += ["--data", DATA]
+        else:
+            shutil.copytree(DEMO, self.demo, ignore=shutil.ignore_patterns("debug.txt"))
         self.tmux = Tmux()
         self.addCleanup(self.tmux.close)
-        self.tmux.start(["sh", "-c", "cd %s && exec %s" % (shlex.quote(self.demo),
-                                                            shlex.quote(PROGRAM))])
+        self.tmux.start(["sh", "-c", "cd %s && exec %s" % (
+            shlex.quote(self.demo), " ".join(shlex.quote(word) for word in command))])
         self.tmux.wait_for(lambda rows: text_at(rows[7], 27, 26) == "Odds File Viewer for DOS/V",
                            "the splash")
 
@@ -74,6 +83,8 @@ class Demo(unittest.TestCase):
         self.assertNotEqual(cells[3][4].bg, 11)
 
     def test_f9_again_in_a_directory_emptied_meanwhile(self):
+        if DATA:
+            self.skipTest("it empties the data directory; one given by --data is left as it is")
         self.load(0)
         for name in os.listdir(os.path.join(self.demo, "data")):
             os.remove(os.path.join(self.demo, "data", name))
@@ -128,5 +139,9 @@ class Demo(unittest.TestCase):
 if __name__ == "__main__":
     tmux_harness.require_tmux()
     PROGRAM = os.path.abspath(sys.argv.pop(1))
-    DEMO = os.path.abspath(sys.argv.pop(1))
+    if sys.argv[1] == "--data":
+        sys.argv.pop(1)
+        DATA = os.path.abspath(sys.argv.pop(1))
+    else:
+        DEMO = os.path.abspath(sys.argv.pop(1))
     unittest.main()

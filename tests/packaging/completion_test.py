@@ -1,0 +1,123 @@
+"""The bash completions as bash runs them: the words offered after what a user
+has typed, and, where the program is built, every option and subcommand its
+--help names offered too.
+Usage: completion_test.py <completion file> <command> [program]."""
+
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+COMPLETION = None
+COMMAND = None
+PROGRAM = None
+OPTION = re.compile(r"(?<![\w-])(--[a-z][a-z-]*|-[a-z])\b")
+
+# (words typed, the last one being completed) -> the words offered.
+CASES = {
+    "tarvex": [
+        (["--"], ["--data", "--help", "--version"]),
+        (["--d"], ["--data"]),
+        (["--data", ""], ["dir_a/", "dir_b/"]),
+        (["--data", "dir_a", "--v"], ["--version"]),
+        (["--version", ""], []),
+    ],
+    "tarvex-odds": [
+        ([""], ["chart", "check", "export", "history", "import", "record"]),
+        (["ch"], ["chart", "check"]),
+        (["--"], ["--help", "--version"]),
+        (["export", "--"], ["--format", "--help"]),
+        (["export", "--format", ""], ["csv", "json", "jsonl"]),
+        (["export", "--format", "csv", "-"], ["--format", "--help", "-o"]),
+        (["import", "-"], ["--force", "--help", "-o"]),
+        (["import", "-o", ""], ["dir_a/", "dir_b/"]),
+        (["check", "--format", ""], ["json", "table"]),
+        (["record", "--"], ["--db", "--help", "--watch"]),
+        (["record", ""], ["dir_a/", "dir_b/"]),
+        (["history", "--bet", ""], ["bracket_quinella", "place", "quinella", "win"]),
+        (["history", "--format", "j"], ["json"]),
+        (["history", "--a"], ["--all"]),
+        (["chart", "--bet", ""], ["bracket_quinella", "quinella", "win"]),
+        (["chart", "--t"], ["--top"]),
+        (["chart", "--top", ""], []),
+        (["history", "f"], ["file.txt"]),
+    ],
+}
+
+
+def complete(words):
+    """What the completion function offers for `words`, run in a directory
+    holding dir_a/, dir_b/ and file.txt."""
+    with tempfile.TemporaryDirectory() as directory:
+        for name in ("dir_a", "dir_b"):
+            os.mkdir(os.path.join(directory, name))
+        open(os.path.join(directory, "file.txt"), "w").close()
+        line = [COMMAND] + words
+        script = "\n".join([
+            "source %s" % shlex.quote(COMPLETION),
+            "COMP_WORDS=(%s)" % " ".join(shlex.quote(w) for w in line),
+            "COMP_CWORD=%d" % (len(line) - 1),
+            "COMP_LINE=%s" % shlex.quote(" ".join(line)),
+            "function=$(complete -p %s | sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p')" % COMMAND,
+            '"$function" %s' % COMMAND,
+            'for word in "${COMPREPLY[@]}"; do',
+            '  if [ -d "$word" ]; then printf "%s/\\n" "$word"; else printf "%s\\n" "$word"; fi',
+            "done",
+        ])
+        result = subprocess.run(["bash", "--norc", "--noprofile", "-c", script], cwd=directory,
+                                capture_output=True, text=True, timeout=30)
+    if result.returncode != 0 or result.stderr:
+        raise AssertionError("bash: %d\n%s" % (result.returncode, result.stderr))
+    return sorted(w for w in result.stdout.split("\n") if w)
+
+
+def help_text(*arguments):
+    result = subprocess.run([PROGRAM, *arguments, "--help"], capture_output=True, text=True,
+                            timeout=30)
+    if result.returncode != 0:
+        raise AssertionError("%s --help: %d %s" % (" ".join(arguments), result.returncode,
+                                                   result.stderr))
+    return result.stdout
+
+
+def subcommands(text):
+    names, inside = [], False
+    for line in text.splitlines():
+        if line.strip() == "Subcommands:":
+            inside = True
+        elif inside and re.match(r"^  \S", line):
+            names.append(line.split()[0])
+        elif inside and line and not line.startswith(" "):
+            inside = False
+    return names
+
+
+class Completion(unittest.TestCase):
+    def test_words_offered(self):
+        for words, offered in CASES[COMMAND]:
+            with self.subTest(typed=" ".join(words)):
+                self.assertEqual(complete(words), offered)
+
+    def test_everything_the_help_names_is_offered(self):
+        if PROGRAM is None:
+            self.skipTest("the program is not built")
+        top = help_text()
+        names = subcommands(top)
+        self.assertEqual(sorted(names), complete([""]) if names else [])
+        for name in [None] + names:
+            words = [name] if name else []
+            expected = set(OPTION.findall(help_text(*words))) - {"-h"}
+            with self.subTest(subcommand=name or "(none)"):
+                offered = set(complete(words + ["-"]))
+                self.assertEqual(expected - offered, set(), "in --help, not completed")
+
+
+if __name__ == "__main__":
+    COMPLETION = os.path.abspath(sys.argv.pop(1))
+    COMMAND = sys.argv.pop(1)
+    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
