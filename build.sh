@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Tarvex, or runs its tests.
 #   ./build.sh demo   build, then run Tarvex on the demo data in demo/
-#   ./build.sh test   build with warnings as errors, run every test, then again
+#   ./build.sh test   build with warnings as errors, run every test, build the
+#                     package and run it unpacked, then the tests again
 #                     under AddressSanitizer and UndefinedBehaviorSanitizer,
 #                     then each fuzzer for 40 seconds
 #   ./build.sh build  build only (build/app/tarvex)
@@ -11,7 +12,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
-          tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file)
+          tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
+          lintian)
 
 install_missing_packages() {
   local missing=()
@@ -43,12 +45,11 @@ configure() {
 # The Debian package, built as Debian builds its own: with dpkg-buildflags'
 # hardening flags, stripped, the changelog dated by the last commit.
 build_package() {
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  local flags
-  flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+  buildflags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s) \
-    CXXFLAGS="$flags" LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     configure build-package -DTARVEX_WERROR=ON -DTARVEX_TESTS=OFF \
+    -DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
   cmake --build build-package -j "$(jobs)" --target tarvex_installed
   rm -f build-package/tarvex_*.deb
@@ -85,6 +86,11 @@ case "${1:-demo}" in
     install_missing_packages
     configure build -DTARVEX_WERROR=ON
     run_tests build
+    # The package as a user gets it: lintian finds no error or warning in it,
+    # and unpacked into a temporary root its programs and demo day work.
+    build_package
+    lintian --fail-on error,warning tarvex_*.deb
+    python3 tests/packaging/installed_test.py tarvex_*.deb
     configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_tests build-sanitize
