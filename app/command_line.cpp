@@ -48,6 +48,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
   ParsedCommandLine parsed;
   CLI::App app(kDescription, kProgramName);
   app.set_version_flag("--version", VersionLine(kProgramName), "Print the version and exit");
+  // Each option that shapes the run fills one member of CommandLine; a flag is
+  // app.add_flag("--name", parsed.options.member, "...").
   app.add_option("--data", parsed.options.dataDir,
                  "Data directory for this run, in place of the settings file's")
       ->type_name("DIR")
