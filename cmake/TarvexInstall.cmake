@@ -75,20 +75,21 @@ set(CPACK_PACKAGE_VENDOR "The Tarvex developers")
 set(CPACK_PACKAGE_CONTACT ${TARVEX_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "pre-race odds of Japanese horse races on a text screen")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Tarvex shows the pre-race odds of Japanese horse races on a full 80x25\n"
   "text screen, from the fixed-width Shift-JIS odds files an outside program\n"
   "keeps in a data directory: win and place odds, the bracket quinella\n"
   "matrix, the quinella pairs of a horse and the most popular combinations.\n"
   "It runs in any terminal terminfo knows, in UTF-8 or the locale's character\n"
-  "set.\n"
-  "\n"
-  "tarvex-odds exports races to JSON and CSV, imports them back into odds\n"
-  "files, checks odds for what looks wrong and keeps a history of the odds\n"
-  "in SQLite, to list or to draw as a chart.\n"
-  "\n"
-  "A demo race day is in /usr/share/tarvex/demo.")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+  "set.\n")
+if(TARGET tarvex-odds)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION
+    "\n"
+    "tarvex-odds exports races to JSON and CSV, imports them back into odds\n"
+    "files, checks odds for what looks wrong and keeps a history of the odds\n"
+    "in SQLite, to list or to draw as a chart.\n")
+endif()
+string(APPEND CPACK_PACKAGE_DESCRIPTION "\n" "A demo race day is in /usr/share/tarvex/demo.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
