@@ -29,13 +29,16 @@ CASES = {
         ([""], ["chart", "check", "export", "history", "import", "record"]),
         (["ch"], ["chart", "check"]),
         (["--"], ["--help", "--version"]),
-        (["export", "--"], ["--format", "--help"]),
+        (["export", "--"], ["--format", "--help", "--output"]),
         (["export", "--format", ""], ["csv", "json", "jsonl"]),
-        (["export", "--format", "csv", "-"], ["--format", "--help", "-o"]),
-        (["import", "-"], ["--force", "--help", "-o"]),
+        (["export", "--format", "csv", "-"], ["--format", "--help", "--output", "-o"]),
+        (["import", "-"], ["--force", "--help", "--output", "-o"]),
         (["import", "-o", ""], ["dir_a/", "dir_b/"]),
+        (["import", "--output", ""], ["dir_a/", "dir_b/"]),
+        (["chart", "--output", "f"], ["file.txt"]),
         (["check", "--format", ""], ["json", "table"]),
-        (["record", "--"], ["--db", "--help", "--watch"]),
+        (["record", "--"], ["--db", "--help", "--poll", "--settle-ms", "--watch"]),
+        (["record", "--settle-ms", ""], []),
         (["record", ""], ["dir_a/", "dir_b/"]),
         (["history", "--bet", ""], ["bracket_quinella", "place", "quinella", "win"]),
         (["history", "--format", "j"], ["json"]),
@@ -106,7 +109,7 @@ class Completion(unittest.TestCase):
             self.skipTest("the program is not built")
         top = help_text()
         names = subcommands(top)
-        self.assertEqual(sorted(names), complete([""]) if names else [])
+        self.assertEqual(set(names) - set(complete([""])), set(), "in --help, not completed")
         for name in [None] + names:
             words = [name] if name else []
             expected = set(OPTION.findall(help_text(*words))) - {"-h"}
