@@ -53,9 +53,10 @@ endif()
 
 install(FILES README.md docs/copyright ${PROJECT_BINARY_DIR}/docs/changelog.gz
   DESTINATION ${TARVEX_DOC_DIR})
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/odds-schema.md)
-  install(FILES docs/odds-schema.md DESTINATION ${TARVEX_DOC_DIR})
-endif()
+# The schemas of tarvex-odds' files and history, where the tree has them.
+file(GLOB TARVEX_SCHEMA_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*-schema.md
+  ${PROJECT_SOURCE_DIR}/docs/*schema*.json)
+install(FILES ${TARVEX_SCHEMA_DOCS} DESTINATION ${TARVEX_DOC_DIR})
 
 # The demo race day: `tarvex --data /usr/share/tarvex/demo/data` shows it.
 install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/tarvex/demo
