@@ -14,13 +14,14 @@ GlyphRow PairRow(const Screen& screen, int row) {
   int column = 1;
   while (column <= kScreenColumns) {
     const Cell& cell = screen.At(column, row);
-    Glyph glyph{column, 1, cell.fg, cell.bg, kReplacementGlyph};
+    Glyph glyph{column, 1, cell.fg, cell.bg, kReplacementGlyph, {cell.ch, 0}};
     if (cp932::IsLeadByte(cell.ch)) {
       if (column < kScreenColumns && cp932::IsTrailByte(screen.At(column + 1, row).ch)) {
         const std::string_view utf8 = cp932::DoubleByteUtf8(cell.ch, screen.At(column + 1, row).ch);
         if (!utf8.empty()) {
           glyph.width = 2;
           glyph.utf8 = utf8;
+          glyph.bytes[1] = screen.At(column + 1, row).ch;
           glyphs.Add(glyph);
           column += 2;
           continue;
@@ -29,7 +30,7 @@ GlyphRow PairRow(const Screen& screen, int row) {
         // neither of them taken as the start of anything else.
         glyphs.Add(glyph);
         const Cell& trail = screen.At(column + 1, row);
-        glyphs.Add(Glyph{column + 1, 1, trail.fg, trail.bg, kReplacementGlyph});
+        glyphs.Add(Glyph{column + 1, 1, trail.fg, trail.bg, kReplacementGlyph, {trail.ch, 0}});
         column += 2;
         continue;
       }

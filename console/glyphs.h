@@ -14,6 +14,8 @@ struct Glyph {
   std::uint8_t fg = kDefaultForeground;
   std::uint8_t bg = kDefaultBackground;  // colours of the first cell
   std::string_view utf8 = " ";
+  // The screen's bytes of it: one, or a lead and a trail byte.
+  std::array<std::uint8_t, 2> bytes{' ', 0};
   int lastColumn() const { return column + width - 1; }
 };
 

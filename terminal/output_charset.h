@@ -4,23 +4,30 @@
 #include <string>
 #include <string_view>
 
+#include "console/glyphs.h"
 #include "text/iconv_converter.h"
 
 // The character set the terminal reads: UTF-8 as a rule, else the codeset of
-// the LC_CTYPE locale, into which each glyph is converted on its own.
+// the LC_CTYPE locale. A Shift-JIS terminal gets the screen's own bytes; any
+// other set gets each glyph converted on its own.
 class OutputCharset {
  public:
   static OutputCharset Utf8();
   // Any codeset name iconv knows; one it does not know passes ASCII only.
   static OutputCharset ForCodeset(std::string_view codeset);
 
-  bool isUtf8() const { return utf8_; }
+  bool isUtf8() const { return kind_ == Kind::kUtf8; }
+  bool isShiftJis() const { return kind_ == Kind::kShiftJis; }
   // Appends one glyph given in UTF-8; false (and nothing appended) when the
   // character set has no such character.
   bool Append(std::string_view utf8, std::string& out) const;
+  // Appends what shows a glyph of the screen; false (and nothing appended)
+  // when the character set has no form of it, or it is a replacement.
+  bool Append(const Glyph& glyph, std::string& out) const;
 
  private:
-  bool utf8_ = true;
+  enum class Kind { kUtf8, kShiftJis, kOther };
+  Kind kind_ = Kind::kUtf8;
   std::unique_ptr<IconvConverter> converter_;  // none for UTF-8 or a set iconv lacks
 };
 

@@ -24,3 +24,11 @@ struct TerminalColors {
 // grey (rows alternating dark grey and black must stay apart), and light text
 // on it turns black to stay readable.
 TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount);
+
+// On a terminal with reverse video but no colours, a cell on any background
+// but black stands out in reverse video: the title and key bars, the grey
+// stripes and cells, the pick list's box and its highlight.
+constexpr bool ReversedWithoutColours(std::uint8_t pcBg) {
+  constexpr std::uint8_t kPcBlack = 0;
+  return (pcBg & 0xF) != kPcBlack;
+}

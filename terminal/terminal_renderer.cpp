@@ -3,24 +3,54 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// The one size smaller than the screen that still shows all of its content.
+constexpr int kRowsWithoutTitle = kScreenRows - 1;
+constexpr int kTitleRow = 1;
+
+// The size notice, in the terminal's usual colours: light grey on black.
+constexpr std::uint8_t kNoticeFg = 7;
+constexpr std::uint8_t kNoticeBg = 0;
+
+std::string SizeNotice(int rows, int columns) {
+  return "Tarvex needs " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+         " (or " + std::to_string(kScreenColumns) + "x" + std::to_string(kRowsWithoutTitle) +
+         "); this terminal is " + std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+}  // namespace
+
 TerminalRenderer::TerminalRenderer(TermCaps caps, OutputCharset charset)
     : caps_(std::move(caps)), charset_(std::move(charset)) {}
 
 void TerminalRenderer::Resize(int rows, int columns) {
   rows_ = std::max(rows, 1);
   columns_ = std::max(columns, 1);
+  firstRow_ = 1;
+  sizeNotice_ = false;
+  if (rows_ >= kScreenRows) {
+    lines_ = kScreenRows;
+  } else if (rows_ == kRowsWithoutTitle && columns_ >= kScreenColumns) {
+    // The title bar never changes: it is the row to do without.
+    firstRow_ = kTitleRow + 1;
+    lines_ = kRowsWithoutTitle;
+  } else {
+    lines_ = rows_ - 1;
+    sizeNotice_ = true;
+  }
   whole_ = true;
 }
 
 std::string TerminalRenderer::Frame(const Screen& screen) {
   out_.clear();
   cursorColumn_ = 0;
-  const int rows = std::min(kScreenRows, rows_);
   const int columns = std::min(kScreenColumns, columns_);
   if (whole_) {
     out_ += caps_.exitAttributes;
     colorsKnown_ = !caps_.exitAttributes.empty();
     colors_ = {-1, -1, false};
+    reverse_ = false;
     // Home and erase rather than clear, which on some entries also throws
     // away the user's scrollback.
     if (!caps_.clearToEnd.empty()) {
@@ -29,10 +59,14 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
     } else {
       out_ += caps_.clearScreen;
     }
-    for (int row = 1; row <= rows; ++row) DrawSpan(row, 1, columns, PairRow(screen, row));
+    for (int line = 1; line <= lines_; ++line) {
+      DrawSpan(line, 1, columns, PairRow(screen, line + firstRow_ - 1));
+    }
+    if (sizeNotice_) DrawSizeNotice();
     whole_ = false;
   } else {
-    for (int row = 1; row <= rows; ++row) {
+    for (int line = 1; line <= lines_; ++line) {
+      const int row = line + firstRow_ - 1;
       int from = 0, to = 0;
       for (int column = 1; column <= columns; ++column) {
         if (screen.At(column, row) == last_.At(column, row)) continue;
@@ -52,39 +86,39 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
         from = wider;
         to = further;
       }
-      DrawSpan(row, from, std::min(to, columns), after);
+      DrawSpan(line, from, std::min(to, columns), after);
     }
   }
   last_ = screen;
   return std::move(out_);
 }
 
-void TerminalRenderer::DrawSpan(int row, int from, int to, const GlyphRow& glyphs) {
+void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyphs) {
   const int columns = std::min(kScreenColumns, columns_);
   int column = from;
   while (column <= to) {
     const Glyph& glyph = glyphs.At(column);
     if (glyph.width == 1) {
       std::string bytes;
-      const bool shown = charset_.Append(glyph.utf8, bytes);
-      DrawNarrow(row, column, shown ? std::string_view(bytes) : kReplacementGlyph, glyph);
+      const bool shown = charset_.Append(glyph, bytes);
+      DrawNarrow(line, column, shown ? std::string_view(bytes) : kReplacementGlyph, glyph);
       ++column;
       continue;
     }
     std::string bytes;
-    if (glyph.lastColumn() > columns || Forbidden(row, glyph.lastColumn())) {
+    if (glyph.lastColumn() > columns || Forbidden(line, glyph.lastColumn())) {
       // Cut by the terminal's edge: a blank in what is left of it.
-      DrawNarrow(row, column, " ", glyph);
-    } else if (!charset_.Append(glyph.utf8, bytes)) {
-      DrawNarrow(row, column, kReplacementGlyph, glyph);
-      DrawNarrow(row, column + 1, kReplacementGlyph, glyph);
+      DrawNarrow(line, column, " ", glyph);
+    } else if (!charset_.Append(glyph, bytes)) {
+      DrawNarrow(line, column, kReplacementGlyph, glyph);
+      DrawNarrow(line, column + 1, kReplacementGlyph, glyph);
     } else {
       // The blank of the second cell first, then the character from the
       // first: right whether the terminal draws it one or two columns wide.
       SetColors(glyph.fg, glyph.bg);
-      MoveTo(row, column + 1);
+      MoveTo(line, column + 1);
       out_ += ' ';
-      MoveTo(row, column);
+      MoveTo(line, column);
       out_ += bytes;
       cursorColumn_ = 0;  // where it is now depends on the terminal
     }
@@ -92,19 +126,37 @@ void TerminalRenderer::DrawSpan(int row, int from, int to, const GlyphRow& glyph
   }
 }
 
-void TerminalRenderer::DrawNarrow(int row, int column, std::string_view bytes,
+void TerminalRenderer::DrawNarrow(int line, int column, std::string_view bytes,
                                   const Glyph& colours) {
-  if (Forbidden(row, column)) return;
+  if (Forbidden(line, column)) return;
   SetColors(colours.fg, colours.bg);
-  if (cursorRow_ != row || cursorColumn_ != column) MoveTo(row, column);
+  if (cursorRow_ != line || cursorColumn_ != column) MoveTo(line, column);
   out_ += bytes;
   const bool ascii = bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80;
   // Past the last column the terminal may or may not have wrapped: unknown.
   cursorColumn_ = (ascii || charset_.isUtf8()) && column < columns_ ? column + 1 : 0;
 }
 
+void TerminalRenderer::DrawSizeNotice() {
+  std::string notice = SizeNotice(rows_, columns_);
+  const int room = Forbidden(rows_, columns_) ? columns_ - 1 : columns_;
+  if (notice.size() > static_cast<std::size_t>(room)) notice.resize(std::max(room, 0));
+  if (notice.empty()) return;
+  SetColors(kNoticeFg, kNoticeBg);
+  MoveTo(rows_, 1);
+  out_ += notice;
+  cursorColumn_ = 0;
+}
+
+bool TerminalRenderer::HasColours() const {
+  return caps_.colors >= 8 && !caps_.setForeground.empty() && !caps_.setBackground.empty();
+}
+
 void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg) {
-  if (caps_.colors < 8 || caps_.setForeground.empty() || caps_.setBackground.empty()) return;
+  if (!HasColours()) {
+    SetReverse(ReversedWithoutColours(bg));
+    return;
+  }
   const TerminalColors wanted = MapColors(fg, bg, caps_.colors);
   if (colorsKnown_ && wanted == colors_) return;
   // Bold can only be turned off with everything else.
@@ -119,12 +171,22 @@ void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg) {
   colors_ = wanted;
 }
 
-void TerminalRenderer::MoveTo(int row, int column) {
-  out_ += caps_.MoveTo(row, column);
-  cursorRow_ = row;
+void TerminalRenderer::SetReverse(bool wanted) {
+  // Reverse video can only be turned off with everything else.
+  if (caps_.enterReverse.empty() || caps_.exitAttributes.empty()) return;
+  if (colorsKnown_ && wanted == reverse_) return;
+  if (!colorsKnown_ || reverse_) out_ += caps_.exitAttributes;
+  if (wanted) out_ += caps_.enterReverse;
+  reverse_ = wanted;
+  colorsKnown_ = true;
+}
+
+void TerminalRenderer::MoveTo(int line, int column) {
+  out_ += caps_.MoveTo(line, column);
+  cursorRow_ = line;
   cursorColumn_ = column;
 }
 
-bool TerminalRenderer::Forbidden(int row, int column) const {
-  return caps_.autoRightMargin && !caps_.eatNewlineGlitch && row == rows_ && column == columns_;
+bool TerminalRenderer::Forbidden(int line, int column) const {
+  return caps_.autoRightMargin && !caps_.eatNewlineGlitch && line == rows_ && column == columns_;
 }

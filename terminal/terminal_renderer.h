@@ -16,7 +16,9 @@ class TerminalRenderer {
   TerminalRenderer(TermCaps caps, OutputCharset charset);
 
   // The terminal's size in rows and columns; the next frame is drawn whole.
-  // A smaller terminal shows what fits, a larger one the screen at top left.
+  // A larger terminal shows the screen at top left. One of 24 rows and the
+  // full width shows every row but the title bar. Anything smaller shows
+  // what fits from the top left and, in its last row, the size it lacks.
   void Resize(int rows, int columns);
   // What the terminal shows is no longer known (just taken over, or back
   // from a stop): the next frame is drawn whole.
@@ -28,18 +30,25 @@ class TerminalRenderer {
   const TermCaps& caps() const { return caps_; }
 
  private:
-  void DrawSpan(int row, int from, int to, const GlyphRow& glyphs);
-  void DrawNarrow(int row, int column, std::string_view bytes, const Glyph& colours);
+  void DrawSpan(int line, int from, int to, const GlyphRow& glyphs);
+  void DrawNarrow(int line, int column, std::string_view bytes, const Glyph& colours);
+  void DrawSizeNotice();
   void SetColors(std::uint8_t fg, std::uint8_t bg);
-  void MoveTo(int row, int column);
+  void SetReverse(bool wanted);
+  bool HasColours() const;
+  void MoveTo(int line, int column);
   // The terminal's bottom-right cell, where writing would scroll a terminal
   // that wraps at once.
-  bool Forbidden(int row, int column) const;
+  bool Forbidden(int line, int column) const;
 
   TermCaps caps_;
   OutputCharset charset_;
   int rows_ = kScreenRows;
   int columns_ = kScreenColumns;
+  // Which screen rows the terminal's lines show, from its first line.
+  int firstRow_ = 1;
+  int lines_ = kScreenRows;
+  bool sizeNotice_ = false;  // in the terminal's last line
   bool whole_ = true;
   Screen last_;
 
@@ -47,6 +56,7 @@ class TerminalRenderer {
   std::string out_;
   bool colorsKnown_ = false;
   TerminalColors colors_;
+  bool reverse_ = false;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;  // 0: unknown
 };

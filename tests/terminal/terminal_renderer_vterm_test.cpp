@@ -6,85 +6,10 @@
 #include "console/glyphs.h"
 #include "terminal/terminal_colors.h"
 #include "terminal/terminal_renderer.h"
+#include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
 namespace {
-
-void Put(Screen& screen, int column, int row, std::string_view bytes, int fg = 7, int bg = 0) {
-  screen.MoveCursor(column, row);
-  screen.SetTextColor(fg);
-  screen.SetBackgroundColor(bg);
-  for (char byte : bytes) screen.Write(static_cast<std::uint8_t>(byte));
-}
-
-TermCaps Caps(const char* term) {
-  TermCaps caps;
-  std::string whyNot;
-  EXPECT_TRUE(LoadTermCaps(term, -1, caps, whyNot)) << whyNot;
-  return caps;
-}
-
-// A screen with what the program shows, and what files may hold.
-Screen Sample() {
-  Screen screen;
-  Put(screen, 1, 1, std::string(80, ' '), 15, 1);
-  Put(screen, 3, 1, "Odds File Viewer for DOS/V", 15, 1);
-  Put(screen, 62, 1, "[Tarvex] Ver1.00", 15, 1);
-  // Double-byte and half-width katakana.
-  Put(screen, 20, 2, "\x92\x50\x8F\x9F\x81\x45\x95\xA1\x8F\x9F \xB5\xAF\xBD\xDE", 0, 11);
-  // Ambiguous width: ○ ※ ① α А ─, then a byte that must stay in place.
-  Put(screen, 1, 3,
-      "\x81\x9B\x81\xA6\x87\x40\x83\xBF\x84\x40\x84\x9F"
-      "X",
-      15, 0);
-  // Broken text: lead before a non-trail, stray trail, controls, and a
-  // pair with no character.
-  Put(screen, 1, 5,
-      "\x92"
-      "3\xFD\x1B[2J\x07\r\n\b\x7F\x85\xA0"
-      "OK",
-      7, 0);
-  // A lead byte cut at column 80.
-  Put(screen, 78, 7, "ab\x92\x50", 15, 8);
-  Put(screen, 1, 8, "\x50 <- its trail", 0, 8);
-  // Every colour on every background.
-  for (int bg = 0; bg < 16; ++bg) {
-    for (int fg = 0; fg < 16; ++fg) {
-      Put(screen, 1 + fg * 3, 10 + bg, "x\x81\x9B", fg, bg);
-    }
-  }
-  return screen;
-}
-
-// The terminal shows each glyph of the screen in its place and colours: a
-// wide character in two cells, or (an ambiguous one, drawn narrow) one cell
-// and a blank.
-void ExpectShows(const VtermTerminal& terminal, const Screen& screen, int colorCount,
-                 int rows = kScreenRows, int columns = kScreenColumns) {
-  for (int row = 1; row <= std::min(rows, kScreenRows); ++row) {
-    for (const Glyph& glyph : PairRow(screen, row)) {
-      if (glyph.column > columns) break;
-      const TerminalColors colours = MapColors(glyph.fg, glyph.bg, colorCount);
-      const auto where = "row " + std::to_string(row) + " column " + std::to_string(glyph.column);
-      const VtermTerminal::CellView cell = terminal.At(row, glyph.column);
-      EXPECT_EQ(cell.fg, colours.fg) << where;
-      EXPECT_EQ(cell.bg, colours.bg) << where;
-      EXPECT_EQ(cell.bold, colours.bold) << where;
-      if (glyph.lastColumn() > columns) {
-        EXPECT_EQ(cell.text, " ") << where << " (cut by the edge)";
-        continue;
-      }
-      EXPECT_EQ(cell.text, glyph.utf8) << where;
-      if (glyph.width == 2 && cell.width == 1) {
-        const VtermTerminal::CellView second = terminal.At(row, glyph.column + 1);
-        EXPECT_EQ(second.text, " ") << where;
-        EXPECT_EQ(second.bg, colours.bg) << where;
-      } else {
-        EXPECT_EQ(cell.width, glyph.width) << where;
-      }
-    }
-  }
-}
 
 TEST(RendererVterm, WholeFrameIn16Colours) {
   const Screen screen = Sample();
@@ -150,24 +75,7 @@ TEST(RendererVterm, NoByteOfACellReachesTheTerminalAsAControl) {
   }
   TerminalRenderer renderer(Caps("xterm-256color"), OutputCharset::Utf8());
   const std::string out = renderer.Frame(screen);
-  // The only controls are Esc, each starting a sequence of the renderer's:
-  // CSI with digits and semicolons ending in H, m or J, or the charset reset.
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(out[i]);
-    if (byte >= 0x20 && byte != 0x7F) continue;
-    ASSERT_EQ(byte, 0x1B) << "control byte at " << i;
-    ASSERT_LT(i + 2, out.size());
-    if (out.compare(i, 3, "\x1B(B") == 0) {
-      i += 2;
-      continue;
-    }
-    ASSERT_EQ(out[i + 1], '[') << i;
-    std::size_t end = out.find_first_not_of("0123456789;", i + 2);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_NE(std::string_view("HmJ").find(out[end]), std::string_view::npos)
-        << "sequence " << testing::PrintToString(out.substr(i, end - i + 1));
-    i = end;
-  }
+  ExpectOnlyRendererControls(out);
   VtermTerminal terminal;
   terminal.Write(out);
   ExpectShows(terminal, screen, 256);
@@ -224,7 +132,9 @@ TEST(RendererVterm, SmallerTerminalShowsWhatFits) {
   Screen cut = screen;
   Put(cut, 70, 4, "\x92\x50", 15, 1);  // a wide glyph over the right edge
   small.Write(renderer.Frame(cut));
-  ExpectShows(small, cut, 256, 20, 70);
+  // The last row tells what is missing.
+  ExpectShows(small, cut, 256, 19, 70);
+  EXPECT_EQ(small.At(20, 1).text, "T");
   EXPECT_EQ(small.At(4, 70).text, " ");
   EXPECT_EQ(small.scrolledLines(), 0);
 
