@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "console/pc_colors.h"
+
 // The PC palette (bit 0 blue, 1 green, 2 red, 3 bright) to the ANSI one
 // (bit 0 red, 1 green, 2 blue, 3 bright): blue and red trade places.
 constexpr int AnsiFromPc(int pc) {
@@ -29,6 +31,5 @@ TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount);
 // but black stands out in reverse video: the title and key bars, the grey
 // stripes and cells, the pick list's box and its highlight.
 constexpr bool ReversedWithoutColours(std::uint8_t pcBg) {
-  constexpr std::uint8_t kPcBlack = 0;
-  return (pcBg & 0xF) != kPcBlack;
+  return (pcBg & 0xF) != PcColor::Black;
 }

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/pc_colors.h"
+
 namespace {
 
 // The one size smaller than the screen that still shows all of its content.
 constexpr int kRowsWithoutTitle = kScreenRows - 1;
-constexpr int kTitleRow = 1;
 
 // The size notice, in the terminal's usual colours: light grey on black.
-constexpr std::uint8_t kNoticeFg = 7;
-constexpr std::uint8_t kNoticeBg = 0;
+constexpr std::uint8_t kNoticeFg = PcColor::LightGrey;
+constexpr std::uint8_t kNoticeBg = PcColor::Black;
 
 std::string SizeNotice(int rows, int columns) {
   return "Tarvex needs " + std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
