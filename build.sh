@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
-          lintian)
+          lintian luit locales)
 
 install_missing_packages() {
   local missing=()
@@ -31,6 +31,26 @@ install_missing_packages() {
     echo "  sudo apt-get install ${missing[*]}" >&2
     exit 1
   fi
+}
+
+# The end-to-end tests run Tarvex in a Shift-JIS and an EUC-JP locale; they
+# are skipped where these cannot be made.
+make_test_locales() {
+  local have
+  have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '_-')
+  local wanted=() spec
+  grep -qx 'jajp.sjis' <<<"$have" || wanted+=("SHIFT_JIS:ja_JP.SJIS")
+  grep -qx 'jajp.eucjp' <<<"$have" || wanted+=("EUC-JP:ja_JP.EUC-JP")
+  [ ${#wanted[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Not root: the Shift-JIS and EUC-JP tests are skipped (locales missing)" >&2
+    return 0
+  fi
+  for spec in "${wanted[@]}"; do
+    # localedef warns that SHIFT_JIS is not ASCII-compatible and exits 1;
+    # the locale works all the same.
+    localedef -f "${spec%%:*}" -i ja_JP "${spec#*:}" 2>/dev/null || true
+  done
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
@@ -84,6 +104,7 @@ case "${1:-demo}" in
     ;;
   test)
     install_missing_packages
+    make_test_locales
     configure build -DTARVEX_WERROR=ON
     run_tests build
     # The package as a user gets it: lintian finds no error or warning in it,

@@ -48,11 +48,12 @@ def text_at(row_text, column, length):
 
 
 class Cell:
-    def __init__(self, ch, fg, bg, bold):
-        self.ch, self.fg, self.bg, self.bold = ch, fg, bg, bold
+    def __init__(self, ch, fg, bg, bold, reverse=False):
+        self.ch, self.fg, self.bg, self.bold, self.reverse = ch, fg, bg, bold, reverse
 
     def __repr__(self):
-        return "Cell(%r, fg=%s, bg=%s, bold=%s)" % (self.ch, self.fg, self.bg, self.bold)
+        return "Cell(%r, fg=%s, bg=%s, bold=%s, reverse=%s)" % (self.ch, self.fg, self.bg,
+                                                              self.bold, self.reverse)
 
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
@@ -70,11 +71,15 @@ def parse_colored(line, state):
             while i < len(params):
                 p = params[i]
                 if p == 0:
-                    state.update(fg=None, bg=None, bold=False)
+                    state.update(fg=None, bg=None, bold=False, reverse=False)
                 elif p == 1:
                     state["bold"] = True
                 elif p == 22:
                     state["bold"] = False
+                elif p == 7:
+                    state["reverse"] = True
+                elif p == 27:
+                    state["reverse"] = False
                 elif 30 <= p <= 37:
                     state["fg"] = p - 30
                 elif p == 39:
@@ -98,9 +103,9 @@ def parse_colored(line, state):
             pos = end.end() if end else pos + 1
             continue
         ch = line[pos]
-        cells.append(Cell(ch, state["fg"], state["bg"], state["bold"]))
+        cells.append(Cell(ch, state["fg"], state["bg"], state["bold"], state["reverse"]))
         if char_width(ch) == 2:
-            cells.append(Cell("", state["fg"], state["bg"], state["bold"]))
+            cells.append(Cell("", state["fg"], state["bg"], state["bold"], state["reverse"]))
         pos += 1
     return cells
 
@@ -170,7 +175,7 @@ class Tmux:
     def capture_cells(self):
         """The pane's rows as lists of Cell, with colours."""
         out = self.tmux("capture-pane", "-t", "e2e", "-p", "-N", "-e")
-        state = {"fg": None, "bg": None, "bold": False}
+        state = {"fg": None, "bg": None, "bold": False, "reverse": False}
         return [parse_colored(line, state) for line in out.split("\n")[:self.height]]
 
     def pane(self, name):
