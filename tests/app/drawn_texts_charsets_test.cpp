@@ -44,7 +44,9 @@ std::map<std::string, std::string> DrawnGlyphs(std::string& allText) {
     run.AddUFile("UO1.QXT", odds_fixtures::SampleUFile(18, 0));
     run.keys.Press(Key::F9).Type("\r").Press(Key::F7).Press(Key::F8);
     run.beforeRead = [&run](std::size_t read) {
-      if (read == 4) run.RemoveFile("ZO1.QXT"), run.RemoveFile("UO1.QXT");
+      if (read != 4) return;
+      run.RemoveFile("ZO1.QXT");
+      run.RemoveFile("UO1.QXT");
     };
     run.keys.Press(Key::F9).Press(Key::F5);
     run.Run();

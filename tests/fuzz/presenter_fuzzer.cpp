@@ -33,6 +33,7 @@ TermCaps FakeCaps(std::uint8_t options) {
   caps.setBackground = "\x1B[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
   if ((options & 0x10) == 0) caps.exitAttributes = "\x1B[0m";
   caps.enterBold = "\x1B[1m";
+  caps.enterReverse = "\x1B[7m";  // what a terminal without colours shows instead
   if ((options & 0x20) == 0) caps.clearScreen = "\x1B[H\x1B[2J";
   constexpr int kColors[] = {0, 8, 16, 256};
   caps.colors = kColors[options & 3];
