@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 5> kShiftJisNames = {"SHIFTJIS", "SJIS", 
                                                             "WINDOWS31J", "MSKANJI"};
 
 // Double-byte codes that code page 932 maps to other characters than JIS
-// X 0208 does; sets made from JIS X 0208 (EUC-JP, SHIFT_JIS) have the
+// X 0208 does; sets made from JIS X 0208 (EUC-JP, glibc's SHIFT_JIS) have the
 // second form.
 struct JisForm {
   std::uint8_t lead, trail;

@@ -135,7 +135,8 @@ void TerminalRenderer::DrawNarrow(int line, int column, std::string_view bytes,
   out_ += bytes;
   const bool ascii = bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80;
   // Past the last column the terminal may or may not have wrapped: unknown.
-  cursorColumn_ = (ascii || charset_.isUtf8()) && column < columns_ ? column + 1 : 0;
+  cursorColumn_ =
+      (ascii || charset_.isUtf8() || charset_.isShiftJis()) && column < columns_ ? column + 1 : 0;
 }
 
 void TerminalRenderer::DrawSizeNotice() {
