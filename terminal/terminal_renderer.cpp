@@ -30,14 +30,15 @@ void TerminalRenderer::Resize(int rows, int columns) {
   columns_ = std::max(columns, 1);
   firstRow_ = 1;
   sizeNotice_ = false;
-  if (rows_ >= kScreenRows) {
+  const bool wideEnough = columns_ >= kScreenColumns;
+  if (wideEnough && rows_ >= kScreenRows) {
     lines_ = kScreenRows;
-  } else if (rows_ == kRowsWithoutTitle && columns_ >= kScreenColumns) {
+  } else if (wideEnough && rows_ == kRowsWithoutTitle) {
     // The title bar never changes: it is the row to do without.
     firstRow_ = kTitleRow + 1;
     lines_ = kRowsWithoutTitle;
   } else {
-    lines_ = rows_ - 1;
+    lines_ = std::min(kScreenRows, rows_ - 1);
     sizeNotice_ = true;
   }
   whole_ = true;

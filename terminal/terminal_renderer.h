@@ -17,8 +17,9 @@ class TerminalRenderer {
 
   // The terminal's size in rows and columns; the next frame is drawn whole.
   // A larger terminal shows the screen at top left. One of 24 rows and the
-  // full width shows every row but the title bar. Anything smaller shows
-  // what fits from the top left and, in its last row, the size it lacks.
+  // full width shows every row but the title bar. One with fewer rows or
+  // columns shows what fits from the top left and, in its last row, the
+  // size Tarvex needs.
   void Resize(int rows, int columns);
   // What the terminal shows is no longer known (just taken over, or back
   // from a stop): the next frame is drawn whole.

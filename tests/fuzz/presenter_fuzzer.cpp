@@ -5,7 +5,7 @@
 // output begins one of the renderer's own sequences (of the capabilities set
 // here), and no other byte is a C0 control or DEL, nor a C1 control in the
 // terminal's character set. Cursor moves stay inside the terminal and the
-// screen.
+// screen (and its size notice).
 
 #include <algorithm>
 #include <cstddef>
@@ -56,7 +56,8 @@ OutputCharset MakeCharset(Charset charset) {
   return OutputCharset::ForCodeset("no such codeset");
 }
 
-// The part of the terminal the screen may use: its own size at most.
+// The part of the terminal the screen may use: its own size at most, and the
+// last row of a terminal too narrow, for the size notice.
 struct Area {
   int rows;
   int columns;
@@ -190,7 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Area area{kScreenRows, kScreenColumns};
   if (rows != 0 && columns != 0) {
     renderer.Resize(rows, columns);
-    area = {std::min(rows, kScreenRows), std::min(columns, kScreenColumns)};
+    // A terminal too narrow says so in its last row, however tall it is.
+    area = {columns < kScreenColumns ? rows : std::min(rows, kScreenRows),
+            std::min(columns, kScreenColumns)};
   }
   CheckFrame(renderer.Frame(screen), charset, area);
   for (; at + 3 < size; at += 4) {

@@ -25,6 +25,7 @@ constexpr SizeCase kSizes[] = {
     {24, 79, 1, 23, "Tarvex needs 80x25 (or 80x24); this terminal is 79x24"},
     {10, 20, 1, 9, "Tarvex needs 80x25 ("},  // cut at the terminal's width
     {1, 80, 1, 0, "Tarvex needs 80x25 (or 80x24); this terminal is 80x1"},
+    {30, 60, 1, 25, "Tarvex needs 80x25 (or 80x24); this terminal is 60x30"},  // tall, narrow
 };
 
 TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
