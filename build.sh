@@ -38,7 +38,7 @@ install_missing_packages() {
 make_test_locales() {
   local have
   have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '_-')
-  local wanted=() spec
+  local wanted=() entry
   grep -qx 'jajp.sjis' <<<"$have" || wanted+=("SHIFT_JIS:ja_JP.SJIS")
   grep -qx 'jajp.eucjp' <<<"$have" || wanted+=("EUC-JP:ja_JP.EUC-JP")
   [ ${#wanted[@]} -eq 0 ] && return 0
@@ -46,10 +46,10 @@ make_test_locales() {
     echo "Not root: the Shift-JIS and EUC-JP tests are skipped (locales missing)" >&2
     return 0
   fi
-  for spec in "${wanted[@]}"; do
+  for entry in "${wanted[@]}"; do
     # localedef warns that SHIFT_JIS is not ASCII-compatible and exits 1;
     # the locale works all the same.
-    localedef -f "${spec%%:*}" -i ja_JP "${spec#*:}" 2>/dev/null || true
+    localedef -f "${entry%%:*}" -i ja_JP "${entry#*:}" 2>/dev/null || true
   done
 }
 
