@@ -34,6 +34,8 @@ class PtyChild {
     size.ws_row = 25;
     size.ws_col = 80;
     ioctl(master_, TIOCSWINSZ, &size);
+    // Taken before the child starts: once it runs, it may go raw at any time.
+    tcgetattr(master_, &initialModes_);
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     pid_ = fork();
@@ -99,6 +101,8 @@ class PtyChild {
     }
     return true;
   }
+  // The terminal's modes as they were before the child took it.
+  const termios& InitialModes() const { return initialModes_; }
   termios Modes() const {
     termios modes{};
     tcgetattr(master_, &modes);
@@ -143,6 +147,7 @@ class PtyChild {
   }
 
   int master_ = -1;
+  termios initialModes_{};
   int report_ = -1;
   int reportIn_ = -1;
   pid_t pid_ = -1;
@@ -199,7 +204,7 @@ TEST(TerminalConsole, UnknownTerminalType) {
 
 TEST(TerminalConsole, KeysScreenAndRestore) {
   PtyChild child([](PtyChild& self) { ReadKeys(self, 2); });
-  const termios before = child.Modes();
+  const termios before = child.InitialModes();
   ASSERT_EQ(child.NextReport(), "open");
   ASSERT_TRUE(child.AwaitOutput("hello"));
   EXPECT_TRUE(Raw(child.Modes()));
@@ -240,7 +245,7 @@ TEST(TerminalConsole, KeysScreenAndRestore) {
 TEST(TerminalConsole, TerminatingSignalEndsWithEscAndRestores) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
     PtyChild child([](PtyChild& self) { ReadKeys(self, 3); });
-    const termios before = child.Modes();
+    const termios before = child.InitialModes();
     ASSERT_EQ(child.NextReport(), "open");
     ASSERT_TRUE(child.AwaitOutput("hello"));
     child.Signal(signal);
@@ -299,7 +304,7 @@ TEST(TerminalConsole, CrashRestoresTheTerminal) {
       }
       std::abort();
     });
-    const termios before = child.Modes();
+    const termios before = child.InitialModes();
     ASSERT_EQ(child.NextReport(), "open");
     const int status = child.Wait();
     // Ended by the signal, or (under a sanitizer, whose handler gets the
