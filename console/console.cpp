@@ -26,6 +26,20 @@ struct Clipped {
   }
 };
 
+constexpr std::uint8_t kColorBits = 0x0F;
+constexpr int kMarkShift = 4;
+
+CellMark MarkOf(std::uint8_t colorByte) {
+  switch (colorByte >> kMarkShift) {
+    case static_cast<int>(CellMark::Down):
+      return CellMark::Down;
+    case static_cast<int>(CellMark::Up):
+      return CellMark::Up;
+    default:
+      return CellMark::None;
+  }
+}
+
 Clipped Clip(int left, int top, int right, int bottom) {
   return {std::max(left, 1), std::max(top, 1), std::min(right, kScreenColumns),
           std::min(bottom, kScreenRows)};
@@ -67,6 +81,13 @@ void ClearScreen() {
   TheScreen().Clear();
 }
 
+void MarkCells(std::int16_t column, std::int16_t row, std::int16_t width, CellMark mark) {
+  if (row < 1 || row > kScreenRows) return;
+  const int from = std::max<int>(column, 1);
+  const int to = std::min<int>(column + width - 1, kScreenColumns);
+  for (int at = from; at <= to; ++at) TheScreen().At(at, row).mark = mark;
+}
+
 std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                       std::span<std::uint8_t> buffer) {
   const Clipped r = Clip(left, top, right, bottom);
@@ -76,7 +97,7 @@ std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right, s
     for (int column = r.left; column <= r.right; ++column) {
       const Cell& cell = TheScreen().At(column, row);
       buffer[at++] = cell.ch;
-      buffer[at++] = cell.fg;
+      buffer[at++] = static_cast<std::uint8_t>(cell.fg | static_cast<int>(cell.mark) << kMarkShift);
       buffer[at++] = cell.bg;
     }
   }
@@ -92,8 +113,9 @@ std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right, s
     for (int column = r.left; column <= r.right; ++column) {
       Cell& cell = TheScreen().At(column, row);
       cell.ch = buffer[at++];
-      cell.fg = buffer[at++] & 0x0F;
-      cell.bg = buffer[at++] & 0x0F;
+      cell.fg = buffer[at] & kColorBits;
+      cell.mark = MarkOf(buffer[at++]);
+      cell.bg = buffer[at++] & kColorBits;
     }
   }
   return 1;

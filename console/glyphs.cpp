@@ -14,7 +14,7 @@ GlyphRow PairRow(const Screen& screen, int row) {
   int column = 1;
   while (column <= kScreenColumns) {
     const Cell& cell = screen.At(column, row);
-    Glyph glyph{column, 1, cell.fg, cell.bg, kReplacementGlyph, {cell.ch, 0}};
+    Glyph glyph{column, 1, cell.fg, cell.bg, kReplacementGlyph, {cell.ch, 0}, cell.mark};
     if (cp932::IsLeadByte(cell.ch)) {
       if (column < kScreenColumns && cp932::IsTrailByte(screen.At(column + 1, row).ch)) {
         const std::string_view utf8 = cp932::DoubleByteUtf8(cell.ch, screen.At(column + 1, row).ch);
@@ -30,7 +30,8 @@ GlyphRow PairRow(const Screen& screen, int row) {
         // neither of them taken as the start of anything else.
         glyphs.Add(glyph);
         const Cell& trail = screen.At(column + 1, row);
-        glyphs.Add(Glyph{column + 1, 1, trail.fg, trail.bg, kReplacementGlyph, {trail.ch, 0}});
+        glyphs.Add(
+            Glyph{column + 1, 1, trail.fg, trail.bg, kReplacementGlyph, {trail.ch, 0}, trail.mark});
         column += 2;
         continue;
       }

@@ -16,6 +16,7 @@ struct Glyph {
   std::string_view utf8 = " ";
   // The screen's bytes of it: one, or a lead and a trail byte.
   std::array<std::uint8_t, 2> bytes{' ', 0};
+  CellMark mark = CellMark::None;  // of the first cell
   int lastColumn() const { return column + width - 1; }
 };
 

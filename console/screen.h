@@ -18,11 +18,19 @@ inline constexpr int kFunctionKeyRow = 25;
 inline constexpr auto kDefaultForeground = static_cast<std::uint8_t>(PcColor::LightGrey);
 inline constexpr auto kDefaultBackground = static_cast<std::uint8_t>(PcColor::Black);
 
-// One character cell: a byte of Shift-JIS text and its PC colours (0-15).
+// A mark on a cell besides its colours: the value shown there went down or up
+// since it was last read. Colours alone carry it where a terminal has all
+// sixteen; presenters of fewer colours show it as an attribute. Writing a
+// byte into a cell takes its mark away.
+enum class CellMark : std::uint8_t { None = 0, Down = 1, Up = 2 };
+
+// One character cell: a byte of Shift-JIS text, its PC colours (0-15) and
+// its mark.
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t fg = kDefaultForeground;
   std::uint8_t bg = kDefaultBackground;
+  CellMark mark = CellMark::None;
   bool operator==(const Cell&) const = default;
 };
 

@@ -59,10 +59,15 @@ cOdds::cOdds() {
 }
 
 double cOdds::BracketOdds(std::int16_t first, std::int16_t second) const {
+  const cOddsType2* pair = BracketPair(first, second);
+  return pair != nullptr ? pair->odds : -1.0;
+}
+
+const cOddsType2* cOdds::BracketPair(std::int16_t first, std::int16_t second) const {
   for (const auto& record : brackets) {
-    if (record->first == first && record->second == second) return record->odds;
+    if (record->first == first && record->second == second) return record.get();
   }
-  return -1.0;
+  return nullptr;
 }
 
 namespace {

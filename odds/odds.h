@@ -16,6 +16,11 @@ enum ViewMode : std::int16_t {
   ModeQuinella = 4,
 };
 
+// How an odds value moved since the reading before: the views mark the values
+// that moved. A value seen for the first time, or 0 (none) on either side,
+// stays the same.
+enum class OddsMove : std::uint8_t { Same, Shorter, Longer };
+
 // The win and place odds of one horse. A record whose number is 0 or less is
 // an empty slot.
 class cOddsType1 {
@@ -25,6 +30,9 @@ class cOddsType1 {
   double win = 0.0;
   double placeMin = 0.0;
   double placeMax = 0.0;
+  OddsMove winMove = OddsMove::Same;
+  OddsMove placeMinMove = OddsMove::Same;
+  OddsMove placeMaxMove = OddsMove::Same;
 };
 
 // The odds of one combination of two numbers (brackets or horses). A record
@@ -37,6 +45,9 @@ class cOddsType2 {
   double odds = 0.0;
   double wideMin = 0.0;
   double wideMax = 0.0;
+  OddsMove oddsMove = OddsMove::Same;
+  OddsMove wideMinMove = OddsMove::Same;
+  OddsMove wideMaxMove = OddsMove::Same;
 };
 
 inline constexpr int kHorseSlots = 18;
@@ -67,6 +78,8 @@ class cOdds {
 
   // Tables and selection (odds/odds.cpp).
   double BracketOdds(std::int16_t first, std::int16_t second) const;
+  // The record of a bracket pair as BracketOdds finds it; none when missing.
+  const cOddsType2* BracketPair(std::int16_t first, std::int16_t second) const;
   std::int16_t SelectDigit(std::int16_t digit);
   std::int16_t SelectZero();
   std::int16_t SelectPrevious();

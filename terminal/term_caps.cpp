@@ -86,6 +86,7 @@ bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& why
   loaded.setBackground = String("setab");
   loaded.exitAttributes = String("sgr0");
   loaded.enterBold = String("bold");
+  loaded.enterUnderline = String("smul");
   loaded.enterReverse = String("rev");
   loaded.clearScreen = String("clear");
   loaded.clearToEnd = String("ed");

@@ -13,6 +13,7 @@ struct TermCaps {
   std::string setBackground;    // setab
   std::string exitAttributes;   // sgr0
   std::string enterBold;        // bold
+  std::string enterUnderline;   // smul
   std::string enterReverse;     // rev
   std::string clearScreen;      // clear
   std::string clearToEnd;       // ed: from the cursor to the end of the screen

@@ -1,5 +1,12 @@
 #include "terminal/terminal_colors.h"
 
+namespace {
+
+constexpr int kPcDarkGrey = 8;
+constexpr int kAnsiBlack = 0;
+
+}  // namespace
+
 TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount) {
   const int fg = AnsiFromPc(pcFg & 0xF);
   const int bg = AnsiFromPc(pcBg & 0xF);
@@ -10,4 +17,20 @@ TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount) {
     return {fg & 7, kLightGrey, fg >= 8};
   }
   return {fg & 7, bg & 7, fg >= 8};
+}
+
+TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, std::uint8_t pcBg,
+                            int colorCount) {
+  if (mark == CellMark::None || colorCount >= kFullColorCount) return mapped;
+  const bool down = mark == CellMark::Down;
+  if ((pcBg & 0xF) == kPcDarkGrey) {
+    mapped.fg = kAnsiBlack;
+    mapped.bold = false;
+  }
+  if (down) {
+    mapped.underline = true;
+  } else {
+    mapped.bold = true;
+  }
+  return mapped;
 }

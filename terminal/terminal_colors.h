@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/pc_colors.h"
+#include "console/screen.h"
 
 // The PC palette (bit 0 blue, 1 green, 2 red, 3 bright) to the ANSI one
 // (bit 0 red, 1 green, 2 blue, 3 bright): blue and red trade places.
@@ -11,13 +12,17 @@ constexpr int AnsiFromPc(int pc) {
 }
 
 // The colours a cell goes out in: ANSI indices for setaf/setab, and bold,
-// which stands in for a bright foreground where the terminal has 8 colours.
+// which stands in for a bright foreground where the terminal has 8 colours;
+// underline only ever shows a cell's mark.
 struct TerminalColors {
   int fg = 7;
   int bg = 0;
   bool bold = false;
+  bool underline = false;
   bool operator==(const TerminalColors&) const = default;
 };
+
+inline constexpr int kFullColorCount = 16;
 
 // A cell's PC colours on a terminal with `colorCount` colours (8 or more).
 // With 16 or more all 16 show as they are, bright backgrounds included. With
@@ -32,4 +37,27 @@ TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount);
 // stripes and cells, the pick list's box and its highlight.
 constexpr bool ReversedWithoutColours(std::uint8_t pcBg) {
   return (pcBg & 0xF) != PcColor::Black;
+}
+
+// A marked cell's colours on a terminal with `colorCount` colours (8 or
+// more; `mapped` from MapColors). With 16 or more the mark is in the cell's
+// own colours and nothing changes. With 8 a value that went down is
+// underlined and one that went up bold; on the grey rows, where the mark
+// colours would fade, the text is black like other light text there.
+TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, std::uint8_t pcBg,
+                            int colorCount);
+
+// How a cell shows on a terminal without colours: in reverse video or not
+// (ReversedWithoutColours), and underlined. A mark turns its cell the other
+// way from its row, so that it stands out on the black rows and the reversed
+// grey ones alike; a value that went up is underlined as well.
+struct PlainAttributes {
+  bool reverse = false;
+  bool underline = false;
+  bool operator==(const PlainAttributes&) const = default;
+};
+constexpr PlainAttributes PlainAttributesOf(std::uint8_t pcBg, CellMark mark) {
+  const bool reversed = ReversedWithoutColours(pcBg);
+  if (mark == CellMark::None) return {reversed, false};
+  return {!reversed, mark == CellMark::Up};
 }

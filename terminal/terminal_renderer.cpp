@@ -52,7 +52,7 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
     out_ += caps_.exitAttributes;
     colorsKnown_ = !caps_.exitAttributes.empty();
     colors_ = {-1, -1, false};
-    reverse_ = false;
+    plain_ = {};
     // Home and erase rather than clear, which on some entries also throws
     // away the user's scrollback.
     if (!caps_.clearToEnd.empty()) {
@@ -117,7 +117,7 @@ void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyp
     } else {
       // The blank of the second cell first, then the character from the
       // first: right whether the terminal draws it one or two columns wide.
-      SetColors(glyph.fg, glyph.bg);
+      SetColors(glyph.fg, glyph.bg, glyph.mark);
       MoveTo(line, column + 1);
       out_ += ' ';
       MoveTo(line, column);
@@ -131,7 +131,7 @@ void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyp
 void TerminalRenderer::DrawNarrow(int line, int column, std::string_view bytes,
                                   const Glyph& colours) {
   if (Forbidden(line, column)) return;
-  SetColors(colours.fg, colours.bg);
+  SetColors(colours.fg, colours.bg, colours.mark);
   if (cursorRow_ != line || cursorColumn_ != column) MoveTo(line, column);
   out_ += bytes;
   const bool ascii = bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80;
@@ -155,32 +155,41 @@ bool TerminalRenderer::HasColours() const {
   return caps_.colors >= 8 && !caps_.setForeground.empty() && !caps_.setBackground.empty();
 }
 
-void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg) {
+void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, CellMark mark) {
   if (!HasColours()) {
-    SetReverse(ReversedWithoutColours(bg));
+    SetPlain(PlainAttributesOf(bg, mark));
     return;
   }
-  const TerminalColors wanted = MapColors(fg, bg, caps_.colors);
+  TerminalColors wanted = MapColors(fg, bg, caps_.colors);
+  // An attribute that could not be turned off again is never turned on.
+  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, bg, caps_.colors);
   if (colorsKnown_ && wanted == colors_) return;
-  // Bold can only be turned off with everything else.
-  if (!colorsKnown_ || (colors_.bold && !wanted.bold)) {
+  // Bold and underline can only be turned off with everything else.
+  if (!colorsKnown_ || (colors_.bold && !wanted.bold) || (colors_.underline && !wanted.underline)) {
     out_ += caps_.exitAttributes;
     colors_ = {-1, -1, false};
     colorsKnown_ = true;
   }
   if (wanted.bold && !colors_.bold) out_ += caps_.enterBold;
+  if (wanted.underline && !colors_.underline) out_ += caps_.enterUnderline;
   if (wanted.fg != colors_.fg) out_ += caps_.Foreground(wanted.fg);
   if (wanted.bg != colors_.bg) out_ += caps_.Background(wanted.bg);
   colors_ = wanted;
 }
 
-void TerminalRenderer::SetReverse(bool wanted) {
-  // Reverse video can only be turned off with everything else.
+void TerminalRenderer::SetPlain(PlainAttributes wanted) {
+  // Reverse video and underline can only be turned off with everything else.
   if (caps_.enterReverse.empty() || caps_.exitAttributes.empty()) return;
-  if (colorsKnown_ && wanted == reverse_) return;
-  if (!colorsKnown_ || reverse_) out_ += caps_.exitAttributes;
-  if (wanted) out_ += caps_.enterReverse;
-  reverse_ = wanted;
+  if (caps_.enterUnderline.empty()) wanted.underline = false;
+  if (colorsKnown_ && wanted == plain_) return;
+  if (!colorsKnown_ || (plain_.reverse && !wanted.reverse) ||
+      (plain_.underline && !wanted.underline)) {
+    out_ += caps_.exitAttributes;
+    plain_ = {};
+  }
+  if (wanted.reverse && !plain_.reverse) out_ += caps_.enterReverse;
+  if (wanted.underline && !plain_.underline) out_ += caps_.enterUnderline;
+  plain_ = wanted;
   colorsKnown_ = true;
 }
 

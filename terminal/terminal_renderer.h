@@ -34,8 +34,8 @@ class TerminalRenderer {
   void DrawSpan(int line, int from, int to, const GlyphRow& glyphs);
   void DrawNarrow(int line, int column, std::string_view bytes, const Glyph& colours);
   void DrawSizeNotice();
-  void SetColors(std::uint8_t fg, std::uint8_t bg);
-  void SetReverse(bool wanted);
+  void SetColors(std::uint8_t fg, std::uint8_t bg, CellMark mark = CellMark::None);
+  void SetPlain(PlainAttributes wanted);
   bool HasColours() const;
   void MoveTo(int line, int column);
   // The terminal's bottom-right cell, where writing would scroll a terminal
@@ -57,7 +57,7 @@ class TerminalRenderer {
   std::string out_;
   bool colorsKnown_ = false;
   TerminalColors colors_;
-  bool reverse_ = false;
+  PlainAttributes plain_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;  // 0: unknown
 };

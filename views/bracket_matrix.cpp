@@ -2,6 +2,7 @@
 
 #include "odds/odds.h"
 #include "text/fixed_text.h"
+#include "views/odds_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -60,15 +61,16 @@ void cOdds::ShowBracketMatrix() const {
 
       // Pairs missing from the table, stored the other way round, or with
       // odds of 0 or less keep a blank grey cell.
-      const double odds =
-          BracketOdds(static_cast<std::int16_t>(bracket), static_cast<std::int16_t>(second));
-      FixedText<128> cell;
-      if (odds > 0) {
-        cell.Format("%6.1f ", odds);
+      const cOddsType2* pair =
+          BracketPair(static_cast<std::int16_t>(bracket), static_cast<std::int16_t>(second));
+      OddsRow cell;
+      if (pair != nullptr && pair->odds > 0) {
+        cell.AddValue("%6.1f", pair->odds, pair->oddsMove);
+        cell.Add(" ");
       } else {
-        cell.Assign("       ");
+        cell.Add("       ");
       }
-      Write(cellColumn, row, cell.view(), kGrey);
+      cell.Write(cellColumn, row, kGrey);
     }
   }
 }

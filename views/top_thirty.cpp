@@ -3,6 +3,7 @@
 
 #include "odds/odds.h"
 #include "text/fixed_text.h"
+#include "views/odds_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -57,10 +58,13 @@ void cOdds::ShowQuinellaTop() const {
     const cOddsType2& pair = *quinellas[i];
     FixedText<128> numbers;
     numbers.Format(" %2d %2d-%2d ", i + 1, pair.first, pair.second);
-    FixedText<128> row;
-    row.Format("%s  [%7.1f] ", numbers.c_str(), pair.odds);
+    OddsRow row;
+    row.Add(numbers.view());
+    row.Add("  [");
+    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
+    row.Add("] ");
     const Place place = PlaceOf(i, 10);
-    Write(place.column, place.row, row.view(), place.background);
+    row.Write(place.column, place.row, place.background);
   }
 }
 
@@ -77,9 +81,13 @@ void cOdds::ShowBracketTop() const {
 
   for (int i = 0; i < kShown && brackets[i]->first > 0; ++i) {
     const cOddsType2& pair = *brackets[i];
-    FixedText<128> row;
-    row.Format(" %2d-%2d   [%7.1f]", pair.first, pair.second, pair.odds);
+    FixedText<32> numbers;
+    numbers.Format(" %2d-%2d   [", pair.first, pair.second);
+    OddsRow row;
+    row.Add(numbers.view());
+    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
+    row.Add("]");
     const Place place = PlaceOf(i, 14);
-    Write(place.column, place.row, row.view(), place.background);
+    row.Write(place.column, place.row, place.background);
   }
 }

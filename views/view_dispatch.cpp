@@ -1,5 +1,6 @@
 #include "odds/odds.h"
 #include "text/fixed_text.h"
+#include "views/odds_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 constexpr auto kHorseHead = ToSjis("馬番");
 constexpr auto kQuinellaHead = ToSjis("馬連");
 constexpr auto kWideHead = ToSjis("ワイド");
-constexpr auto kQuinellaRowFormat = ToSjis("%s  [%7.1f]     [%7.1f ～ %7.1f]");
+constexpr auto kRangeSign = ToSjis(" ～ ");
 
 constexpr auto kBracketNumberHead = ToSjis("枠番");
 constexpr auto kBracketHead = ToSjis("枠連");
@@ -55,9 +56,16 @@ void cOdds::ShowQuinellaList() const {
     if (!Contains(pair, selected)) continue;
     FixedText<128> numbers;
     numbers.Format(" %2d-%2d ", pair.first, pair.second);
-    FixedText<128> row;
-    row.Format(kQuinellaRowFormat.c_str(), numbers.c_str(), pair.odds, pair.wideMin, pair.wideMax);
-    Write(15, 6 + counter, row.view(), RowBackground(counter));
+    OddsRow row;
+    row.Add(numbers.view());
+    row.Add("  [");
+    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
+    row.Add("]     [");
+    row.AddValue("%7.1f", pair.wideMin, pair.wideMinMove);
+    row.Add(kRangeSign.view());
+    row.AddValue("%7.1f", pair.wideMax, pair.wideMaxMove);
+    row.Add("]");
+    row.Write(15, 6 + counter, RowBackground(counter));
     ++counter;
   }
 }
@@ -78,9 +86,13 @@ void cOdds::ShowBracketList() const {
   for (const auto& slot : brackets) {
     const cOddsType2& pair = *slot;
     if (!Contains(pair, selected)) continue;
-    FixedText<128> row;
-    row.Format(" %2d-%2d   [%7.1f]", pair.first, pair.second, pair.odds);
-    Write(25, 11 + counter, row.view(), RowBackground(counter));
+    FixedText<32> numbers;
+    numbers.Format(" %2d-%2d   [", pair.first, pair.second);
+    OddsRow row;
+    row.Add(numbers.view());
+    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
+    row.Add("]");
+    row.Write(25, 11 + counter, RowBackground(counter));
     ++counter;
   }
 }

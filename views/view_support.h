@@ -15,6 +15,10 @@ namespace views {
 inline constexpr std::int16_t kWhite = PcColor::White;
 inline constexpr std::int16_t kGrey = PcColor::DarkGrey;
 inline constexpr std::int16_t kBlack = PcColor::Black;
+// Odds that moved since the reading before: shorter in yellow, longer in light
+// cyan, both clear on the grey and the black rows.
+inline constexpr std::int16_t kShorterColor = PcColor::Yellow;
+inline constexpr std::int16_t kLongerColor = PcColor::LightCyan;
 
 inline constexpr auto kWinPlaceNotLoaded = ToSjis("単勝・複勝 オッズ が読み込まれていません");
 inline constexpr auto kBracketNotLoaded = ToSjis("枠連 オッズ が読み込まれていません");

@@ -2,6 +2,7 @@
 
 #include "odds/odds.h"
 #include "text/fixed_text.h"
+#include "views/odds_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 constexpr auto kNumberHead = ToSjis("馬番");
 constexpr auto kWinHead = ToSjis("単勝");
 constexpr auto kPlaceHead = ToSjis("複勝");
-constexpr auto kRowFormat = ToSjis("%3d  [%6.2f]  [%5.2f ～ %5.2f]");
+constexpr auto kRangeSign = ToSjis(" ～ ");
 
 }  // namespace
 
@@ -28,8 +29,16 @@ void cOdds::ShowWinPlace() const {
   const int rows = std::clamp<int>(horseCount, 0, kHorseSlots);
   for (int i = 0; i < rows; ++i) {
     const cOddsType1& horse = *horses[i];
-    FixedText<128> row;
-    row.Format(kRowFormat.c_str(), horse.number, horse.win, horse.placeMin, horse.placeMax);
-    Write(20, 6 + i, row.view(), RowBackground(i));
+    FixedText<16> number;
+    number.Format("%3d  [", horse.number);
+    OddsRow row;
+    row.Add(number.view());
+    row.AddValue("%6.2f", horse.win, horse.winMove);
+    row.Add("]  [");
+    row.AddValue("%5.2f", horse.placeMin, horse.placeMinMove);
+    row.Add(kRangeSign.view());
+    row.AddValue("%5.2f", horse.placeMax, horse.placeMaxMove);
+    row.Add("]");
+    row.Write(20, 6 + i, RowBackground(i));
   }
 }

@@ -1,0 +1,76 @@
+#include "odds/odds_moves.h"
+
+namespace {
+
+OddsMove MoveOf(double now, double before) {
+  if (now <= 0.0 || before <= 0.0 || now == before) return OddsMove::Same;
+  return now < before ? OddsMove::Shorter : OddsMove::Longer;
+}
+
+const cOddsType1* FindHorse(const cOdds& race, std::int16_t number) {
+  for (const auto& horse : race.horses) {
+    if (horse->number > 0 && horse->number == number) return horse.get();
+  }
+  return nullptr;
+}
+
+template <std::size_t N>
+const cOddsType2* FindPair(const std::array<std::unique_ptr<cOddsType2>, N>& pairs,
+                           const cOddsType2& wanted) {
+  for (const auto& pair : pairs) {
+    if (pair->first > 0 && pair->first == wanted.first && pair->second == wanted.second) {
+      return pair.get();
+    }
+  }
+  return nullptr;
+}
+
+void Compare(cOddsType1& now, const cOddsType1& before) {
+  now.winMove = MoveOf(now.win, before.win);
+  now.placeMinMove = MoveOf(now.placeMin, before.placeMin);
+  now.placeMaxMove = MoveOf(now.placeMax, before.placeMax);
+}
+void Compare(cOddsType2& now, const cOddsType2& before) {
+  now.oddsMove = MoveOf(now.odds, before.odds);
+  now.wideMinMove = MoveOf(now.wideMin, before.wideMin);
+  now.wideMaxMove = MoveOf(now.wideMax, before.wideMax);
+}
+
+void Keep(cOddsType1& now, const cOddsType1& before) {
+  now.winMove = before.winMove;
+  now.placeMinMove = before.placeMinMove;
+  now.placeMaxMove = before.placeMaxMove;
+}
+void Keep(cOddsType2& now, const cOddsType2& before) {
+  now.oddsMove = before.oddsMove;
+  now.wideMinMove = before.wideMinMove;
+  now.wideMaxMove = before.wideMaxMove;
+}
+
+template <typename Record>
+void Carry(Record& now, const Record* before, bool changed) {
+  if (before == nullptr) return;  // a new horse or pair: nothing to compare with
+  if (changed) {
+    Compare(now, *before);
+  } else {
+    Keep(now, *before);
+  }
+}
+
+template <std::size_t N>
+void CarryPairs(std::array<std::unique_ptr<cOddsType2>, N>& fresh,
+                const std::array<std::unique_ptr<cOddsType2>, N>& before, bool changed) {
+  for (auto& pair : fresh) {
+    if (pair->first > 0) Carry(*pair, FindPair(before, *pair), changed);
+  }
+}
+
+}  // namespace
+
+void SetOddsMoves(cOdds& fresh, const cOdds& before, ChangedFiles changed) {
+  for (auto& horse : fresh.horses) {
+    if (horse->number > 0) Carry(*horse, FindHorse(before, horse->number), changed.z);
+  }
+  CarryPairs(fresh.brackets, before.brackets, changed.z);
+  CarryPairs(fresh.quinellas, before.quinellas, changed.u);
+}

@@ -1,0 +1,32 @@
+#include "views/odds_row.h"
+
+#include "console/console.h"
+#include "views/view_support.h"
+
+void OddsRow::AddValue(const char* format, double value, OddsMove move) {
+  FixedText<64> piece;
+  piece.Format(format, value);
+  const std::size_t offset = text_.size();
+  text_.Append(piece.view());
+  if (valueCount_ < kMostValues) values_[valueCount_++] = {offset, text_.size() - offset, move};
+}
+
+void OddsRow::Write(int column, int row, std::int16_t background) const {
+  views::Write(column, row, text_.view(), background);
+  for (std::size_t i = 0; i < valueCount_; ++i) {
+    const Value& value = values_[i];
+    if (value.move == OddsMove::Same) continue;
+    const int at = column + static_cast<int>(value.offset);
+    // Only a value whole on the row is marked; rows cut by the content area's
+    // end lose nothing they did not lose already.
+    if (row > kLastContentRow || at + static_cast<int>(value.width) - 1 > kScreenColumns) {
+      continue;
+    }
+    const bool shorter = value.move == OddsMove::Shorter;
+    PrintAt(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
+            text_.view().substr(value.offset, value.width),
+            shorter ? views::kShorterColor : views::kLongerColor, background);
+    MarkCells(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
+              static_cast<std::int16_t>(value.width), shorter ? CellMark::Down : CellMark::Up);
+  }
+}
