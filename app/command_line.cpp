@@ -55,6 +55,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
       ->type_name("DIR")
       // Without its own description the check's name would follow DIR.
       ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+  app.add_flag("--follow", parsed.options.follow,
+               "Follow the loaded race's files: read them again when they change and mark the "
+               "odds that moved");
   app.footer(kKeysAndSettings);
   try {
     app.parse(argc, argv);

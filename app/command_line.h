@@ -10,6 +10,9 @@ struct CommandLine {
   // The data directory for this run, a host path, in place of the one the
   // settings file names; empty: the settings file's.
   std::string dataDir;
+  // Read the loaded race again whenever its files change, marking the odds
+  // that moved.
+  bool follow = false;
 };
 
 inline constexpr int kExitSuccess = 0;

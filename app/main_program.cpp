@@ -3,6 +3,7 @@
 #include "app/dialog.h"
 #include "app/main_screen.h"
 #include "app/race_loading.h"
+#include "app/race_rereading.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/pc_colors.h"
@@ -64,8 +65,10 @@ void ShowWinOrPlace(MainProgram& program, ViewMode mode) {
   if (program.settings->hasZ == 1 && program.race) {
     program.race->SetMode(mode);
     program.race->ShowWinPlace();
+    program.shown = ShownView::WinPlace;
   } else {
     ShowMessage(kWinPlaceNotLoaded.view());
+    program.shown = ShownView::Message;
   }
 }
 
@@ -75,8 +78,10 @@ void ShowBracketQuinella(MainProgram& program) {
     program.race->SelectDigit(1);
     program.race->SetMode(ModeBracket);
     program.race->ShowBracketMatrix();
+    program.shown = ShownView::BracketMatrix;
   } else {
     ShowMessage(kBracketNotLoaded.view());
+    program.shown = ShownView::Message;
   }
 }
 
@@ -85,8 +90,10 @@ void ShowQuinella(MainProgram& program) {
   if (program.settings->hasU == 1 && program.race) {
     program.race->SetMode(ModeQuinella);
     program.race->ShowQuinellaList();
+    program.shown = ShownView::View;
   } else {
     ShowMessage(kQuinellaNotLoaded.view());
+    program.shown = ShownView::Message;
   }
 }
 
@@ -99,36 +106,73 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
       if (race->SelectZero() > 0) {
         ClearContentArea(program);
         race->ShowView();
+        program.shown = ShownView::View;
       }
       break;
     case Key::Up:  // and 'H'
       race->SelectPrevious();
       race->ShowView();
+      program.shown = ShownView::View;
       break;
     case Key::Down:  // and 'P'
       race->SelectNext();
       race->ShowView();
+      program.shown = ShownView::View;
       break;
     case Key::F3:
     case 'J':
     case 'j':
       ShowTopCombinations(*race, program);
+      program.shown = ShownView::Top;
       break;
     case Key::F4:
     case Key::Delete:  // and 'S'
     case 's':
       ShowSorted(*race, program);
+      program.shown = ShownView::Sorted;
       break;
     default:
       if (key >= '1' && key <= '9' && race->SelectDigit(static_cast<std::int16_t>(key - '0')) > 0) {
         ClearContentArea(program);
         race->ShowView();
+        program.shown = ShownView::View;
       }
       break;
   }
 }
 
 }  // namespace
+
+void RedrawShownView(MainProgram& program) {
+  cOdds* race = program.race.get();
+  if (race == nullptr) return;
+  switch (program.shown) {
+    case ShownView::Nothing:
+    case ShownView::Message:
+      return;
+    case ShownView::WinPlace:
+      ClearContentArea(program);
+      race->ShowWinPlace();
+      return;
+    case ShownView::BracketMatrix:
+      ClearContentArea(program);
+      race->ShowBracketMatrix();
+      return;
+    case ShownView::View:
+      // A selection that has fallen off the table drew nothing: what is on
+      // the screen stays.
+      if (race->GetMode() != ModeWin && race->GetMode() != ModePlace && race->selected <= 0) return;
+      ClearContentArea(program);
+      race->ShowView();
+      return;
+    case ShownView::Sorted:
+      ShowSorted(*race, program);
+      return;
+    case ShownView::Top:
+      ShowTopCombinations(*race, program);
+      return;
+  }
+}
 
 // The key table. Keys are told apart by their value alone, the extended
 // prefix having been read past, so a typed character whose code equals a
@@ -168,6 +212,10 @@ void RunCommand(MainProgram& program, std::int16_t key) {
     case 'R':  // and Insert
     case 'r':
       LoadRace(program);
+      program.shown = ShownView::WinPlace;
+      break;
+    case Key::FilesChanged:
+      ReadRaceAgain(program);
       break;
     default:
       RunRaceCommand(program, key);
@@ -177,6 +225,10 @@ void RunCommand(MainProgram& program, std::int16_t key) {
 
 int RunTarvex(const CommandLine& commandLine) {
   MainProgram program;
+  if (commandLine.follow) {
+    program.follower = std::make_unique<RaceFollower>();
+    SetWakeSource(program.follower.get());
+  }
   program.settings = std::make_unique<cEnv>();
   program.settings->ReadSettings();
   if (!commandLine.dataDir.empty()) program.settings->dataDir.Assign(commandLine.dataDir);
@@ -191,11 +243,19 @@ int RunTarvex(const CommandLine& commandLine) {
   PrintAt(27, 9, "    [ Tarvex Ver 1.00 ]   ", PcColor::White, PcColor::Black);
 
   while (!program.quitRequested) {
-    std::int16_t key = ReadKey();
+    std::int16_t key = Key::Extended;
+    {
+      // Only the wait for a command takes news of the files: the pick list
+      // and the help panel never see it, and it shows once they close.
+      const RaceFollower::Armed armed(program.follower.get());
+      key = ReadKey();
+    }
     if (key == Key::Extended) key = ReadKey();
     RunCommand(program, key);
   }
 
+  if (program.follower) SetWakeSource(nullptr);
+  program.follower.reset();
   program.race.reset();
   program.savedScreen->Restore();
   program.contentArea.reset();

@@ -4,10 +4,22 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "app/race_follower.h"
 #include "app/settings.h"
 #include "console/vga.h"
 #include "odds/odds.h"
 #include "text/fixed_text.h"
+
+// What the content area shows, to draw it again after a new reading.
+enum class ShownView {
+  Nothing,        // the start screen
+  Message,        // a table that is not loaded
+  WinPlace,       // the win/place table
+  BracketMatrix,  // the bracket quinella matrix
+  View,           // the current mode's view with the selection
+  Sorted,         // the current view once in popularity order
+  Top,            // the thirty most popular
+};
 
 // The objects that live for the whole run.
 struct MainProgram {
@@ -21,11 +33,18 @@ struct MainProgram {
   std::unique_ptr<cOdds> race;
   // Set by Esc or F12; the command loop ends after that command.
   bool quitRequested = false;
+  ShownView shown = ShownView::Nothing;
+  // Follows the loaded race's files; none unless the run follows them.
+  std::unique_ptr<RaceFollower> follower;
   FixedText<256> pathBuffer;
 };
 
-// Runs the program from start-up to shut-down on the current console.
+// Runs the program from start-up to shut-down on the current console; with
+// commandLine.follow the loaded race is read again whenever its files change.
 int RunTarvex(const CommandLine& commandLine = {});
+
+// Draws what the content area shows again, from the race as it is now.
+void RedrawShownView(MainProgram& program);
 
 // Carries out the command of one key value.
 void RunCommand(MainProgram& program, std::int16_t key);

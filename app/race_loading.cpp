@@ -3,13 +3,14 @@
 #include "app/dialog.h"
 #include "app/main_program.h"
 #include "catalog/odds_file_entry.h"
+#include "odds/odds_moves.h"
 
 namespace {
 
 constexpr const char* kOddsFilePattern = "?O*.QXT";
 
-// Forms "<dir>\<type letter><base name>". A path that would not fit its
-// buffer is never cut, since a cut path names another file: it is refused.
+}  // namespace
+
 bool FormOddsFilePath(FixedText<256>& path, const cEnv& settings, char typeLetter) {
   if (settings.dataDir.size() + 2 + settings.fileName.size() > path.kCapacity) {
     path.Clear();
@@ -19,10 +20,9 @@ bool FormOddsFilePath(FixedText<256>& path, const cEnv& settings, char typeLette
   return true;
 }
 
-}  // namespace
-
 void LoadRace(MainProgram& program) {
   cEnv& settings = *program.settings;
+  const FixedText<32> previousRace = settings.fileName;
   std::unique_ptr<OddsFileEntry> races = ScanOddsFiles(settings.dataDir.c_str(), kOddsFilePattern);
   WriteDebugList(races.get());
   if (races) {
@@ -37,7 +37,10 @@ void LoadRace(MainProgram& program) {
   }
   FreeOddsFileEntries(std::move(races));
 
-  program.race.reset();
+  // Followed, the same race picked again is a new reading of it: the odds
+  // that moved since the one before are marked, as when its files change.
+  std::unique_ptr<cOdds> before = std::move(program.race);
+  if (!program.follower || previousRace.view() != settings.fileName.view()) before.reset();
   program.race = std::make_unique<cOdds>();
   if (settings.hasZ == 1 && FormOddsFilePath(program.pathBuffer, settings, 'Z')) {
     program.race->ReadZFile(program.pathBuffer.view());
@@ -45,7 +48,10 @@ void LoadRace(MainProgram& program) {
   if (settings.hasU == 1 && FormOddsFilePath(program.pathBuffer, settings, 'U')) {
     program.race->ReadUFile(program.pathBuffer.view());
   }
+  if (before) SetOddsMoves(*program.race, *before, CompareReadings(*program.race, *before));
+  before.reset();
   program.contentArea->Restore();
   program.race->SetMode(ModeWin);
   program.race->ShowWinPlace();
+  if (program.follower) program.follower->Follow(settings);
 }

@@ -54,6 +54,10 @@ void SetPresenter(Presenter* presenter) {
   ThePresenter() = presenter;
 }
 
+void SetWakeSource(WakeSource* source) {
+  if (Presenter* presenter = ThePresenter()) presenter->SetWakeSource(source);
+}
+
 ScopedPresenter::ScopedPresenter(Presenter& presenter) {
   SetPresenter(&presenter);
 }

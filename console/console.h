@@ -8,12 +8,15 @@
 #include "console/screen.h"
 
 class Presenter;
+class WakeSource;
 
 // The text console: the screen in memory and the keyboard behind it.
 Screen& ConsoleScreen();
 // Installs the presenter ReadKey asks (not owned; see ScopedPresenter); with
 // none, ReadKey gives Esc.
 void SetPresenter(Presenter* presenter);
+// Has the installed presenter wait on `source` too (none: keys only).
+void SetWakeSource(WakeSource* source);
 
 void SetTextColor(std::int16_t color);
 void SetBackgroundColor(std::int16_t color);

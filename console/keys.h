@@ -20,4 +20,8 @@ inline constexpr std::int16_t ShiftF1 = 84, ShiftF2 = 85, ShiftF3 = 86, ShiftF4 
 inline constexpr std::int16_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79,
                               Down = 80, PageDown = 81, Insert = 82, Delete = 83;
 
+// Not a key, and outside every key value: the files the program follows have
+// changed (see WakeSource). Only a wait that asked for such news gives it.
+inline constexpr std::int16_t FilesChanged = 0x100;
+
 }  // namespace Key

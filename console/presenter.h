@@ -5,6 +5,7 @@
 #include <string>
 
 class Screen;
+class WakeSource;
 
 // What shows the in-memory screen to the user and reads the keyboard: a
 // terminal, the Windows console, or a script in tests. Key values are DOS key
@@ -17,6 +18,9 @@ class Presenter {
   // The signal that ended the program, to raise again once the presenter is
   // gone and the screen given back; 0 when none did.
   virtual int endingSignal() const { return 0; }
+  // Waits on `source` (not owned; none: keys only) along with the keyboard.
+  // A presenter that cannot wait on anything else ignores it.
+  virtual void SetWakeSource(WakeSource* source) { static_cast<void>(source); }
 };
 
 // Makes a presenter the one ReadKey asks while this object lives (not owned).

@@ -65,7 +65,40 @@ void CarryPairs(std::array<std::unique_ptr<cOddsType2>, N>& fresh,
   }
 }
 
+bool SameRecord(const cOddsType1& a, const cOddsType1& b) {
+  return a.number == b.number && a.win == b.win && a.placeMin == b.placeMin &&
+         a.placeMax == b.placeMax;
+}
+bool SameRecord(const cOddsType2& a, const cOddsType2& b) {
+  return a.first == b.first && a.second == b.second && a.odds == b.odds && a.wideMin == b.wideMin &&
+         a.wideMax == b.wideMax;
+}
+
+// Slot by slot in reading order, which both readings are in.
+template <typename Record, std::size_t N>
+bool SameTable(const std::array<std::unique_ptr<Record>, N>& a,
+               const std::array<std::unique_ptr<Record>, N>& b) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!SameRecord(*a[i], *b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+ChangedFiles CompareReadings(const cOdds& fresh, const cOdds& before) {
+  ChangedFiles changed;
+  changed.z = fresh.zHeadline.view() != before.zHeadline.view() ||
+              fresh.zRaceName.view() != before.zRaceName.view() ||
+              fresh.bracketCount != before.bracketCount ||
+              !SameTable(fresh.horses, before.horses) ||
+              !SameTable(fresh.brackets, before.brackets);
+  changed.u = fresh.uHeadline.view() != before.uHeadline.view() ||
+              fresh.uRaceName.view() != before.uRaceName.view() ||
+              fresh.horseCount != before.horseCount ||
+              !SameTable(fresh.quinellas, before.quinellas);
+  return changed;
+}
 
 void SetOddsMoves(cOdds& fresh, const cOdds& before, ChangedFiles changed) {
   for (auto& horse : fresh.horses) {

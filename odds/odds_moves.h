@@ -8,6 +8,11 @@ struct ChangedFiles {
   bool u = false;  // quinella
 };
 
+// Which tables differ between two readings of a race: the Z file's (the
+// headline, the horses, the bracket pairs) and the U file's (the headline, the
+// quinella pairs).
+ChangedFiles CompareReadings(const cOdds& fresh, const cOdds& before);
+
 // Sets the move of every value of `fresh` against the same horse or pair of
 // `before`, the reading it replaces. The tables of a file whose bytes did not
 // change keep the moves `before` had, so a mark stays until its own file is

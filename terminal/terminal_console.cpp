@@ -48,19 +48,31 @@ std::int16_t TerminalConsole::NextKeyValue(const Screen& screen) {
     HandleEvents();
     if (ending()) return Key::Esc;
     if (decoder_.hasKey()) return decoder_.NextKey();
+    if (WakeSourceFired()) return Key::FilesChanged;
     Present(screen);
 
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_->wakeupFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, decoder_.pending() ? kEscapeTimeoutMs : -1);
+    // The terminal, the signals and the wake source in one wait; its time
+    // limit is the sooner of the pending Esc's and the source's.
+    const int wakeFd = wakeSource_ != nullptr ? static_cast<int>(wakeSource_->waitHandle()) : -1;
+    pollfd fds[3] = {
+        {STDIN_FILENO, POLLIN, 0}, {session_->wakeupFd(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const nfds_t count = wakeFd >= 0 ? 3 : 2;
+    const int escapeTimeout = decoder_.pending() ? kEscapeTimeoutMs : -1;
+    const int wakeTimeout = wakeSource_ != nullptr ? wakeSource_->msUntilDue() : -1;
+    const bool escapeFirst =
+        escapeTimeout >= 0 && (wakeTimeout < 0 || escapeTimeout <= wakeTimeout);
+    const int ready =
+        poll(fds, count, escapeFirst || wakeTimeout < 0 ? escapeTimeout : wakeTimeout);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       inputEnded_ = true;
       continue;
     }
     if (ready == 0) {
-      decoder_.Flush();
+      if (escapeFirst) decoder_.Flush();
       continue;
     }
+    if (count == 3 && fds[2].revents != 0) wakeReady_ = true;
     if (fds[1].revents != 0) session_->DrainWakeups();
     if ((fds[0].revents & POLLNVAL) != 0) {
       inputEnded_ = true;
@@ -74,6 +86,13 @@ std::int16_t TerminalConsole::NextKeyValue(const Screen& screen) {
       }
     }
   }
+}
+
+bool TerminalConsole::WakeSourceFired() {
+  if (wakeSource_ == nullptr) return false;
+  if (!wakeReady_ && wakeSource_->msUntilDue() != 0) return false;
+  wakeReady_ = false;
+  return wakeSource_->Poll();
 }
 
 void TerminalConsole::HandleEvents() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/presenter.h"
+#include "console/wake_source.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminal_session.h"
@@ -29,12 +30,17 @@ class TerminalConsole : public Presenter {
   // to raise again once the terminal is given back.
   int endingSignal() const override { return caughtSignal_; }
 
+  // Keys waiting in the terminal come before the source's news.
+  void SetWakeSource(WakeSource* source) override { wakeSource_ = source; }
+
   TerminalConsole(std::unique_ptr<TerminalSession> session, TerminalRenderer renderer,
                   KeyDecoder decoder);
 
  private:
   bool ending() const { return caughtSignal_ != 0 || inputEnded_; }
   void HandleEvents();
+  // True when the wake source has news for the program now.
+  bool WakeSourceFired();
   void Present(const Screen& screen);
   void Send(const std::string& bytes);
   void ReadSize();
@@ -45,4 +51,6 @@ class TerminalConsole : public Presenter {
   int caughtSignal_ = 0;
   bool inputEnded_ = false;
   bool outputFailed_ = false;
+  WakeSource* wakeSource_ = nullptr;
+  bool wakeReady_ = false;  // its handle was readable in the last wait
 };

@@ -39,4 +39,4 @@ def description(odds, base=BASE):
 
 def write_race(make_odds, directory, odds, base=BASE):
     subprocess.run([make_odds, "-", directory], input=description(odds, base).encode("utf-8"),
-                   check=True, timeout=20)
+                   check=True, timeout=20, stdout=subprocess.DEVNULL)

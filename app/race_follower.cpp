@@ -1,0 +1,42 @@
+#include "app/race_follower.h"
+
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+
+void RaceFollower::Follow(const cEnv& settings) {
+  pending_ = false;
+  watch_.reset();
+  if (settings.fileName.empty()) return;
+  const std::string base(settings.fileName.view());
+  std::vector<std::string> names;
+  if (settings.hasZ == 1) names.push_back("Z" + base);
+  if (settings.hasU == 1) names.push_back("U" + base);
+  if (names.empty()) return;
+  watch_ = FileWatch::Open(settings.dataDir.view(), std::move(names));
+}
+
+RaceFollower::Armed::Armed(RaceFollower* follower) : follower_(follower) {
+  if (follower_ != nullptr) follower_->armed_ = true;
+}
+
+RaceFollower::Armed::~Armed() {
+  if (follower_ != nullptr) follower_->armed_ = false;
+}
+
+std::intptr_t RaceFollower::waitHandle() const {
+  return watch_ != nullptr && watch_->descriptor() >= 0 ? watch_->descriptor() : kNoWaitHandle;
+}
+
+int RaceFollower::msUntilDue() const {
+  if (armed_ && pending_) return 0;
+  return watch_ != nullptr ? watch_->msUntilDue() : -1;
+}
+
+bool RaceFollower::Poll() {
+  if (watch_ != nullptr && watch_->Update()) pending_ = true;
+  if (!armed_ || !pending_) return false;
+  pending_ = false;
+  return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Tells when some files of one directory have changed and then stayed as
+// they are for a while, so that a reader never catches one half written. A
+// change is a file written, replaced (renamed over), removed, or its
+// attributes changed. After a rename or a removal the file is whole at once
+// and the wait is short; after writing in place it must have been left alone
+// for kWriteSettle.
+//
+// It never blocks: the caller waits on descriptor() and the time
+// msUntilDue() gives, in the same wait as everything else, then calls
+// Update(). Where the system cannot watch the directory it looks at the
+// files every kPollInterval instead, and descriptor() is -1.
+class FileWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  static constexpr std::chrono::milliseconds kWriteSettle{200};
+  static constexpr std::chrono::milliseconds kReplaceSettle{10};
+  static constexpr std::chrono::milliseconds kPollInterval{2000};
+
+  enum class Method { Best, Polling };
+
+  // Watches `names` (found without regard to ASCII case, as DOS names are)
+  // in the directory of the DOS path `dosDirectory`. None when the directory
+  // cannot be found.
+  static std::unique_ptr<FileWatch> Open(std::string_view dosDirectory,
+                                         std::vector<std::string> names,
+                                         Method method = Method::Best);
+  ~FileWatch();
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+
+  // Readable when the system has news of the directory; -1 when polling.
+  int descriptor() const;
+  bool polling() const;
+  // Milliseconds until Update() is due (0: now), -1 when only the descriptor
+  // can bring news.
+  int msUntilDue() const;
+  // Takes in what happened since the last call; true once a change has
+  // settled. Each change is told once.
+  bool Update();
+
+  struct State;
+
+ private:
+  explicit FileWatch(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
