@@ -118,6 +118,38 @@ TEST_F(ConsoleOps, PutCellsKeepsColoursInRange) {
   EXPECT_EQ(ScreenColors(2, 2, 1), "FB");
 }
 
+// A saved region keeps its marks (the help panel and the pick list put the
+// view back as it was); writing into a cell takes its mark away.
+TEST_F(ConsoleOps, MarksSurviveSavingAndGoWithANewWrite) {
+  MoveCursor(1, 3);
+  WriteFormatted("  12.5    3.4  ");
+  MarkCells(3, 3, 4, CellMark::Down);
+  MarkCells(10, 3, 3, CellMark::Up);
+  MarkCells(79, 4, 5, CellMark::Up);  // cut at the row's end
+  const Screen marked = ConsoleScreen();
+  EXPECT_EQ(marked.At(2, 3).mark, CellMark::None);
+  EXPECT_EQ(marked.At(6, 3).mark, CellMark::Down);
+  EXPECT_EQ(marked.At(7, 3).mark, CellMark::None);
+  EXPECT_EQ(marked.At(12, 3).mark, CellMark::Up);
+  EXPECT_EQ(marked.At(80, 4).mark, CellMark::Up);
+  EXPECT_EQ(marked.At(1, 5).mark, CellMark::None);
+
+  std::array<std::uint8_t, kCellBufferSize> buffer{};
+  ASSERT_EQ(GetCells(1, 2, 80, 24, buffer), 1);
+  ClearScreen();
+  EXPECT_EQ(ConsoleScreen().At(3, 3).mark, CellMark::None);
+  ASSERT_EQ(PutCells(1, 2, 80, 24, buffer), 1);
+  for (int row = 2; row <= 24; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(ConsoleScreen().At(column, row), marked.At(column, row)) << column << "," << row;
+    }
+  }
+  MoveCursor(3, 3);
+  WriteFormatted("x");
+  EXPECT_EQ(ConsoleScreen().At(3, 3).mark, CellMark::None);
+  EXPECT_EQ(ConsoleScreen().At(4, 3).mark, CellMark::Down);
+}
+
 TEST(ReadKey, ScriptGivesValuesThenEscForever) {
   ScriptedKeys keys;
   keys.Type("a").Press(Key::F5);

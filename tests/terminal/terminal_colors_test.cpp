@@ -52,3 +52,52 @@ TEST(TerminalColors, EightColours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalColors, MarkedCells) {
+  const TerminalColors yellowOnBlack8 = MapColors(14, 0, 8);
+  const TerminalColors yellowOnGrey8 = MapColors(14, 8, 8);
+  struct Case {
+    const char* name;
+    TerminalColors mapped;
+    CellMark mark;
+    std::uint8_t pcBg;
+    int colorCount;
+    TerminalColors expected;
+  } cases[] = {
+      {"unmarked stays", {3, 0, true}, CellMark::None, 0, 8, {3, 0, true}},
+      {"16 colours: the colours say it", {11, 8, false}, CellMark::Down, 8, 16, {11, 8, false}},
+      {"8, down on black: underlined", yellowOnBlack8, CellMark::Down, 0, 8, {3, 0, true, true}},
+      {"8, up on black: bold", {6, 0, false}, CellMark::Up, 0, 8, {6, 0, true}},
+      {"8, down on grey: black, underlined",
+       yellowOnGrey8,
+       CellMark::Down,
+       8,
+       8,
+       {0, 7, false, true}},
+      {"8, up on grey: black in bold", yellowOnGrey8, CellMark::Up, 8, 8, {0, 7, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MarkedColors(c.mapped, c.mark, c.pcBg, c.colorCount), c.expected) << c.name;
+  }
+}
+
+// Without colours a mark turns its cell the other way from its row.
+TEST(TerminalColors, MarkedCellsWithoutColours) {
+  struct Case {
+    std::uint8_t pcBg;
+    CellMark mark;
+    PlainAttributes expected;
+  } cases[] = {
+      {0, CellMark::None, {false, false}}, {8, CellMark::None, {true, false}},
+      {0, CellMark::Down, {true, false}},  {8, CellMark::Down, {false, false}},
+      {0, CellMark::Up, {true, true}},     {8, CellMark::Up, {false, true}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlainAttributesOf(c.pcBg, c.mark), c.expected)
+        << static_cast<int>(c.pcBg) << " " << static_cast<int>(c.mark);
+  }
+}
+
+}  // namespace

@@ -187,3 +187,89 @@ TEST(RendererVterm, LocaleWithoutTheCharacterShowsReplacements) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MarkedTerminal {
+  const char* term;
+  int colorCount;  // as MapColors takes it; 0: no colours
+};
+
+// Odds values marked on a grey and a black row, beside unmarked ones.
+Screen MarkedSample() {
+  Screen screen;
+  for (int row = 6; row <= 7; ++row) {
+    const int bg = row == 6 ? 8 : 0;
+    Put(screen, 20, row, "  1  [  3.50]  [ 1.20 ～  1.50]", 15, bg);
+    Put(screen, 26, row, "  3.50", 14, bg);
+    Put(screen, 36, row, " 1.20", 11, bg);
+    for (int column = 26; column < 32; ++column) screen.At(column, row).mark = CellMark::Down;
+    for (int column = 36; column < 41; ++column) screen.At(column, row).mark = CellMark::Up;
+  }
+  return screen;
+}
+
+}  // namespace
+
+// Marks reach the terminal as MarkedColors and PlainAttributesOf say for its
+// colours: colours on sixteen, bold or underline on eight, reverse against
+// the row on none; unmarked cells as ever.
+TEST(RendererVterm, MarkedCellsOnTerminalsOfEveryColourCount) {
+  const MarkedTerminal terminals[] = {{"xterm-256color", 256}, {"xterm", 8}, {"vt100", 0}};
+  const Screen screen = MarkedSample();
+  for (const MarkedTerminal& t : terminals) {
+    TerminalRenderer renderer(Caps(t.term), OutputCharset::Utf8());
+    VtermTerminal terminal;
+    terminal.Write(renderer.Frame(screen));
+    for (int row = 6; row <= 7; ++row) {
+      for (int column = 20; column <= 50; ++column) {
+        const Cell& cell = screen.At(column, row);
+        const TerminalColors mapped =
+            t.colorCount > 0 ? MapColors(cell.fg, cell.bg, t.colorCount) : TerminalColors{};
+        const TerminalColors want = MarkedColors(mapped, cell.mark, cell.bg, t.colorCount);
+        const VtermTerminal::CellView got = terminal.At(row, column);
+        const std::string where = std::string(t.term) + " row " + std::to_string(row) + " column " +
+                                  std::to_string(column);
+        if (t.colorCount > 0) {
+          EXPECT_EQ(got.fg, want.fg) << where;
+          EXPECT_EQ(got.bg, want.bg) << where;
+        }
+        EXPECT_EQ(got.bold, want.bold) << where;
+        EXPECT_EQ(got.underline, want.underline) << where;
+        EXPECT_EQ(got.reverse, want.reverse) << where;
+      }
+    }
+    // Pins: the two marks differ from each other and from plain text.
+    const auto plain = terminal.At(7, 22), down = terminal.At(7, 28), up = terminal.At(7, 37);
+    const auto look = [](const VtermTerminal::CellView& c) {
+      return std::make_tuple(c.fg, c.bold, c.underline, c.reverse);
+    };
+    EXPECT_NE(look(down), look(plain)) << t.term;
+    EXPECT_NE(look(up), look(plain)) << t.term;
+    EXPECT_NE(look(down), look(up)) << t.term;
+  }
+}
+
+// A mark that comes or goes with the text unchanged is sent, and its
+// attributes end where it ends.
+TEST(RendererVterm, MarksComingAndGoingAreSent) {
+  for (const char* term : {"xterm", "vt100"}) {
+    Screen screen;
+    Put(screen, 1, 1, "ab 12.5 cd", 15, 0);
+    TerminalRenderer renderer(Caps(term), OutputCharset::Utf8());
+    VtermTerminal terminal;
+    terminal.Write(renderer.Frame(screen));
+    for (int column = 4; column <= 7; ++column) screen.At(column, 1).mark = CellMark::Down;
+    const std::string marking = renderer.Frame(screen);
+    EXPECT_FALSE(marking.empty()) << term;
+    terminal.Write(marking);
+    EXPECT_TRUE(terminal.At(1, 4).underline || terminal.At(1, 4).reverse) << term;
+    EXPECT_FALSE(terminal.At(1, 8).underline || terminal.At(1, 8).reverse) << term;
+    for (int column = 4; column <= 7; ++column) screen.At(column, 1).mark = CellMark::None;
+    terminal.Write(renderer.Frame(screen));
+    for (int column = 1; column <= 10; ++column) {
+      EXPECT_FALSE(terminal.At(1, column).underline) << term << " " << column;
+      EXPECT_FALSE(terminal.At(1, column).reverse) << term << " " << column;
+    }
+  }
+}

@@ -76,6 +76,7 @@ VtermTerminal::CellView VtermTerminal::At(int row, int column) const {
   view.fg = Index(cell.fg);
   view.bg = Index(cell.bg);
   view.bold = cell.attrs.bold != 0;
+  view.underline = cell.attrs.underline != 0;
   view.reverse = cell.attrs.reverse != 0;
   return view;
 }

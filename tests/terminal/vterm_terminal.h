@@ -22,6 +22,7 @@ class VtermTerminal {
     int fg = -1;  // indexed colours; -1 for the terminal's default
     int bg = -1;
     bool bold = false;
+    bool underline = false;
     bool reverse = false;
   };
   // Rows and columns are 1-based.

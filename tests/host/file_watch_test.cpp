@@ -1,0 +1,136 @@
+#include "host/file_watch.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kLimit{10};
+
+// Waits as the program does, on the descriptor and the due time, until a
+// change settles; false when none does within the limit.
+bool Settles(FileWatch& watch, std::chrono::milliseconds limit = kLimit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    const int left =
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count());
+    const int due = watch.msUntilDue();
+    pollfd fd{watch.descriptor(), POLLIN, 0};
+    poll(&fd, watch.descriptor() >= 0 ? 1 : 0, due < 0 ? left : std::min(due, left));
+    if (watch.Update()) return true;
+  }
+  return false;
+}
+
+// Takes in whatever the system has told so far, as a wait that wakes for it.
+void TakeInNews(FileWatch& watch) {
+  pollfd fd{watch.descriptor(), POLLIN, 0};
+  if (watch.descriptor() >= 0) poll(&fd, 1, 0);
+  EXPECT_FALSE(watch.Update());
+}
+
+class FileWatchTest : public testing::TestWithParam<FileWatch::Method> {
+ protected:
+  void SetUp() override {
+    dir.Write("zo0511.qxt", "first");
+    dir.Write("UO0511.QXT", "first");
+    dir.Write("ZO0512.QXT", "other race");
+    watch = FileWatch::Open(dir.str(), {"ZO0511.QXT", "UO0511.QXT"}, GetParam());
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(watch->polling(), GetParam() == FileWatch::Method::Polling);
+  }
+
+  TempDir dir;
+  std::unique_ptr<FileWatch> watch;
+};
+
+// Every way the outside program can change a followed file is told, once,
+// whatever the case of the name on disk.
+TEST_P(FileWatchTest, EachKindOfChangeSettlesOnce) {
+  const std::filesystem::path data = dir.path();
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"written in place", [&] { dir.Write("zo0511.qxt", "second, longer"); }},
+      {"renamed over",
+       [&] {
+         dir.Write("new.tmp", "third reading");
+         std::filesystem::rename(data / "new.tmp", data / "UO0511.QXT");
+       }},
+      {"removed", [&] { std::filesystem::remove(data / "UO0511.QXT"); }},
+      {"back again", [&] { dir.Write("UO0511.QXT", "fourth"); }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_TRUE(Settles(*watch)) << step.name;
+    if (!watch->polling()) {
+      EXPECT_EQ(watch->msUntilDue(), -1) << step.name << ": told once";
+    }
+  }
+}
+
+// Other files of the directory are no news.
+TEST_P(FileWatchTest, OtherFilesAreNoNews) {
+  dir.Write("ZO0512.QXT", "the other race moved");
+  dir.Write("ZO0511.QXT.tmp", "a file beside it");
+  TakeInNews(*watch);
+  if (!watch->polling()) {
+    EXPECT_EQ(watch->msUntilDue(), -1);
+  }
+  // A followed file changed afterwards is still told.
+  dir.Write("UO0511.QXT", "second");
+  EXPECT_TRUE(Settles(*watch));
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, FileWatchTest,
+                         testing::Values(FileWatch::Method::Best, FileWatch::Method::Polling),
+                         [](const testing::TestParamInfo<FileWatch::Method>& info) {
+                           return std::string(info.param == FileWatch::Method::Best ? "Best"
+                                                                                    : "Polling");
+                         });
+
+// A file written in bursts settles only once the writes stop.
+TEST(FileWatch, WritesInBurstsSettleOnceAfterTheLast) {
+  TempDir dir;
+  dir.Write("ZO0511.QXT", "first");
+  auto watch = FileWatch::Open(dir.str(), {"ZO0511.QXT"});
+  ASSERT_NE(watch, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    dir.Write("ZO0511.QXT", std::string(static_cast<std::size_t>(100 * (i + 1)), 'x'));
+    TakeInNews(*watch);
+    EXPECT_GT(watch->msUntilDue(), 0) << "write " << i << ": still settling";
+  }
+  EXPECT_TRUE(Settles(*watch));
+  EXPECT_EQ(watch->msUntilDue(), -1);
+}
+
+// The directory taken away from under the watch: it goes on by looking.
+TEST(FileWatch, DirectoryGoneFallsBackToLooking) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "data");
+  dir.Write("data/ZO0511.QXT", "first");
+  auto watch = FileWatch::Open((dir.path() / "data").string(), {"ZO0511.QXT"});
+  ASSERT_NE(watch, nullptr);
+  std::filesystem::rename(dir.path() / "data", dir.path() / "old");
+  EXPECT_TRUE(Settles(*watch));
+  EXPECT_TRUE(watch->polling());
+  std::filesystem::create_directory(dir.path() / "data");
+  dir.Write("data/ZO0511.QXT", "back");
+  EXPECT_TRUE(Settles(*watch));
+}
+
+TEST(FileWatch, NoWatchWithoutTheDirectory) {
+  TempDir dir;
+  EXPECT_EQ(FileWatch::Open((dir.path() / "missing").string(), {"ZO0511.QXT"}), nullptr);
+  dir.Write("plain", "a file");
+  EXPECT_EQ(FileWatch::Open((dir.path() / "plain").string(), {"ZO0511.QXT"}), nullptr);
+}
+
+}  // namespace
