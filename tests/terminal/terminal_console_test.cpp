@@ -15,6 +15,9 @@
 #include <functional>
 #include <string>
 
+#include "console/keys.h"
+#include "console/wake_source.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -319,3 +322,69 @@ TEST(TerminalConsole, CrashRestoresTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wake source on a pipe: news when a byte has come down it.
+class PipeSource : public WakeSource {
+ public:
+  explicit PipeSource(int fd) : fd_(fd) {}
+  std::intptr_t waitHandle() const override { return fd_; }
+  int msUntilDue() const override { return -1; }
+  bool Poll() override {
+    char bytes[64];
+    ++polls;
+    return read(fd_, bytes, sizeof bytes) > 0;
+  }
+  int polls = 0;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// The wait for a key also waits on the wake source; keys already in come
+// first, and news that is no news (Poll false) goes back to waiting.
+TEST(TerminalConsole, OneWaitForKeysAndTheWakeSource) {
+  int news[2];
+  ASSERT_EQ(pipe(news), 0);
+  PtyChild child([&news](PtyChild& self) {
+    close(news[1]);
+    fcntl(news[0], F_SETFL, O_NONBLOCK);
+    std::string whyNot;
+    std::unique_ptr<TerminalConsole> console = TerminalConsole::Open(whyNot);
+    self.Report(console ? "open" : "failed: " + whyNot);
+    if (!console) return;
+    PipeSource source(news[0]);
+    console->SetWakeSource(&source);
+    const Screen screen;
+    self.Report(std::to_string(console->NextKeyValue(screen)));
+    // Keys and news both in before the next wait begins.
+    self.Report("both?");
+    pollfd both[2] = {{STDIN_FILENO, POLLIN, 0}, {news[0], POLLIN, 0}};
+    while (poll(both, 2, -1) < 2 && (both[0].revents == 0 || both[1].revents == 0)) {
+    }
+    for (int i = 0; i < 3; ++i) self.Report(std::to_string(console->NextKeyValue(screen)));
+    self.Report(std::to_string(console->NextKeyValue(screen)));
+    self.Report("polls " + std::to_string(source.polls));
+  });
+  close(news[0]);
+  ASSERT_EQ(child.NextReport(), "open");
+  const char byte = 'n';
+  ASSERT_EQ(write(news[1], &byte, 1), 1);
+  EXPECT_EQ(child.NextReport(), std::to_string(Key::FilesChanged));
+
+  ASSERT_EQ(child.NextReport(), "both?");
+  child.Send("ab");
+  ASSERT_EQ(write(news[1], &byte, 1), 1);
+  EXPECT_EQ(child.NextReport(), "97");
+  EXPECT_EQ(child.NextReport(), "98");
+  EXPECT_EQ(child.NextReport(), std::to_string(Key::FilesChanged));
+  // A source that has nothing to say after all: the wait goes on to the key.
+  close(news[1]);  // readable (end of file) from now on, Poll finds nothing
+  child.Send("c");
+  EXPECT_EQ(child.NextReport(), "99");
+  const std::string polls = child.NextReport();
+  EXPECT_EQ(polls.rfind("polls ", 0), 0u) << polls;
+}
