@@ -50,13 +50,15 @@ TEST(CommandLine, TableOfCommandLines) {
       {"--help",
        {"--help"},
        0,
-       {usage, "--data DIR", "--version", "F9", "tarvex.env", "C:\\PROGRA~1\\TOSKA"},
+       {usage, "--data DIR", "--follow", "--version", "F9", "tarvex.env", "C:\\PROGRA~1\\TOSKA"},
        {}},
       {"-h", {"-h"}, 0, {usage}, {}},
       {"--help wins over a bad option after it", {"--help", "--bogus"}, 0, {usage}, {}},
       {"--version", {"--version"}, 0, {"tarvex 1."}, {}},
       {"--data", {"--data", dir}, std::nullopt, {}, {}},
       {"--data=DIR", {"--data=" + dir}, std::nullopt, {}, {}},
+      {"--follow", {"--follow"}, std::nullopt, {}, {}},
+      {"--follow with --data", {"--follow", "--data", dir}, std::nullopt, {}, {}},
       {"unknown option", {"--bogus"}, 2, {}, {"--bogus", usage}},
       {"a word that is no option", {"data"}, 2, {}, {"data", usage}},
       {"--data without its value", {"--data"}, 2, {}, {"--data", usage}},
@@ -97,6 +99,11 @@ TEST(CommandLine, DataKeepsTheDirectoryAsGiven) {
   const TempDir data;
   EXPECT_EQ(Parse({"--data", data.str()}).parsed.options.dataDir, data.str());
   EXPECT_EQ(Parse({}).parsed.options.dataDir, "");
+}
+
+TEST(CommandLine, FollowIsOffUnlessAsked) {
+  EXPECT_FALSE(Parse({}).parsed.options.follow);
+  EXPECT_TRUE(Parse({"--follow"}).parsed.options.follow);
 }
 
 TEST(CommandLine, VersionIsOneLineWithTheCommitWhenKnown) {
