@@ -1,5 +1,6 @@
 #include "app/race_rereading.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -14,16 +15,17 @@ namespace {
 // More than any odds file holds; a larger file is read this far, which is
 // enough to tell whether its layout is whole.
 constexpr std::size_t kMostBytesRead = 64 * 1024;
+constexpr std::size_t kChunkBytes = 4096;
 
 std::string ReadAtMost(std::string_view dosPath, std::size_t limit) {
   HostFile file = OpenDosFileForReading(dosPath);
   std::string bytes;
   if (!file.IsOpen()) return bytes;
-  char chunk[4096];
+  std::array<char, kChunkBytes> chunk{};
   while (bytes.size() < limit) {
-    const std::size_t got = file.Read(chunk, sizeof chunk);
+    const std::size_t got = file.Read(chunk.data(), chunk.size());
     if (got == 0) break;
-    bytes.append(chunk, got);
+    bytes.append(chunk.data(), got);
   }
   return bytes;
 }

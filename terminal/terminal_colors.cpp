@@ -1,8 +1,10 @@
 #include "terminal/terminal_colors.h"
 
+#include "console/pc_colors.h"
+
 namespace {
 
-constexpr int kPcDarkGrey = 8;
+constexpr int kPcDarkGrey = PcColor::DarkGrey;
 constexpr int kAnsiBlack = 0;
 
 }  // namespace
@@ -23,7 +25,7 @@ TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, std::uint8_t p
                             int colorCount) {
   if (mark == CellMark::None || colorCount >= kFullColorCount) return mapped;
   const bool down = mark == CellMark::Down;
-  if ((pcBg & 0xF) == kPcDarkGrey) {
+  if (pcBg == kPcDarkGrey) {
     mapped.fg = kAnsiBlack;
     mapped.bold = false;
   }

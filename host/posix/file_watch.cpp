@@ -37,9 +37,15 @@ constexpr std::uint32_t kWholeAtOnce = IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE;
 constexpr std::uint32_t kDirectoryEvents =
     IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW;
 
+// A day: longer than any wait this watch asks for, and well inside an int.
+constexpr long long kLongestWaitMs = 24LL * 60 * 60 * 1000;
+// Room for many events at once; each is a header and a name of at most
+// NAME_MAX bytes.
+constexpr std::size_t kEventBufferBytes = 4096;
+
 int Milliseconds(FileWatch::Clock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
-  return static_cast<int>(std::clamp<long long>(ms, 0, 24 * 60 * 60 * 1000));
+  return static_cast<int>(std::clamp<long long>(ms, 0, kLongestWaitMs));
 }
 
 }  // namespace
@@ -92,7 +98,7 @@ struct FileWatch::State {
   }
 
   void DrainEvents() {
-    alignas(inotify_event) std::array<char, 4096> buffer{};
+    alignas(inotify_event) std::array<char, kEventBufferBytes> buffer{};
     for (;;) {
       const ssize_t got = read(inotify, buffer.data(), buffer.size());
       if (got < 0 && errno == EINTR) continue;

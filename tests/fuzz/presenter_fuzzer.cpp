@@ -33,6 +33,7 @@ TermCaps FakeCaps(std::uint8_t options) {
   caps.setBackground = "\x1B[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
   if ((options & 0x10) == 0) caps.exitAttributes = "\x1B[0m";
   caps.enterBold = "\x1B[1m";
+  caps.enterUnderline = "\x1B[4m";
   caps.enterReverse = "\x1B[7m";  // what a terminal without colours shows instead
   if ((options & 0x20) == 0) caps.clearScreen = "\x1B[H\x1B[2J";
   constexpr int kColors[] = {0, 8, 16, 256};
@@ -161,17 +162,22 @@ void CheckFrame(std::string_view out, Charset charset, const Area& area) {
   }
 }
 
-void Put(Screen& screen, int column, int row, std::uint8_t ch, std::uint8_t colours) {
+void Put(Screen& screen, int column, int row, std::uint8_t ch, std::uint8_t colours,
+         CellMark mark = CellMark::None) {
   Cell& cell = screen.At(column, row);
   cell.ch = ch;
   cell.fg = colours & 0x0F;
   cell.bg = colours >> 4;
+  cell.mark = mark;
 }
+
+constexpr CellMark kMarks[] = {CellMark::None, CellMark::Down, CellMark::Up};
 
 }  // namespace
 
 // Input: options, terminal rows and columns, then (byte, colours) for each
-// cell from the top left, then changes of (column, row, byte, colours).
+// cell from the top left, then changes of (column, row, byte, colours); the
+// column byte's quotient by 80 also gives the changed cell's mark.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const std::uint8_t options = data[0];
@@ -198,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckFrame(renderer.Frame(screen), charset, area);
   for (; at + 3 < size; at += 4) {
     Put(screen, data[at] % kScreenColumns + 1, data[at + 1] % kScreenRows + 1, data[at + 2],
-        data[at + 3]);
+        data[at + 3], kMarks[data[at] / kScreenColumns % 3]);
   }
   CheckFrame(renderer.Frame(screen), charset, area);
   // The text the screen reads back as, one row at a time.
