@@ -33,10 +33,11 @@ std::string ReadAtMost(std::string_view dosPath, std::size_t limit) {
 // Reads one of the race's files into `race` if it is there and whole.
 bool ReadWhole(MainProgram& program, cOdds& race, char typeLetter) {
   if (!FormOddsFilePath(program.pathBuffer, *program.settings, typeLetter)) return false;
-  const OddsFileKind kind = typeLetter == 'Z' ? OddsFileKind::Z : OddsFileKind::U;
-  if (!HoldsWholeLayout(kind, ReadAtMost(program.pathBuffer.view(), kMostBytesRead))) return false;
-  const std::int16_t read = kind == OddsFileKind::Z ? race.ReadZFile(program.pathBuffer.view())
-                                                    : race.ReadUFile(program.pathBuffer.view());
+  const OddsLayout kind = typeLetter == 'Z' ? OddsLayout::Z : OddsLayout::U;
+  if (!HoldsWholeOddsLayout(kind, ReadAtMost(program.pathBuffer.view(), kMostBytesRead)))
+    return false;
+  const std::int16_t read = kind == OddsLayout::Z ? race.ReadZFile(program.pathBuffer.view())
+                                                  : race.ReadUFile(program.pathBuffer.view());
   return read == 1;
 }
 

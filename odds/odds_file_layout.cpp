@@ -13,16 +13,16 @@ constexpr std::size_t kQuinellaRecordBytes = 12;
 
 }  // namespace
 
-std::size_t OddsLayoutBytes(OddsFileKind kind, std::string_view fileBytes) {
+std::size_t OddsLayoutBytes(OddsLayout kind, std::string_view fileBytes) {
   if (fileBytes.size() < kHeaderBytes) return 0;
   const std::size_t horses = static_cast<std::size_t>(
       LimitHorseCount(ConvertOddsInteger(fileBytes.substr(kHorseCountOffset, kHorseCountWidth))));
-  if (kind == OddsFileKind::Z) return kHeaderBytes + kHorseSlots * kHorseSlotBytes;
+  if (kind == OddsLayout::Z) return kHeaderBytes + kHorseSlots * kHorseSlotBytes;
   const std::size_t pairs = horses * (horses > 0 ? horses - 1 : 0) / 2;
   return kHeaderBytes + pairs * kQuinellaRecordBytes;
 }
 
-bool HoldsWholeLayout(OddsFileKind kind, std::string_view fileBytes) {
+bool HoldsWholeOddsLayout(OddsLayout kind, std::string_view fileBytes) {
   const std::size_t needed = OddsLayoutBytes(kind, fileBytes);
   return needed > 0 && fileBytes.size() >= needed;
 }
