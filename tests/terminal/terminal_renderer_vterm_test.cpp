@@ -224,19 +224,23 @@ TEST(RendererVterm, MarkedCellsOnTerminalsOfEveryColourCount) {
     for (int row = 6; row <= 7; ++row) {
       for (int column = 20; column <= 50; ++column) {
         const Cell& cell = screen.At(column, row);
-        const TerminalColors mapped =
-            t.colorCount > 0 ? MapColors(cell.fg, cell.bg, t.colorCount) : TerminalColors{};
-        const TerminalColors want = MarkedColors(mapped, cell.mark, cell.bg, t.colorCount);
         const VtermTerminal::CellView got = terminal.At(row, column);
         const std::string where = std::string(t.term) + " row " + std::to_string(row) + " column " +
                                   std::to_string(column);
         if (t.colorCount > 0) {
+          const TerminalColors want = MarkedColors(MapColors(cell.fg, cell.bg, t.colorCount),
+                                                   cell.mark, cell.bg, t.colorCount);
           EXPECT_EQ(got.fg, want.fg) << where;
           EXPECT_EQ(got.bg, want.bg) << where;
+          EXPECT_EQ(got.bold, want.bold) << where;
+          EXPECT_EQ(got.underline, want.underline) << where;
+          EXPECT_FALSE(got.reverse) << where;
+        } else {
+          const PlainAttributes want = PlainAttributesOf(cell.bg, cell.mark);
+          EXPECT_FALSE(got.bold) << where;
+          EXPECT_EQ(got.underline, want.underline) << where;
+          EXPECT_EQ(got.reverse, want.reverse) << where;
         }
-        EXPECT_EQ(got.bold, want.bold) << where;
-        EXPECT_EQ(got.underline, want.underline) << where;
-        EXPECT_EQ(got.reverse, want.reverse) << where;
       }
     }
     // Pins: the two marks differ from each other and from plain text.
