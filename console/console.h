@@ -34,9 +34,9 @@ void MarkCells(std::int16_t column, std::int16_t row, std::int16_t width, CellMa
 
 // Copy a rectangle (left, top, right, bottom; edges included) out to a buffer
 // and back, three bytes a cell: the character, the foreground colour with the
-// cell's mark in the high nibble, the background colour. Parts of a rectangle off the screen are
-// left out, the same way by both; a rectangle with nothing on the screen, or a buffer too small for
-// it, copies nothing and gives 0.
+// cell's mark in the high nibble, the background colour. Parts of a rectangle
+// off the screen are left out, the same way by both; a rectangle with nothing
+// on the screen, or a buffer too small for it, copies nothing and gives 0.
 std::int16_t GetCells(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                       std::span<std::uint8_t> buffer);
 std::int16_t PutCells(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
