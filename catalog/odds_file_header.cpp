@@ -12,6 +12,7 @@ constexpr auto kHeadline = ToSjis("%s %s %d回 %d日 %2dレース [%2d時%2d分�
 
 constexpr std::size_t kNamePartWidth = 28;
 constexpr std::size_t kRaceNameWidth = 70;
+constexpr std::size_t kNameAreaWidth = 92;
 
 }  // namespace
 
@@ -41,8 +42,8 @@ std::int16_t ReadOddsFileTitle(const char* directory, std::string_view name, Tit
 
   file.Read(6);
 
-  file.Read(92);
-  file.Field(92);
+  file.Read(kNameAreaWidth);
+  file.Field(kNameAreaWidth);
   // A blank first part leaves the name to the second; a double-byte blank
   // is a character and does not count as blank here.
   const std::size_t partOffset = file.Text(0, 1) == " " ? kNamePartWidth : 0;
@@ -55,38 +56,48 @@ std::int16_t ReadOddsFileTitle(const char* directory, std::string_view name, Tit
   return 1;
 }
 
-std::int16_t ReadOddsFileHeader(OddsFileReader& file, FixedText<128>& headline,
-                                FixedText<128>& raceName) {
+OddsFileHeaderFields ReadOddsFileHeaderFields(OddsFileReader& file) {
   auto integer = [&file](std::size_t width) {
     file.Read(width);
     return ConvertOddsInteger(file.Field(width));
   };
 
-  const std::int16_t year = integer(4);
-  const std::int16_t month = integer(2);
-  const std::int16_t day = integer(2);
-  FixedText<32> longDate;
-  longDate.Format(kLongDate.c_str(), year, month, day);
+  OddsFileHeaderFields fields;
+  fields.year = integer(4);
+  fields.month = integer(2);
+  fields.day = integer(2);
 
   file.Read(20);
   file.Read(4);
-  const FixedText<8> place(file.Field(4));
+  fields.place.Assign(file.Field(4));
   file.Read(4);
 
-  const std::int16_t meeting = integer(2);
-  const std::int16_t meetingDay = integer(2);
-  const std::int16_t race = integer(2);
+  fields.meeting = integer(2);
+  fields.meetingDay = integer(2);
+  fields.race = integer(2);
   file.Read(2);
-  const std::int16_t hour = integer(2);
-  const std::int16_t minute = integer(2);
+  fields.hour = integer(2);
+  fields.minute = integer(2);
 
-  file.Read(92);
-  raceName.Assign(file.Field(kRaceNameWidth));
+  file.Read(kNameAreaWidth);
+  fields.namePart1.Assign(file.Text(0, kNamePartWidth));
+  fields.namePart2.Assign(file.Text(kNamePartWidth, kNamePartWidth));
+  fields.nameRest.Assign(file.Text(2 * kNamePartWidth, kNameAreaWidth - 2 * kNamePartWidth));
+  fields.nameArea.Assign(file.Text(0, kNameAreaWidth));
 
-  const std::int16_t horseCount = integer(2);
+  fields.horseCount = integer(2);
   file.Read(1);
+  return fields;
+}
 
-  headline.Format(kHeadline.c_str(), longDate.c_str(), place.c_str(), meeting, meetingDay, race,
-                  hour, minute);
-  return horseCount;
+std::int16_t ReadOddsFileHeader(OddsFileReader& file, FixedText<128>& headline,
+                                FixedText<128>& raceName, OddsFileHeaderFields* fields) {
+  const OddsFileHeaderFields read = ReadOddsFileHeaderFields(file);
+  FixedText<32> longDate;
+  longDate.Format(kLongDate.c_str(), read.year, read.month, read.day);
+  raceName.Assign(read.nameArea.view().substr(0, kRaceNameWidth));
+  headline.Format(kHeadline.c_str(), longDate.c_str(), read.place.c_str(), read.meeting,
+                  read.meetingDay, read.race, read.hour, read.minute);
+  if (fields != nullptr) *fields = read;
+  return read.horseCount;
 }

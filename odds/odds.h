@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "catalog/odds_file_header.h"
 #include "text/fixed_text.h"
 
 // The view the screen shows. Any 16-bit value can be stored; only these four
@@ -74,6 +75,9 @@ class cOdds {
   OddsText zRaceName;
   OddsText uHeadline;
   OddsText uRaceName;
+  // Each file's header fields as read, for programs that take a race apart.
+  OddsFileHeaderFields zHeader;
+  OddsFileHeaderFields uHeader;
   ViewMode mode = ModeQuinella;
 
   // Tables and selection (odds/odds.cpp).

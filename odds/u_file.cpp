@@ -19,7 +19,7 @@ std::int16_t cOdds::ReadUFile(std::string_view path) {
   OddsFileReader file(path);
   if (!file.IsOpen()) return 0;
 
-  horseCount = LimitHorseCount(ReadOddsFileHeader(file, uHeadline, uRaceName));
+  horseCount = LimitHorseCount(ReadOddsFileHeader(file, uHeadline, uRaceName, &uHeader));
   const int records = QuinellaRecordCount(horseCount);
 
   for (int i = 0; i < records; ++i) {

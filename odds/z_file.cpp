@@ -21,7 +21,7 @@ std::int16_t cOdds::ReadZFile(std::string_view path) {
   OddsFileReader file(path);
   if (!file.IsOpen()) return 0;
 
-  horseCount = LimitHorseCount(ReadOddsFileHeader(file, zHeadline, zRaceName));
+  horseCount = LimitHorseCount(ReadOddsFileHeader(file, zHeadline, zRaceName, &zHeader));
   bracketCount = horseCount >= 1 && horseCount <= 8 ? horseCount : 8;
 
   // The horse slots in file order; the reads are not checked, as a file cut
