@@ -24,11 +24,12 @@ MAY_INCLUDE = {
     "odds": ["catalog", "host", "text"],
     "views": ["odds", "catalog", "console", "text"],
     "app": ["views", "odds", "catalog", "console", "host", "text", "version"],
+    "cli": ["app", "odds", "catalog", "host", "text"],
     "tools": ["text"],
 }
 
 # Folders that stand for a platform and may include its headers.
-PLATFORM_FOLDERS = ["host/posix", "terminal"]
+PLATFORM_FOLDERS = ["host/posix", "terminal", "cli/posix"]
 # Files of an otherwise platform-neutral folder that wrap one platform service.
 PLATFORM_FILES = ["text/iconv_converter.cpp", "tools/make_cp932_table.cpp"]
 

@@ -1,0 +1,105 @@
+// tarvex-odds check: the takeout each pool implies and what looks wrong.
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/diagnostics.h"
+#include "cli/race_check.h"
+#include "cli/race_json.h"
+#include "cli/race_source.h"
+#include "text/fixed_text.h"
+
+namespace {
+
+enum class CheckFormat { kTable, kJson };
+
+struct CheckOptions {
+  CheckFormat format = CheckFormat::kTable;
+  std::vector<std::string> paths;
+};
+
+constexpr double kPercent = 100.0;
+
+std::string TableRow(const odds_io::RaceCheck& race, const odds_io::PoolCheck& pool) {
+  FixedText<160> row;
+  FixedText<16> takeout("-");
+  if (pool.takeout) takeout.Format("%.1f%%", *pool.takeout * kPercent);
+  row.Format("%-16s %-16s %5d %10.4f %8s %6.1f%%\n", race.race.c_str(),
+             std::string(odds_io::BetName(pool.bet)).c_str(), pool.odds, pool.inverseSum,
+             takeout.c_str(), pool.usualTakeout * kPercent);
+  return std::string(row.view());
+}
+
+odds_io::Json CheckToJson(const odds_io::RaceCheck& race) {
+  using odds_io::Json;
+  Json pools = Json::array();
+  for (const odds_io::PoolCheck& pool : race.pools) {
+    pools.push_back(Json{{"pool", odds_io::BetName(pool.bet)},
+                         {"odds", pool.odds},
+                         {"inverse_sum", pool.inverseSum},
+                         {"takeout", pool.takeout ? Json(*pool.takeout) : Json(nullptr)},
+                         {"usual_takeout", pool.usualTakeout}});
+  }
+  return Json{{"race", race.race}, {"pools", std::move(pools)}, {"flags", race.flags}};
+}
+
+int RunCheck(const CheckOptions& options) {
+  using namespace odds_io;
+  Diagnostics diagnostics(std::cerr);
+  bool flagged = false;
+  bool first = true;
+  if (options.format == CheckFormat::kTable) {
+    std::cout << "race             pool              odds  sum 1/odds  takeout   usual\n";
+  } else {
+    std::cout << "[";
+  }
+  std::vector<std::string> notes;
+  for (const std::string& path : options.paths) {
+    ForEachRace(path, diagnostics, [&](const RaceRecord& race) {
+      const RaceCheck check = CheckRace(race);
+      flagged = flagged || !check.flags.empty();
+      if (options.format == CheckFormat::kJson) {
+        std::cout << (first ? "\n" : ",\n")
+                  << CheckToJson(check).dump(-1, ' ', false, Json::error_handler_t::replace);
+      } else {
+        for (const PoolCheck& pool : check.pools) std::cout << TableRow(check, pool);
+        for (const std::string& flag : check.flags) notes.push_back(check.race + ": " + flag);
+      }
+      first = false;
+    });
+  }
+  if (options.format == CheckFormat::kJson) {
+    std::cout << (first ? "]\n" : "\n]\n");
+  } else if (!notes.empty()) {
+    std::cout << "\nflagged:\n";
+    for (const std::string& note : notes) std::cout << "  " << note << '\n';
+  }
+  std::cout.flush();
+  const int status = diagnostics.ExitStatus();
+  if (status != kExitDone) return status;
+  return flagged ? kExitFileError : kExitDone;
+}
+
+}  // namespace
+
+void AddCheckCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* command = app.add_subcommand(
+      "check",
+      "For each race and pool: the sum of 1/odds and the takeout it implies (usual: 20% win, "
+      "22.5% bracket quinella and quinella), and what looks wrong. Exit status 1 when anything "
+      "was flagged.");
+  const std::map<std::string, CheckFormat> formats{{"table", CheckFormat::kTable},
+                                                   {"json", CheckFormat::kJson}};
+  command->add_option("--format", options->format, "table (default) or json")
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->default_str("table");
+  command
+      ->add_option("PATH", options->paths,
+                   "a data directory, one odds file or a tarvex.env, as for export")
+      ->required();
+  command->callback([options, &status] { status = RunCheck(*options); });
+}

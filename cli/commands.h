@@ -1,0 +1,11 @@
+#pragma once
+
+// The subcommands of tarvex-odds. Each adds itself to the program's CLI::App
+// and, when it runs, leaves its exit status in `status`; main.cpp calls one
+// Add...Command per subcommand, so a new one is a new file and a line there.
+
+#include <CLI/CLI.hpp>
+
+void AddExportCommand(CLI::App& app, int& status);
+void AddImportCommand(CLI::App& app, int& status);
+void AddCheckCommand(CLI::App& app, int& status);

@@ -1,0 +1,176 @@
+#include "cli/cp932_text.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "text/cp932.h"
+#include "text/fixed_text.h"
+
+namespace odds_io {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr char32_t kLastBmpCode = 0xFFFF;
+constexpr std::uint16_t kNoCode = 0;
+constexpr unsigned kFirstLead = 0x81;
+constexpr unsigned kLastLead = 0xFC;
+constexpr unsigned kFirstTrail = 0x40;
+constexpr unsigned kLastTrail = 0xFC;
+constexpr unsigned kLastSingle = 0xFF;
+// Leads of the IBM extensions as NEC chose them; the same characters have
+// codes under kFirstIbmLead, which Windows writes instead.
+constexpr unsigned kFirstNecIbmLead = 0xED;
+constexpr unsigned kLastNecIbmLead = 0xEE;
+constexpr unsigned kFirstIbmLead = 0xFA;
+
+constexpr unsigned kByteBits = 8;
+
+// One code point from the front of `utf8`; none for a malformed sequence,
+// an overlong form or a surrogate.
+std::optional<char32_t> TakeCodePoint(std::string_view& utf8) {
+  const auto byte = [&utf8](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  const unsigned b0 = byte(0);
+  std::size_t length = 0;
+  char32_t code = 0;
+  char32_t least = 0;
+  if (b0 < 0x80) {
+    length = 1;
+    code = b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    length = 2;
+    code = b0 & 0x1F;
+    least = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    length = 3;
+    code = b0 & 0x0F;
+    least = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    length = 4;
+    code = b0 & 0x07;
+    least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (utf8.size() < length) return std::nullopt;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (byte(i) & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  utf8.remove_prefix(length);
+  return code;
+}
+
+char32_t CodePointOf(std::string_view utf8) {
+  const std::optional<char32_t> code = TakeCodePoint(utf8);
+  return code && utf8.empty() ? *code : kReplacement;
+}
+
+// Code page 932 by code point, from the decoding table: one-byte codes as
+// themselves, pairs as lead * 256 + trail.
+class ReverseTable {
+ public:
+  ReverseTable() : codes_(kLastBmpCode + 1, kNoCode) {
+    for (unsigned b = 1; b <= kLastSingle; ++b) {
+      Add(cp932::SingleByteUtf8(static_cast<std::uint8_t>(b)), static_cast<std::uint16_t>(b));
+    }
+    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+      if (!cp932::IsLeadByte(static_cast<std::uint8_t>(lead))) continue;
+      for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+        const auto code = static_cast<std::uint16_t>(lead << kByteBits | trail);
+        Add(cp932::DoubleByteUtf8(static_cast<std::uint8_t>(lead),
+                                  static_cast<std::uint8_t>(trail)),
+            code);
+      }
+    }
+  }
+
+  std::uint16_t Find(char32_t code) const { return code <= kLastBmpCode ? codes_[code] : kNoCode; }
+
+ private:
+  static bool IsNecIbmCode(std::uint16_t code) {
+    const unsigned lead = code >> kByteBits;
+    return lead >= kFirstNecIbmLead && lead <= kLastNecIbmLead;
+  }
+
+  // Of several codes of one character the first is kept, as Windows writes
+  // it, but for the NEC-chosen IBM extensions, which give way to IBM's own.
+  void Add(std::string_view utf8, std::uint16_t code) {
+    if (utf8.empty()) return;
+    const char32_t point = CodePointOf(utf8);
+    if (point > kLastBmpCode || point == kReplacement) return;
+    std::uint16_t& slot = codes_[point];
+    if (slot == kNoCode || (IsNecIbmCode(slot) && (code >> kByteBits) >= kFirstIbmLead)) {
+      slot = code;
+    }
+  }
+
+  std::vector<std::uint16_t> codes_;
+};
+
+const ReverseTable& TheReverseTable() {
+  static const ReverseTable table;
+  return table;
+}
+
+std::string Describe(char32_t code, std::string_view utf8) {
+  FixedText<16> number;
+  number.Format("U+%04X", static_cast<unsigned>(code));
+  return std::string(number.view()) + " '" + std::string(utf8) + "'";
+}
+
+}  // namespace
+
+std::string DecodeCp932(std::string_view bytes, bool& replaced) {
+  while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  std::string text;
+  text.reserve(bytes.size() * 3 / 2);
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (cp932::IsLeadByte(b) && i + 1 < bytes.size()) {
+      const auto trail = static_cast<std::uint8_t>(bytes[i + 1]);
+      const std::string_view pair = cp932::DoubleByteUtf8(b, trail);
+      if (!pair.empty()) {
+        text.append(pair);
+        i += 2;
+        continue;
+      }
+    }
+    const std::string_view single = cp932::SingleByteUtf8(b);
+    if (single.empty()) {
+      text.append(kReplacementUtf8);
+      replaced = true;
+    } else {
+      text.append(single);
+    }
+    ++i;
+  }
+  return text;
+}
+
+bool EncodeCp932(std::string_view utf8, std::string& bytes, std::string& problem) {
+  bytes.clear();
+  const std::size_t total = utf8.size();
+  while (!utf8.empty()) {
+    const std::string_view rest = utf8;
+    const std::optional<char32_t> code = TakeCodePoint(utf8);
+    if (!code) {
+      problem = "a byte that is not UTF-8 at byte " + std::to_string(total - rest.size());
+      return false;
+    }
+    const std::uint16_t found = TheReverseTable().Find(*code);
+    if (found == kNoCode) {
+      problem = Describe(*code, rest.substr(0, rest.size() - utf8.size()));
+      return false;
+    }
+    if (found > kLastSingle) bytes.push_back(static_cast<char>(found >> kByteBits));
+    bytes.push_back(static_cast<char>(found & kLastSingle));
+  }
+  return true;
+}
+
+}  // namespace odds_io

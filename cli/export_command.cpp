@@ -1,0 +1,84 @@
+// tarvex-odds export: races to JSON, JSON lines or CSV, one race at a time.
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/diagnostics.h"
+#include "cli/output_file.h"
+#include "cli/race_csv.h"
+#include "cli/race_json.h"
+#include "cli/race_source.h"
+
+namespace {
+
+enum class ExportFormat { kJson, kJsonLines, kCsv };
+
+struct ExportOptions {
+  ExportFormat format = ExportFormat::kJson;
+  std::string output;
+  std::vector<std::string> paths;
+};
+
+int RunExport(const ExportOptions& options) {
+  using namespace odds_io;
+  Diagnostics diagnostics(std::cerr);
+  OutputFile out(options.output);
+  if (!out.IsOpen()) {
+    diagnostics.Report(Problem::kFileError, options.output, "", "cannot be made");
+    return diagnostics.ExitStatus();
+  }
+  bool first = true;
+  if (options.format == ExportFormat::kJson) out.Write("[");
+  if (options.format == ExportFormat::kCsv) out.Write(CsvHeaderRow());
+  for (const std::string& path : options.paths) {
+    ForEachRace(path, diagnostics, [&](const RaceRecord& race) {
+      switch (options.format) {
+        case ExportFormat::kJson:
+          out.Write(first ? "\n" : ",\n");
+          out.Write(RaceJsonLine(race));
+          break;
+        case ExportFormat::kJsonLines:
+          out.Write(RaceJsonLine(race));
+          out.Write("\n");
+          break;
+        case ExportFormat::kCsv:
+          out.Write(RaceCsvRows(race));
+          break;
+      }
+      first = false;
+    });
+  }
+  if (options.format == ExportFormat::kJson) out.Write(first ? "]\n" : "\n]\n");
+  if (!out.Finish()) diagnostics.Report(Problem::kFileError, out.name(), "", "cannot be written");
+  return diagnostics.ExitStatus();
+}
+
+}  // namespace
+
+void AddExportCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<ExportOptions>();
+  CLI::App* command = app.add_subcommand(
+      "export",
+      "Write races as JSON, JSON lines or CSV (docs/odds-schema.md), read with the viewer's own "
+      "readers.");
+  const std::map<std::string, ExportFormat> formats{{"json", ExportFormat::kJson},
+                                                    {"jsonl", ExportFormat::kJsonLines},
+                                                    {"csv", ExportFormat::kCsv}};
+  command
+      ->add_option("--format", options->format,
+                   "json: an array of races; jsonl: one race a line; csv: one row per odds value")
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->default_str("json");
+  command->add_option("-o,--output", options->output,
+                      "the file to write (default: standard output)");
+  command
+      ->add_option(
+          "PATH", options->paths,
+          "a data directory (its races in the viewer's order), one odds file (its race) or "
+          "a tarvex.env (the data directory it names)")
+      ->required();
+  command->callback([options, &status] { status = RunExport(*options); });
+}

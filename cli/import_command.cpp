@@ -1,0 +1,126 @@
+// tarvex-odds import: races from JSON or CSV to the Z and U files the
+// viewer reads, each file replaced whole or not at all.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/atomic_file.h"
+#include "cli/commands.h"
+#include "cli/diagnostics.h"
+#include "cli/odds_file_writer.h"
+#include "cli/race_input.h"
+#include "cli/race_source.h"
+#include "host/dos_dir.h"
+
+namespace {
+
+constexpr std::string_view kStandardInput = "-";
+constexpr std::string_view kStandardInputName = "(standard input)";
+
+struct ImportOptions {
+  std::string directory = ".";
+  bool force = false;
+  std::vector<std::string> files;
+};
+
+bool ReadInput(const std::string& path, std::string& text) {
+  if (path == kStandardInput) {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  // Only an ordinary file: a FIFO or device would block or never end.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = std::move(all).str();
+  return !in.bad();
+}
+
+// Writes one race's files; reports and gives false when it is refused.
+void ImportRace(const ImportOptions& options, const std::string& source,
+                const odds_io::InputRace& input, odds_io::Diagnostics& diagnostics) {
+  using namespace odds_io;
+  std::vector<FileToWrite> files;
+  std::string race = input.where;
+  try {
+    const RaceRecord record = TakeRace(input);
+    race = record.race;
+    CheckRaceName(record.race);
+    if (record.z) files.push_back({"Z" + record.race, ZFileBytes(*record.z)});
+    if (record.u) files.push_back({"U" + record.race, UFileBytes(*record.u)});
+  } catch (const Refusal& refusal) {
+    std::string where = PlaceOf(input, refusal.ref());
+    if (race != input.where) where += " (race " + race + ")";
+    diagnostics.Report(Problem::kBadInput, source, where,
+                       std::string(refusal.what()) + "; nothing written for this race");
+    return;
+  }
+  const std::string placeInInput =
+      input.where.empty() ? "race " + race : input.where + " (race " + race + ")";
+  if (!MatchesDosPattern(files.front().name, kOddsFilePattern)) {
+    diagnostics.Report(
+        Problem::kWarning, source, placeInInput,
+        "the viewer lists only races whose files are named like " + std::string(kOddsFilePattern));
+  }
+  std::string failedFile;
+  std::string error;
+  if (!WriteFilesAtomically(options.directory, files, options.force, failedFile, error)) {
+    const bool exists = error.starts_with("exists");
+    diagnostics.Report(exists ? Problem::kBadInput : Problem::kFileError, source, placeInInput,
+                       failedFile + " " + error + "; nothing written for this race");
+  }
+}
+
+int RunImport(const ImportOptions& options) {
+  using namespace odds_io;
+  Diagnostics diagnostics(std::cerr);
+  std::error_code error;
+  if (!std::filesystem::is_directory(options.directory, error)) {
+    diagnostics.Report(Problem::kFileError, options.directory, "", "is not a directory");
+    return diagnostics.ExitStatus();
+  }
+  for (const std::string& file : options.files) {
+    const std::string source = file == kStandardInput ? std::string(kStandardInputName) : file;
+    std::string text;
+    if (!ReadInput(file, text)) {
+      diagnostics.Report(Problem::kFileError, source, "", "cannot be read");
+      continue;
+    }
+    std::vector<InputRace> races;
+    try {
+      races = SplitRaceInput(text);
+    } catch (const LocatedError& error) {
+      diagnostics.Report(Problem::kBadInput, source, error.where(),
+                         std::string(error.what()) + "; nothing written from this file");
+      continue;
+    }
+    for (const InputRace& race : races) ImportRace(options, source, race, diagnostics);
+  }
+  return diagnostics.ExitStatus();
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<ImportOptions>();
+  CLI::App* command = app.add_subcommand(
+      "import",
+      "Write the Z and U files of races given as JSON (an object, an array or one per line) or CSV "
+      "(known by its header row), as the viewer reads them. A race with any value the files "
+      "cannot hold exactly is refused whole.");
+  command->add_option("-o,--output", options->directory,
+                      "the directory to write the files into (default: the current one)");
+  command->add_flag("--force", options->force,
+                    "replace files that exist (default: refuse the race)");
+  command->add_option("FILE", options->files, "a JSON or CSV file of races; - for standard input")
+      ->required();
+  command->callback([options, &status] { status = RunImport(*options); });
+}

@@ -1,0 +1,154 @@
+#include "cli/race_check.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include "text/fixed_text.h"
+
+namespace odds_io {
+
+namespace {
+
+constexpr double kWinTakeout = 0.20;
+constexpr double kPairTakeout = 0.225;
+constexpr double kPercent = 100.0;
+// Missing pairs are listed up to this many, then counted.
+constexpr std::size_t kPairsListed = 10;
+
+std::string Percent(double fraction) {
+  FixedText<32> text;
+  text.Format("%.1f %%", fraction * kPercent);
+  return std::string(text.view());
+}
+
+class PoolSum {
+ public:
+  PoolSum(Bet bet, double usual) { pool_.bet = bet, pool_.usualTakeout = usual; }
+
+  void Add(double odds, const std::string& what, std::vector<std::string>& flags) {
+    if (odds <= 0) {
+      flags.push_back(std::string(BetName(pool_.bet)) + " odds of " + what + " are zero or below");
+      return;
+    }
+    ++pool_.odds;
+    pool_.inverseSum += 1.0 / odds;
+  }
+
+  PoolCheck Done(std::vector<std::string>& flags) {
+    if (pool_.inverseSum > 0) {
+      pool_.takeout = 1.0 - 1.0 / pool_.inverseSum;
+      if (*pool_.takeout < kLeastPlausibleTakeout || *pool_.takeout > kMostPlausibleTakeout) {
+        flags.push_back(std::string(BetName(pool_.bet)) + " odds imply a takeout of " +
+                        Percent(*pool_.takeout) + ", outside " + Percent(kLeastPlausibleTakeout) +
+                        " to " + Percent(kMostPlausibleTakeout));
+      }
+    }
+    return pool_;
+  }
+
+ private:
+  PoolCheck pool_;
+};
+
+std::string PairName(int first, int second) {
+  return std::to_string(first) + "-" + std::to_string(second);
+}
+
+void CheckHorses(const ZPart& z, std::vector<std::string>& flags) {
+  std::map<int, int> seen;
+  for (const HorseOdds& h : z.horses) {
+    ++seen[h.horse];
+    if (h.placeMin > h.placeMax) {
+      flags.push_back("horse " + std::to_string(h.horse) + " has place_min above place_max");
+    }
+  }
+  for (const auto& [horse, times] : seen) {
+    if (times > 1)
+      flags.push_back("horse " + std::to_string(horse) + " is given " + std::to_string(times) +
+                      " times");
+    if (horse < 1 || horse > z.header.horseCount) {
+      flags.push_back("horse " + std::to_string(horse) + " is outside the horse count of " +
+                      std::to_string(z.header.horseCount));
+    }
+  }
+  std::string missing;
+  for (int horse = 1; horse <= z.header.horseCount; ++horse) {
+    if (!seen.contains(horse)) missing += (missing.empty() ? "" : ", ") + std::to_string(horse);
+  }
+  if (!missing.empty()) flags.push_back("horses missing: " + missing);
+}
+
+void CheckQuinellaPairs(const RaceRecord& race, std::vector<std::string>& flags) {
+  std::set<int> horses;
+  if (race.z) {
+    for (const HorseOdds& h : race.z->horses) horses.insert(h.horse);
+  } else {
+    for (int horse = 1; horse <= race.u->header.horseCount; ++horse) horses.insert(horse);
+  }
+  std::map<std::pair<int, int>, int> given;
+  for (const PairOdds& p : race.u->quinella) ++given[{p.first, p.second}];
+  for (const auto& [pair, times] : given) {
+    if (times > 1) {
+      flags.push_back("quinella pair " + PairName(pair.first, pair.second) + " is given " +
+                      std::to_string(times) + " times");
+    }
+  }
+  std::vector<std::string> missing;
+  for (auto i = horses.begin(); i != horses.end(); ++i) {
+    for (auto j = std::next(i); j != horses.end(); ++j) {
+      if (!given.contains({*i, *j})) missing.push_back(PairName(*i, *j));
+    }
+  }
+  if (missing.empty()) return;
+  std::string list;
+  for (std::size_t k = 0; k < missing.size() && k < kPairsListed; ++k) {
+    list += (k == 0 ? "" : ", ") + missing[k];
+  }
+  if (missing.size() > kPairsListed) {
+    list += " and " + std::to_string(missing.size() - kPairsListed) + " more";
+  }
+  flags.push_back(std::to_string(missing.size()) + " quinella pairs missing: " + list);
+}
+
+void CheckHeadersAgree(const RaceHeader& z, const RaceHeader& u, std::vector<std::string>& flags) {
+  if (z.year != u.year || z.month != u.month || z.day != u.day) {
+    flags.push_back("the Z and U headers disagree on the date");
+  }
+  if (z.place != u.place) flags.push_back("the Z and U headers disagree on the place");
+  if (z.raceNumber != u.raceNumber) {
+    flags.push_back("the Z and U headers disagree on the race number");
+  }
+}
+
+}  // namespace
+
+RaceCheck CheckRace(const RaceRecord& race) {
+  RaceCheck check;
+  check.race = race.race;
+  if (race.z) {
+    PoolSum win(Bet::kWin, kWinTakeout);
+    for (const HorseOdds& h : race.z->horses) {
+      win.Add(h.win, "horse " + std::to_string(h.horse), check.flags);
+    }
+    check.pools.push_back(win.Done(check.flags));
+    PoolSum bracket(Bet::kBracketQuinella, kPairTakeout);
+    for (const PairOdds& p : race.z->bracketQuinella) {
+      bracket.Add(p.odds, PairName(p.first, p.second), check.flags);
+    }
+    check.pools.push_back(bracket.Done(check.flags));
+    CheckHorses(*race.z, check.flags);
+  }
+  if (race.u) {
+    PoolSum quinella(Bet::kQuinella, kPairTakeout);
+    for (const PairOdds& p : race.u->quinella) {
+      quinella.Add(p.odds, PairName(p.first, p.second), check.flags);
+    }
+    check.pools.push_back(quinella.Done(check.flags));
+    CheckQuinellaPairs(race, check.flags);
+  }
+  if (race.z && race.u) CheckHeadersAgree(race.z->header, race.u->header, check.flags);
+  return check;
+}
+
+}  // namespace odds_io

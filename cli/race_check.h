@@ -1,0 +1,34 @@
+#pragma once
+
+// What looks wrong in a race's odds: the takeout each pool implies, horses
+// missing or repeated, quinella pairs missing, place ranges upside down,
+// odds of zero or below, Z and U headers that disagree.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/race_record.h"
+
+namespace odds_io {
+
+struct PoolCheck {
+  Bet bet = Bet::kWin;
+  int odds = 0;                   // odds above zero, the ones summed
+  double inverseSum = 0.0;        // the sum of 1/odds
+  std::optional<double> takeout;  // 1 - 1/sum; none without odds
+  double usualTakeout = 0.0;      // what the racing authority takes
+};
+
+struct RaceCheck {
+  std::string race;
+  std::vector<PoolCheck> pools;
+  std::vector<std::string> flags;
+};
+
+inline constexpr double kLeastPlausibleTakeout = 0.10;
+inline constexpr double kMostPlausibleTakeout = 0.35;
+
+RaceCheck CheckRace(const RaceRecord& race);
+
+}  // namespace odds_io

@@ -1,0 +1,25 @@
+#pragma once
+
+// The JSON form of a race (docs/odds-schema.md): one object per race, named
+// by its "format" member.
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/race_record.h"
+
+namespace odds_io {
+
+using Json = nlohmann::ordered_json;
+
+Json RaceToJson(const RaceRecord& race);
+
+// The race of one JSON object; Refusal (cli/odds_file_writer.h) naming the
+// member at fault when it is not one by the schema. Trailing blanks of texts
+// are dropped, as the files do not keep them.
+RaceRecord RaceFromJson(const Json& value);
+
+// One race as a line of JSON, without its line end.
+std::string RaceJsonLine(const RaceRecord& race);
+
+}  // namespace odds_io
