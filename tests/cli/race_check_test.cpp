@@ -1,0 +1,91 @@
+// What check flags, and the takeout it works out.
+
+#include "cli/race_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace odds_io;
+
+// Four horses whose odds imply a 20 % takeout in every pool: the sums of
+// 1/odds are 4 / 3.2, 10 / 8 and 6 / 4.8, each 1.25.
+RaceRecord PlausibleRace() {
+  RaceRecord race;
+  race.race = "O1.QXT";
+  const RaceHeader h{2024, 11, 24, "東京", 5, 8, 11, 15, 37, {"", "", ""}, 4};
+  race.z = ZPart{h, {}, {}};
+  race.u = UPart{h, {}};
+  for (int k = 1; k <= 4; ++k) race.z->horses.push_back({k, 3.2, 1.5, 2.5});
+  for (int a = 1; a <= 4; ++a) {
+    for (int b = a; b <= 4; ++b) race.z->bracketQuinella.push_back({a, b, 8.0});
+  }
+  for (int a = 1; a <= 4; ++a) {
+    for (int b = a + 1; b <= 4; ++b) race.u->quinella.push_back({a, b, 4.8});
+  }
+  return race;
+}
+
+TEST(RaceCheck, APlausibleRaceIsNotFlagged) {
+  const RaceCheck check = CheckRace(PlausibleRace());
+  EXPECT_TRUE(check.flags.empty()) << check.flags.front();
+  ASSERT_EQ(check.pools.size(), 3u);
+  EXPECT_EQ(check.pools[0].bet, Bet::kWin);
+  EXPECT_EQ(check.pools[0].odds, 4);
+  for (const PoolCheck& pool : check.pools) {
+    EXPECT_DOUBLE_EQ(pool.inverseSum, 1.25);
+    EXPECT_NEAR(*pool.takeout, 0.2, 1e-12);
+  }
+}
+
+struct FlagCase {
+  const char* name;
+  std::function<void(RaceRecord&)> change;
+  const char* flag;
+};
+
+class Flags : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(Flags, SayWhatLooksWrong) {
+  RaceRecord race = PlausibleRace();
+  GetParam().change(race);
+  const RaceCheck check = CheckRace(race);
+  bool found = false;
+  for (const std::string& flag : check.flags) found = found || flag.starts_with(GetParam().flag);
+  EXPECT_TRUE(found) << (check.flags.empty() ? "no flags" : check.flags.front());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Flags,
+    testing::Values(FlagCase{"horse_missing", [](RaceRecord& r) { r.z->horses.pop_back(); },
+                             "horses missing: 4"},
+                    FlagCase{"horse_repeated", [](RaceRecord& r) { r.z->horses[1].horse = 1; },
+                             "horse 1 is given 2 times"},
+                    FlagCase{"quinella_pair_missing",
+                             [](RaceRecord& r) { r.u->quinella.erase(r.u->quinella.begin() + 1); },
+                             "1 quinella pairs missing: 1-3"},
+                    FlagCase{"place_upside_down",
+                             [](RaceRecord& r) { r.z->horses[2].placeMin = 3.0; },
+                             "horse 3 has place_min above place_max"},
+                    FlagCase{"zero_odds", [](RaceRecord& r) { r.z->horses[0].win = 0.0; },
+                             "win odds of horse 1 are zero or below"},
+                    FlagCase{"negative_odds", [](RaceRecord& r) { r.u->quinella[0].odds = -2.0; },
+                             "quinella odds of 1-2 are zero or below"},
+                    FlagCase{"takeout_too_high",
+                             [](RaceRecord& r) {
+                               for (auto& h : r.z->horses) h.win = 2.0;
+                             },
+                             "win odds imply a takeout of 50.0 %, outside 10.0 % to 35.0 %"},
+                    FlagCase{"dates_disagree", [](RaceRecord& r) { r.u->header.day = 25; },
+                             "the Z and U headers disagree on the date"},
+                    FlagCase{"places_disagree", [](RaceRecord& r) { r.u->header.place = "京都"; },
+                             "the Z and U headers disagree on the place"},
+                    FlagCase{"race_numbers_disagree",
+                             [](RaceRecord& r) { r.u->header.raceNumber = 12; },
+                             "the Z and U headers disagree on the race number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

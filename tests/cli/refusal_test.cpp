@@ -1,0 +1,299 @@
+// Import refuses every race the files cannot hold exactly, naming the field;
+// and input that is no JSON or CSV of races, naming the line and column.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "cli/diagnostics.h"
+#include "cli/odds_file_writer.h"
+#include "cli/race_csv.h"
+#include "cli/race_input.h"
+#include "cli/race_json.h"
+
+namespace {
+
+using namespace odds_io;
+
+// Eight horses, all brackets of 1 to 4, every quinella pair.
+RaceRecord ValidRace() {
+  RaceRecord race;
+  race.race = "O0511.QXT";
+  const RaceHeader h{2024, 11, 24, "東京", 5, 8, 11, 15, 37, {"ジャパンカップ", "", ""}, 8};
+  race.z = ZPart{h, {}, {}};
+  race.u = UPart{h, {}};
+  for (int k = 1; k <= 8; ++k) race.z->horses.push_back({k, 10.0 + k, 1.5, 2.5});
+  for (int a = 1; a <= 4; ++a) {
+    for (int b = a; b <= 4; ++b) race.z->bracketQuinella.push_back({a, b, 20.5});
+  }
+  for (int a = 1; a <= 8; ++a) {
+    for (int b = a + 1; b <= 8; ++b) race.u->quinella.push_back({a, b, 30.5});
+  }
+  return race;
+}
+
+// Both files of a race, or the refusal's path and message.
+std::string Outcome(const RaceRecord& race) {
+  try {
+    CheckRaceName(race.race);
+    if (race.z) ZFileBytes(*race.z);
+    if (race.u) UFileBytes(*race.u);
+    return "written";
+  } catch (const Refusal& refusal) {
+    return FieldPath(refusal.ref()) + ": " + refusal.what();
+  }
+}
+
+TEST(Refusals, TheValidRaceIsWritten) {
+  EXPECT_EQ(Outcome(ValidRace()), "written");
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(RaceRecord&)> change;
+  const char* expected;  // the start of the path and message
+};
+
+class Refused : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refused, NamingTheFieldAndTheLimit) {
+  RaceRecord race = ValidRace();
+  GetParam().change(race);
+  EXPECT_TRUE(Outcome(race).starts_with(GetParam().expected)) << Outcome(race);
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    testing::Values(
+        RefusalCase{"horse_zero", [](RaceRecord& r) { r.z->horses[0].horse = 0; },
+                    "z.horses[0].horse: horse number 0 is outside 1 to 18"},
+        RefusalCase{"horse_nineteen", [](RaceRecord& r) { r.z->horses[2].horse = 19; },
+                    "z.horses[2].horse: horse number 19 is outside 1 to 18"},
+        RefusalCase{"horse_twice", [](RaceRecord& r) { r.z->horses[3].horse = 1; },
+                    "z.horses[3].horse: horse 1 is given twice"},
+        RefusalCase{"more_horses_than_the_count", [](RaceRecord& r) { r.z->header.horseCount = 7; },
+                    "z.horses: 8 horses are more than the horse count of 7"},
+        RefusalCase{"count_above", [](RaceRecord& r) { r.u->header.horseCount = 19; },
+                    "u.header.horse_count: a horse count of 19 is outside 0 to 18"},
+        RefusalCase{"count_below", [](RaceRecord& r) { r.z->header.horseCount = -1; },
+                    "z.header.horse_count: a horse count of -1 is outside 0 to 18"},
+        RefusalCase{"bracket_zero", [](RaceRecord& r) { r.z->bracketQuinella[0].first = 0; },
+                    "z.bracket_quinella[0].first: a number 0 is outside 1 to 8"},
+        RefusalCase{"bracket_nine", [](RaceRecord& r) { r.z->bracketQuinella[1].second = 9; },
+                    "z.bracket_quinella[1].second: a number 9 is outside 1 to 8"},
+        RefusalCase{"bracket_first_above_second",
+                    [](RaceRecord& r) {
+                      r.z->bracketQuinella[1] = {3, 2, 5.0};
+                    },
+                    "z.bracket_quinella[1].second: the pair 3-2 has its first number above"},
+        RefusalCase{"bracket_twice",
+                    [](RaceRecord& r) {
+                      r.z->bracketQuinella[1] = {1, 1, 5.0};
+                    },
+                    "z.bracket_quinella[1].second: the pair 1-1 is given twice"},
+        RefusalCase{"quinella_same_horse",
+                    [](RaceRecord& r) {
+                      r.u->quinella[0] = {2, 2, 5.0};
+                    },
+                    "u.quinella[0].second: the pair 2-2 must have its first number below"},
+        RefusalCase{"quinella_twice",
+                    [](RaceRecord& r) {
+                      r.u->quinella[1] = {1, 2, 5.0};
+                    },
+                    "u.quinella[1].second: the pair 1-2 is given twice"},
+        RefusalCase{"quinella_horse_nineteen",
+                    [](RaceRecord& r) {
+                      r.u->quinella[1] = {1, 19, 5.0};
+                    },
+                    "u.quinella[1].second: a number 19 is outside 1 to 18"},
+        RefusalCase{"more_than_36_brackets",
+                    [](RaceRecord& r) {
+                      r.z->bracketQuinella.clear();
+                      for (int a = 1; a <= 8; ++a) {
+                        for (int b = a; b <= 8; ++b) r.z->bracketQuinella.push_back({a, b, 5.0});
+                      }
+                      r.z->bracketQuinella.push_back({1, 1, 5.0});
+                    },
+                    "z.bracket_quinella: more than 36 bracket records"},
+        RefusalCase{"more_quinella_than_the_reader_takes",
+                    [](RaceRecord& r) {
+                      r.u->header.horseCount = 3;  // the reader takes 6 records
+                      r.u->quinella.resize(7);
+                    },
+                    "u.quinella: 7 quinella records are more than the 6 the viewer reads"},
+        RefusalCase{"more_than_153_quinella",
+                    [](RaceRecord& r) {
+                      r.u->header.horseCount = 18;
+                      r.u->quinella.resize(154, {1, 2, 5.0});
+                    },
+                    "u.quinella: 154 quinella records are more than the 153"},
+        RefusalCase{"negative_odds", [](RaceRecord& r) { r.z->horses[0].win = -1.5; },
+                    "z.horses[0].win: odds must not be negative"},
+        RefusalCase{"not_a_number", [](RaceRecord& r) { r.u->quinella[4].odds = kNaN; },
+                    "u.quinella[4].odds: odds must be a finite number"},
+        RefusalCase{"infinite", [](RaceRecord& r) { r.z->horses[0].placeMax = kInfinity; },
+                    "z.horses[0].place_max: odds must be a finite number"},
+        RefusalCase{"win_too_large", [](RaceRecord& r) { r.z->horses[0].win = 10000.0; },
+                    "z.horses[0].win: 10000.0 is above 9999.9, the most its 6 columns hold"},
+        RefusalCase{"place_too_large", [](RaceRecord& r) { r.z->horses[0].placeMax = 1000.0; },
+                    "z.horses[0].place_max: 1000.0 is above 999.9, the most its 5 columns hold"},
+        RefusalCase{"quinella_too_large", [](RaceRecord& r) { r.u->quinella[0].odds = 100000.0; },
+                    "u.quinella[0].odds: 100000.0 is above 99999.9"},
+        RefusalCase{"two_decimals", [](RaceRecord& r) { r.z->horses[0].win = 105.55; },
+                    "z.horses[0].win: odds have one decimal in the file: the viewer would read"},
+        RefusalCase{"place_upside_down",
+                    [](RaceRecord& r) {
+                      r.z->horses[0] = {1, 5.0, 3.0, 2.0};
+                    },
+                    "z.horses[0].place_min: place_min is above place_max"},
+        RefusalCase{"name_too_long",
+                    [](RaceRecord& r) { r.z->header.name[0] = "ジャパンカップ（国際招待競走）"; },
+                    "z.header.name[0]: is 30 bytes in code page 932, more than its 28"},
+        RefusalCase{"place_too_long", [](RaceRecord& r) { r.u->header.place = "東京競馬"; },
+                    "u.header.place: is 8 bytes in code page 932, more than its 4"},
+        RefusalCase{"character_not_in_code_page",
+                    [](RaceRecord& r) { r.z->header.name[2] = "Café"; },
+                    "z.header.name[2]: holds U+00E9 'é', which code page 932 does not have"},
+        RefusalCase{"year_too_wide", [](RaceRecord& r) { r.z->header.year = 12024; },
+                    "z.header.year: 12024 does not fit its 4 columns"},
+        RefusalCase{"minute_too_wide", [](RaceRecord& r) { r.u->header.minute = 100; },
+                    "u.header.minute: 100 does not fit its 2 columns"},
+        RefusalCase{"race_name_empty", [](RaceRecord& r) { r.race.clear(); },
+                    "race: the race's name is empty"},
+        RefusalCase{"race_name_a_path", [](RaceRecord& r) { r.race = "../O1.QXT"; },
+                    "race: the race's name holds a slash"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Refusals, ZeroOddsAreNoOddsAndWritten) {
+  RaceRecord race = ValidRace();
+  race.z->horses[0] = {1, 0.0, 0.0, 0.0};
+  race.u->quinella[0].odds = 0.0;
+  EXPECT_EQ(Outcome(race), "written");
+}
+
+struct SyntaxCase {
+  const char* name;
+  const char* text;
+  const char* where;
+  const char* what;  // the start of the message
+};
+
+class BadInput : public testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(BadInput, NamesTheLineAndColumn) {
+  const SyntaxCase& c = GetParam();
+  try {
+    const std::vector<InputRace> races = SplitRaceInput(c.text);
+    for (const InputRace& race : races) TakeRace(race);
+    FAIL() << "taken";
+  } catch (const LocatedError& error) {
+    EXPECT_EQ(error.where(), c.where);
+    EXPECT_TRUE(std::string(error.what()).starts_with(c.what)) << error.what();
+  }
+}
+
+#define CSV_HEADER                                                                             \
+  "race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,minute,name1,name2," \
+  "name3,horse_count,bet,first,second,odds,odds_max\n"
+#define CSV_ROW_START "O1.QXT,Z,2024,11,24,東京,5,8,11,15,37,a,b,c,8,"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInput,
+    testing::Values(
+        SyntaxCase{"json_cut", "{\"format\": \"tarvex-odds/1\",\n \"race\": ", "line 2, column 10",
+                   "malformed JSON"},
+        SyntaxCase{"json_array_bad_value", "[\n{\"race\": tru}\n]", "line 2, column 13",
+                   "malformed JSON"},
+        SyntaxCase{"json_lines_bad_second_line", "{\"a\": 1}\n{\"a\": 1,}\n", "line 2, column 9",
+                   "malformed JSON"},
+        SyntaxCase{"neither", "race;file\n", "line 1, column 1", "neither JSON"},
+        SyntaxCase{"empty", "  \n", "line 1", "holds no races"},
+        SyntaxCase{"csv_open_quote", CSV_HEADER CSV_ROW_START "win,1,,\"3.5,\n", "line 3, column 1",
+                   "malformed CSV"},
+        SyntaxCase{"csv_quote_inside_field", CSV_HEADER CSV_ROW_START "win,1,,3\"5,\n",
+                   "line 2, column 57", "malformed CSV"},
+        SyntaxCase{"csv_too_few_fields", CSV_HEADER "O1.QXT,Z,2024\n", "line 2",
+                   "3 fields, where the header row has 20"},
+        SyntaxCase{"csv_not_a_number", CSV_HEADER CSV_ROW_START "win,1,,3.5x,\n",
+                   "line 2, column odds", "\"3.5x\" is not a number"},
+        SyntaxCase{"csv_not_a_whole_number", CSV_HEADER CSV_ROW_START "win,1.5,,3.5,\n",
+                   "line 2, column first", "\"1.5\" is not a whole number"},
+        SyntaxCase{"csv_unknown_bet", CSV_HEADER CSV_ROW_START "show,1,,3.5,\n",
+                   "line 2, column bet", "must be win, place, bracket_quinella or quinella"},
+        SyntaxCase{"csv_quinella_in_z", CSV_HEADER CSV_ROW_START "quinella,1,2,3.5,\n",
+                   "line 2, column bet", "quinella odds belong in a U file"},
+        SyntaxCase{"csv_win_with_second", CSV_HEADER CSV_ROW_START "win,1,2,3.5,\n",
+                   "line 2, column second", "must be empty for win"},
+        SyntaxCase{
+            "csv_win_twice", CSV_HEADER CSV_ROW_START "win,1,,3.5,\n" CSV_ROW_START "win,1,,4.5,\n",
+            "line 3, column first", "the win odds of horse 1 are given twice (first on line 2)"},
+        SyntaxCase{"csv_headers_differ",
+                   CSV_HEADER CSV_ROW_START
+                   "win,1,,3.5,\n"
+                   "O1.QXT,Z,2024,11,25,東京,5,8,11,15,37,a,b,c,8,win,2,,3.5,\n",
+                   "line 3, column file", "the header columns differ from line 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Refusals, JsonThatIsNoRaceNamesTheMember) {
+  const std::string valid = RaceJsonLine(ValidRace());
+  struct Case {
+    std::string from, to, expected;
+  };
+  const std::vector<Case> cases = {
+      {"\"format\":\"tarvex-odds/1\"", "\"format\":\"tarvex-odds/2\"",
+       "format: must be \"tarvex-odds/1\""},
+      {"\"horse\":3", "\"horse\":3.5", "z.horses[2].horse: must be a whole number"},
+      {"\"horse\":3", "\"hrose\":3", "z.horses[2].hrose: is not a member of the schema"},
+      {"\"win\":13.0", "\"win\":\"13\"", "z.horses[2].win: must be a number"},
+      {"\"minute\":37", "\"minute\":1e99", "z.header.minute: must be a whole number"},
+      {"\"race_number\":11", "\"race_number\":99999999999",
+       "z.header.race_number: is far too large"},
+      {"\"place\":\"東京\"", "\"place\":1", "z.header.place: must be a string"},
+  };
+  for (const Case& c : cases) {
+    std::string text = valid;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, c.from.size(), c.to);
+    try {
+      RaceFromJson(Json::parse(text));
+      ADD_FAILURE() << c.to << " was taken";
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(FieldPath(refusal.ref()) + ": " + refusal.what(), c.expected);
+    }
+  }
+  try {
+    RaceFromJson(Json::parse(R"({"format":"tarvex-odds/1","race":"O1.QXT"})"));
+    ADD_FAILURE() << "a race of no files was taken";
+  } catch (const Refusal& refusal) {
+    EXPECT_STREQ(refusal.what(), "a race needs \"z\", \"u\" or both");
+  }
+}
+
+// A value the writer refuses in CSV is named by its line and column.
+TEST(Refusals, CsvRefusalsNameTheLineAndColumn) {
+  const std::string text = CSV_HEADER CSV_ROW_START
+      "win,1,,3.5,\n" CSV_ROW_START "win,2,,10000,\n" CSV_ROW_START "place,2,,1.5,1.2\n";
+  const std::vector<InputRace> races = SplitRaceInput(text);
+  ASSERT_EQ(races.size(), 1u);
+  RaceRecord race = TakeRace(races[0]);
+  auto placeOfRefusal = [&races](const RaceRecord& r) {
+    try {
+      ZFileBytes(*r.z);
+    } catch (const Refusal& refusal) {
+      return PlaceOf(races[0], refusal.ref()) + ": " + refusal.what();
+    }
+    return std::string("written");
+  };
+  EXPECT_TRUE(placeOfRefusal(race).starts_with("line 3, column odds: 10000.0 is above 9999.9"));
+  race.z->horses[1].win = 5.0;
+  EXPECT_EQ(placeOfRefusal(race), "line 4, column odds: place_min is above place_max");
+}
+
+}  // namespace
