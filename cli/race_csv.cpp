@@ -118,6 +118,7 @@ struct Collector {
   std::vector<Record> records;
   Record current;
   int line = 1;
+  int lastRecordEnd = 0;  // the line the last whole record ended on
   bool inRecord = false;
 };
 
@@ -136,6 +137,7 @@ void OnRecordEnd(int, void* data) {
   c.records.push_back(std::move(c.current));
   c.current = Record{};
   c.inRecord = false;
+  c.lastRecordEnd = c.line;
 }
 
 struct ParserCloser {
@@ -166,7 +168,9 @@ std::vector<Record> ParseRecords(std::string_view text) {
     start = end;
   }
   if (csv_fini(owner.get(), OnField, OnRecordEnd, &collector) != 0) {
-    throw LocatedError(TextPlace(text, text.size()), "malformed CSV: a quoted field is not closed");
+    // The open quote is in the record after the last whole one.
+    throw LocatedError("line " + std::to_string(collector.lastRecordEnd + 1),
+                       "malformed CSV: a quoted field is not closed");
   }
   return collector.records;
 }

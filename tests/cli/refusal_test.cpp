@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "malformed JSON"},
         SyntaxCase{"neither", "race;file\n", "line 1, column 1", "neither JSON"},
         SyntaxCase{"empty", "  \n", "line 1", "holds no races"},
-        SyntaxCase{"csv_open_quote", CSV_HEADER CSV_ROW_START "win,1,,\"3.5,\n", "line 3, column 1",
+        SyntaxCase{"csv_open_quote", CSV_HEADER CSV_ROW_START "win,1,,\"3.5,\n", "line 2",
                    "malformed CSV"},
         SyntaxCase{"csv_quote_inside_field", CSV_HEADER CSV_ROW_START "win,1,,3\"5,\n",
                    "line 2, column 57", "malformed CSV"},
