@@ -1,6 +1,8 @@
 // tarvex-odds: odds files in and out of the viewer, over its own readers.
 
 #include <CLI/CLI.hpp>
+#include <exception>
+#include <iostream>
 
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     const int code = app.exit(error);
     return code == 0 ? odds_io::kExitDone : odds_io::kExitBadInput;
+  } catch (const std::exception& error) {
+    // Nothing should get here; if something does, it is said, not a crash.
+    std::cerr << "tarvex-odds: " << error.what() << '\n';
+    return odds_io::kExitFileError;
   }
   return status;
 }

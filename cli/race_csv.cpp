@@ -140,18 +140,30 @@ void OnRecordEnd(int, void* data) {
   c.lastRecordEnd = c.line;
 }
 
-struct ParserCloser {
-  void operator()(csv_parser* p) const { csv_free(p); }
+// A libcsv parser and its buffers: csv_free releases the buffers, the
+// parser itself is ours.
+class Parser {
+ public:
+  Parser() { started_ = csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) == 0; }
+  ~Parser() {
+    if (started_) csv_free(&parser_);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  bool started() const { return started_; }
+  csv_parser* get() { return &parser_; }
+
+ private:
+  csv_parser parser_{};
+  bool started_ = false;
 };
 
 std::vector<Record> ParseRecords(std::string_view text) {
-  auto parser = std::make_unique<csv_parser>();
-  if (csv_init(parser.get(), CSV_STRICT | CSV_STRICT_FINI) != 0) {
-    throw LocatedError("line 1", "the CSV parser could not start");
-  }
-  const std::unique_ptr<csv_parser, ParserCloser> owner(parser.release());
+  const auto owner = std::make_unique<Parser>();
+  if (!owner->started()) throw LocatedError("line 1", "the CSV parser could not start");
   // Blanks are data: the texts' leading blanks must survive.
-  csv_set_space_func(owner.get(), [](unsigned char) { return 0; });
+  csv_set_space_func(owner->get(), [](unsigned char) { return 0; });
   Collector collector;
   // Fed a line at a time, so each record knows the line it began on.
   std::size_t start = 0;
@@ -159,15 +171,15 @@ std::vector<Record> ParseRecords(std::string_view text) {
     std::size_t end = text.find('\n', start);
     end = end == std::string_view::npos ? text.size() : end + 1;
     const std::size_t done =
-        csv_parse(owner.get(), text.data() + start, end - start, OnField, OnRecordEnd, &collector);
+        csv_parse(owner->get(), text.data() + start, end - start, OnField, OnRecordEnd, &collector);
     if (done != end - start) {
       throw LocatedError(TextPlace(text, start + done),
-                         std::string("malformed CSV: ") + csv_strerror(csv_error(owner.get())));
+                         std::string("malformed CSV: ") + csv_strerror(csv_error(owner->get())));
     }
     ++collector.line;
     start = end;
   }
-  if (csv_fini(owner.get(), OnField, OnRecordEnd, &collector) != 0) {
+  if (csv_fini(owner->get(), OnField, OnRecordEnd, &collector) != 0) {
     // The open quote is in the record after the last whole one.
     throw LocatedError("line " + std::to_string(collector.lastRecordEnd + 1),
                        "malformed CSV: a quoted field is not closed");

@@ -11,16 +11,30 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kWhiteSpace = " \t\r\n";
 
 Json Parse(std::string_view text, std::size_t offsetInFile, std::string_view file) {
+  // nlohmann's message without its "[json.exception...] " tag and, for a
+  // syntax error, without the place it gives in its own terms.
+  auto reason = [](const Json::exception& error, bool lastPartOnly) {
+    std::string what = error.what();
+    if (const std::size_t tag = what.find("] ");
+        what.starts_with("[") && tag != std::string::npos) {
+      what = what.substr(tag + 2);
+    }
+    const std::size_t colon = what.rfind(": ");
+    if (lastPartOnly && colon != std::string::npos) what = what.substr(colon + 2);
+    return what;
+  };
   try {
     return Json::parse(text);
   } catch (const Json::parse_error& error) {
     // The byte the parser stopped at, counted from 1.
     const std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
-    std::string what = error.what();
-    if (const std::size_t colon = what.rfind(": "); colon != std::string::npos) {
-      what = what.substr(colon + 2);
-    }
-    throw LocatedError(TextPlace(file, offsetInFile + at), "malformed JSON: " + what);
+    throw LocatedError(TextPlace(file, offsetInFile + at),
+                       "malformed JSON: " + reason(error, true));
+  } catch (const Json::exception& error) {
+    // A number beyond a double's range: the message quotes it, the place is
+    // where its text begins.
+    throw LocatedError(TextPlace(file, offsetInFile),
+                       "JSON that cannot be read: " + reason(error, false));
   }
 }
 
@@ -63,7 +77,7 @@ std::vector<InputRace> SplitRaceInput(std::string_view text) {
     return races;
   }
   if (text[first] == '{') {
-    if (Json::accept(text)) return {{"", Json::parse(text), std::nullopt}};
+    if (Json::accept(text)) return {{"", Parse(text, 0, text), std::nullopt}};
     // More than one value: JSON lines, when the first line is one by itself.
     std::size_t lineEnd = text.find('\n', first);
     if (lineEnd == std::string_view::npos) lineEnd = text.size();

@@ -212,6 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "malformed JSON"},
         SyntaxCase{"json_lines_bad_second_line", "{\"a\": 1}\n{\"a\": 1,}\n", "line 2, column 9",
                    "malformed JSON"},
+        SyntaxCase{"json_number_beyond_a_double", "{\"a\": 1}\n{\"a\": 9e999}\n",
+                   "line 2, column 1", "JSON that cannot be read: number overflow parsing '9e999'"},
         SyntaxCase{"neither", "race;file\n", "line 1, column 1", "neither JSON"},
         SyntaxCase{"empty", "  \n", "line 1", "holds no races"},
         SyntaxCase{"csv_open_quote", CSV_HEADER CSV_ROW_START "win,1,,\"3.5,\n", "line 2",

@@ -17,7 +17,7 @@ out=$root/fuzz-out
 
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
-all=(odds_views odds_title settings key_decoder presenter catalog)
+all=(odds_views odds_title settings key_decoder presenter catalog odds_import)
 harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
@@ -31,6 +31,7 @@ max_len() {
     key_decoder) echo 512 ;;
     presenter) echo 4500 ;;   # 3 + 2000 cells of 2 bytes + changes
     catalog) echo 4096 ;;
+    odds_import) echo 8192 ;;  # a small race as JSON, or as CSV rows
     *) echo "unknown harness $1" >&2; exit 2 ;;
   esac
 }
