@@ -1,9 +1,13 @@
 #include "cli/race_json.h"
 
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
+#include <system_error>
 
 #include "cli/odds_file_writer.h"
 
@@ -140,6 +144,160 @@ std::vector<PairOdds> PairsFromJson(const std::string& part, const std::string& 
   return pairs;
 }
 
+// The export's JSON written straight out, member by member in the order of
+// RaceToJson: building the document first would cost several times the
+// reading of both files. Strings go through nlohmann's own escaping.
+class JsonLine {
+ public:
+  JsonLine() { out_.reserve(kTypicalRaceBytes); }
+
+  void Open(char bracket) {
+    Separate();
+    out_ += bracket;
+    first_ = true;
+  }
+  void Close(char bracket) {
+    out_ += bracket;
+    first_ = false;
+  }
+  void Key(std::string_view key) {
+    Separate();
+    out_ += '"';
+    out_ += key;
+    out_ += "\":";
+    afterKey_ = true;
+  }
+  void Integer(int value) {
+    Separate();
+    Append(value);
+  }
+  // As nlohmann writes a double: the shortest text that reads back the
+  // same, with ".0" where it would look like an integer; null if not finite.
+  void Real(double value) {
+    Separate();
+    if (!std::isfinite(value)) {
+      out_ += "null";
+      return;
+    }
+    if (OneDecimal(value)) return;
+    // nlohmann writes decimal exponents from -4 to 14 in fixed notation,
+    // the others in scientific.
+    std::array<char, kNumberBytes> text{};
+    std::to_chars_result result =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+    if (result.ec != std::errc()) return;
+    char* end = result.ptr;
+    const std::string_view scientific(text.data(), static_cast<std::size_t>(end - text.data()));
+    int exponent = 0;
+    const std::string_view digits = scientific.substr(scientific.find('e') + 1);
+    std::from_chars(digits.data() + (digits.front() == '+' ? 1 : 0), digits.data() + digits.size(),
+                    exponent);
+    if (value == 0 || (exponent >= kLeastFixedExponent && exponent <= kMostFixedExponent)) {
+      result =
+          std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+      if (result.ec != std::errc()) return;
+      end = result.ptr;
+    }
+    const std::string_view written(text.data(), static_cast<std::size_t>(end - text.data()));
+    out_ += written;
+    if (written.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+  }
+  void Text(std::string_view text) {
+    Separate();
+    out_ += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
+  void Header(const RaceHeader& h) {
+    Key("header");
+    Open('{');
+    Key("year");
+    Integer(h.year);
+    Key("month");
+    Integer(h.month);
+    Key("day");
+    Integer(h.day);
+    Key("place");
+    Text(h.place);
+    Key("meeting");
+    Integer(h.meeting);
+    Key("day_of_meeting");
+    Integer(h.dayOfMeeting);
+    Key("race_number");
+    Integer(h.raceNumber);
+    Key("hour");
+    Integer(h.hour);
+    Key("minute");
+    Integer(h.minute);
+    Key("name");
+    Open('[');
+    for (const std::string& part : h.name) Text(part);
+    Close(']');
+    Key("horse_count");
+    Integer(h.horseCount);
+    Close('}');
+  }
+  void Pairs(const std::vector<PairOdds>& pairs) {
+    Open('[');
+    for (const PairOdds& p : pairs) {
+      Open('{');
+      Key("first");
+      Integer(p.first);
+      Key("second");
+      Integer(p.second);
+      Key("odds");
+      Real(p.odds);
+      Close('}');
+    }
+    Close(']');
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  static constexpr std::size_t kTypicalRaceBytes = 16384;
+  static constexpr std::size_t kNumberBytes = 400;  // the widest fixed text of a double
+  static constexpr double kLargestOneDecimal = 1e9;
+  static constexpr double kTenths = 10.0;
+  static constexpr long long kTenthsPerUnit = 10;
+  static constexpr int kLeastFixedExponent = -4;
+  static constexpr int kMostFixedExponent = 14;
+
+  // The common case, odds as the files hold them: a value that is exactly
+  // the double of a one-decimal text, written as that text. IEEE division is
+  // correctly rounded, so tenths / 10 is that double; no shorter text can
+  // give it at these magnitudes, so it is also the shortest.
+  bool OneDecimal(double value) {
+    if (!(std::fabs(value) < kLargestOneDecimal)) return false;
+    const auto tenths = static_cast<long long>(std::llround(value * kTenths));
+    if (static_cast<double>(tenths) / kTenths != value) return false;
+    if (std::signbit(value)) out_ += '-';
+    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    Append(magnitude / kTenthsPerUnit);
+    out_ += '.';
+    out_ += static_cast<char>('0' + magnitude % kTenthsPerUnit);
+    return true;
+  }
+
+  // A comma before every value but the first of its object or array; none
+  // after a key.
+  void Separate() {
+    if (afterKey_) {
+      afterKey_ = false;
+      return;
+    }
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  template <typename Number>
+  void Append(Number value) {
+    std::array<char, kNumberBytes> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc()) out_.append(text.data(), end);
+  }
+
+  std::string out_;
+  bool first_ = true;
+  bool afterKey_ = false;
+};
+
 }  // namespace
 
 Json RaceToJson(const RaceRecord& race) {
@@ -164,8 +322,45 @@ Json RaceToJson(const RaceRecord& race) {
 }
 
 std::string RaceJsonLine(const RaceRecord& race) {
-  // Texts stay UTF-8; a byte that is not becomes U+FFFD rather than an error.
-  return RaceToJson(race).dump(-1, ' ', false, Json::error_handler_t::replace);
+  JsonLine line;
+  line.Open('{');
+  line.Key("format");
+  line.Text(kSchemaFormat);
+  line.Key("race");
+  line.Text(race.race);
+  if (race.z) {
+    line.Key("z");
+    line.Open('{');
+    line.Header(race.z->header);
+    line.Key("horses");
+    line.Open('[');
+    for (const HorseOdds& h : race.z->horses) {
+      line.Open('{');
+      line.Key("horse");
+      line.Integer(h.horse);
+      line.Key("win");
+      line.Real(h.win);
+      line.Key("place_min");
+      line.Real(h.placeMin);
+      line.Key("place_max");
+      line.Real(h.placeMax);
+      line.Close('}');
+    }
+    line.Close(']');
+    line.Key("bracket_quinella");
+    line.Pairs(race.z->bracketQuinella);
+    line.Close('}');
+  }
+  if (race.u) {
+    line.Key("u");
+    line.Open('{');
+    line.Header(race.u->header);
+    line.Key("quinella");
+    line.Pairs(race.u->quinella);
+    line.Close('}');
+  }
+  line.Close('}');
+  return line.Take();
 }
 
 RaceRecord RaceFromJson(const Json& value) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "catalog/odds_file_reader.h"
@@ -258,6 +260,31 @@ TEST(RaceSchema, WrittenFilesAreTheMakersBytesAndReadBack) {
     EXPECT_EQ(ZFileBytes(*race.z), zBytes) << horses;
     EXPECT_EQ(UFileBytes(*race.u), uBytes) << horses;
     EXPECT_EQ(ReadRaceOf(ZFileBytes(*race.z), UFileBytes(*race.u)), race) << horses;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The export writes its JSON straight out; it must be the very text the
+// document form gives.
+TEST(RaceSchema, TheStreamedJsonIsTheDocumentsText) {
+  std::vector<RaceRecord> races;
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages);
+  ForEachRace(TARVEX_DEMO_DATA, diagnostics, [&races](const RaceRecord& r) { races.push_back(r); });
+  ASSERT_EQ(races.size(), 24u);
+  RaceRecord odd = SmallRace();
+  odd.race = "\x83\x8C\x81";  // Shift-JIS bytes, no UTF-8
+  odd.z->horses = {{1, 1e20, 0.1, 100000.0},
+                   {2, std::numeric_limits<double>::infinity(), -0.0, 1e-7}};
+  odd.z->header.name[1] = "\"quoted\"\t\\";
+  races.push_back(odd);
+  for (const RaceRecord& race : races) {
+    EXPECT_EQ(RaceJsonLine(race),
+              RaceToJson(race).dump(-1, ' ', false, Json::error_handler_t::replace))
+        << race.race;
   }
 }
 
