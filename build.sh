@@ -5,7 +5,7 @@
 #                     package and run it unpacked, then the tests again
 #                     under AddressSanitizer and UndefinedBehaviorSanitizer,
 #                     then each fuzzer for 40 seconds
-#   ./build.sh build  build only (build/app/tarvex)
+#   ./build.sh build  build only (build/app/tarvex, build/cli/tarvex-odds)
 #   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
 #                     this directory (build-package/, no tests)
 set -euo pipefail
@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
-          lintian luit locales)
+          lintian luit locales nlohmann-json3-dev libcsv-dev python3-jsonschema)
 
 install_missing_packages() {
   local missing=()
@@ -89,14 +89,14 @@ case "${1:-demo}" in
   demo)
     install_missing_packages
     configure build
-    cmake --build build -j "$(jobs)" --target tarvex
+    cmake --build build -j "$(jobs)" --target tarvex tarvex-odds
     cd demo
     exec ../build/app/tarvex
     ;;
   build)
     install_missing_packages
     configure build
-    cmake --build build -j "$(jobs)" --target tarvex
+    cmake --build build -j "$(jobs)" --target tarvex tarvex-odds
     ;;
   package)
     install_missing_packages

@@ -272,6 +272,49 @@ class Usage(Scratch):
         self.assertIn("ZO0001.QXT: not an ordinary file the viewer would list", result.stderr.decode())
 
 
+class JsonSchema(Scratch):
+    """docs/odds-schema.json says what export writes and import takes."""
+
+    def setUp(self):
+        super().setUp()
+        try:
+            import jsonschema
+        except ImportError:
+            self.skipTest("python3-jsonschema is not installed")
+        schema_path = os.path.join(os.path.dirname(DEMO), "docs", "odds-schema.json")
+        with open(schema_path, encoding="utf-8") as f:
+            schema = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(schema)
+        self.validator = jsonschema.Draft202012Validator(schema)
+
+    def test_the_demo_day_follows_the_schema(self):
+        races = json.loads(self.export(os.path.join(DEMO, "data")))
+        self.assertEqual(len(races), 24)
+        errors = [e.message for e in self.validator.iter_errors(races)]
+        self.assertEqual(errors, [])
+
+    def test_the_schema_refuses_what_import_refuses(self):
+        cases = [
+            lambda r: r.pop("format"),
+            lambda r: r.update(extra=1),
+            lambda r: r["z"]["horses"][0].update(win=10000.0),
+            lambda r: r["z"]["horses"][0].update(horse=19),
+            lambda r: r["z"]["bracket_quinella"][0].update(second=9),
+            lambda r: r["u"]["quinella"][0].update(odds=-1),
+            lambda r: r["u"]["header"].update(horse_count=19),
+            lambda r: r["z"]["header"]["name"].append("four"),
+            lambda r: (r.pop("z"), r.pop("u")),
+        ]
+        for i, change in enumerate(cases):
+            race = demo_race()
+            change(race)
+            source = self.write("case%d.json" % i, json.dumps(race))
+            with self.subTest(case=i):
+                self.assertFalse(self.validator.is_valid(race))
+                self.assertEqual(run("import", "-o", self.directory("out%d" % i), source)
+                                 .returncode, 2)
+
+
 class FifoWatch:
     """Tells whether anybody opened a FIFO for reading: a writer waits in
     open() until a reader comes."""
