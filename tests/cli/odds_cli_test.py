@@ -315,6 +315,43 @@ class JsonSchema(Scratch):
                                  .returncode, 2)
 
 
+class Check(Scratch):
+    def test_the_demo_day_passes(self):
+        result = run("check", os.path.join(DEMO, "data"))
+        self.assertEqual(result.returncode, 0, result.stdout.decode())
+        lines = result.stdout.decode().splitlines()
+        self.assertTrue(lines[0].startswith("race "))
+        self.assertIn("O0511.QXT        win                 18     1.2595    20.6%   20.0%", lines)
+        self.assertNotIn("flagged:", lines)
+
+    def test_what_looks_wrong_is_flagged(self):
+        race = demo_race()
+        race["z"]["horses"] = [h for h in race["z"]["horses"] if h["horse"] != 3]
+        for h in race["z"]["horses"]:
+            h["win"] = round(h["win"] * 2, 1)
+        race["z"]["horses"][0]["win"] = 0.0
+        race["u"]["header"]["day"] = 25
+        race["u"]["quinella"] = race["u"]["quinella"][1:]
+        data = self.directory("data")
+        source = self.write("odd.json", json.dumps(race))
+        self.assertEqual(run("import", "-o", data, source).returncode, 0)
+        table = run("check", data)
+        self.assertEqual(table.returncode, 1)
+        text = table.stdout.decode()
+        for flag in ("O0511.QXT: horses missing: 3",
+                     "O0511.QXT: win odds of horse 1 are zero or below",
+                     "O0511.QXT: win odds imply a takeout of",
+                     "O0511.QXT: 1 quinella pairs missing: 1-2",
+                     "O0511.QXT: the Z and U headers disagree on the date"):
+            self.assertIn(flag, text)
+        as_json = run("check", "--format", "json", data)
+        self.assertEqual(as_json.returncode, 1)
+        checked = json.loads(as_json.stdout)
+        self.assertEqual([p["pool"] for p in checked[0]["pools"]],
+                         ["win", "bracket_quinella", "quinella"])
+        self.assertEqual(len(checked[0]["flags"]), 5)
+
+
 class FifoWatch:
     """Tells whether anybody opened a FIFO for reading: a writer waits in
     open() until a reader comes."""
