@@ -41,6 +41,9 @@ constexpr char kHeaderEnd = '\n';
 // A Z or U letter and the base name must stay within the catalogue's names.
 constexpr std::size_t kLongestRaceName = kLongestDosFileName - 1;
 
+constexpr unsigned kFirstPrintable = 0x20;
+constexpr unsigned kDelete = 0x7F;
+
 constexpr std::array<std::size_t, kNameParts> kNameWidths = {kNamePartWidth, kNamePartWidth,
                                                              kNameRestWidth};
 
@@ -180,7 +183,7 @@ void CheckRaceName(std::string_view race) {
   }
   for (const char c : race) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || byte < ' ' || byte == 0x7F) {
+    if (c == '/' || c == '\\' || byte < kFirstPrintable || byte == kDelete) {
       throw Refusal(ref, "the race's name holds a slash, a backslash or a control byte");
     }
   }

@@ -417,8 +417,13 @@ std::string CsvPlaceOf(const CsvRace& race, const FieldRef& ref) {
   const int partLine = ref.part == "z" ? race.zLine : ref.part == "u" ? race.uLine : race.firstLine;
   const int line = partLine != 0 ? partLine : race.firstLine;
   if (ref.list == "header") {
-    std::string column = ref.field;
-    if (column.starts_with("name[")) column = "name" + std::to_string(column[5] - '0' + 1);
+    // The three name parts are the columns name1 to name3.
+    constexpr std::array<std::pair<std::string_view, std::string_view>, kNameParts> kNameColumns = {
+        {{"name[0]", "name1"}, {"name[1]", "name2"}, {"name[2]", "name3"}}};
+    std::string_view column = ref.field;
+    for (const auto& [field, name] : kNameColumns) {
+      if (field == column) column = name;
+    }
     return Place(line, column);
   }
   if (ref.list == "horses") {
