@@ -44,7 +44,7 @@ bool ReadInput(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
-// Writes one race's files; reports and gives false when it is refused.
+// Writes one race's files, or reports why it is refused.
 void ImportRace(const ImportOptions& options, const std::string& source,
                 const odds_io::InputRace& input, odds_io::Diagnostics& diagnostics) {
   using namespace odds_io;
