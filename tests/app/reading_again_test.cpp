@@ -249,6 +249,11 @@ const FailedCase kFailedCases[] = {
      }},
 };
 
+// ctest lists a case by its name, not its bytes.
+void PrintTo(const FailedCase& failedCase, std::ostream* out) {
+  *out << failedCase.name;
+}
+
 class FailedReading : public testing::TestWithParam<FailedCase> {};
 
 // A reading that fails keeps the last good one, on the screen and behind it;
