@@ -1,7 +1,8 @@
 // The catalogue scan over data directories of many races: each race has a Z
 // file and a U file with a full header, as a directory holds them after a few
-// seasons. Measured beside it: the directory search alone, and the plain walks
-// (every file compared with every race, every append walking the list).
+// seasons. Measured beside it: a plain C scan that does only the unavoidable
+// work (the reference), the directory search alone, and the plain walks (every
+// file compared with every race, every append walking the list).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -15,6 +16,7 @@
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_header.h"
 #include "host/dos_dir.h"
+#include "tests/catalog/bench/reference_scan.h"
 
 namespace {
 
@@ -73,6 +75,38 @@ void BM_ScanOddsFiles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ScanOddsFiles)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Both scans must find the same races, or the comparison says nothing.
+bool ScansAgree(const std::string& directory) {
+  const std::vector<ReferenceRace> reference = ReferenceScan(directory.c_str());
+  auto list = ScanOddsFiles(directory.c_str(), kPattern);
+  std::size_t i = 0;
+  for (const OddsFileEntry* e = list.get(); e != nullptr; e = e->next.get(), ++i) {
+    if (i >= reference.size() || e->name != std::string_view(reference[i].name) ||
+        (e->hasZ != 0) != reference[i].hasZ || (e->hasU != 0) != reference[i].hasU ||
+        reference[i].headerBytes != kReferenceHeaderSize) {
+      return false;
+    }
+  }
+  return i == reference.size();
+}
+
+void BM_ReferenceScan(benchmark::State& state) {
+  const std::string& directory = TheDirectories().For(static_cast<int>(state.range(0)));
+  if (!ScansAgree(directory)) {
+    state.SkipWithError("the reference and the scan list different races");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReferenceScan(directory.c_str()));
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReferenceScan)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
