@@ -31,8 +31,11 @@ std::int16_t ReadOddsFileTitle(const char* directory, std::string_view name, Tit
   if (path.size() != length) return 0;
 
   OddsFileReader file(path.view());
-  if (!file.IsOpen()) return 0;
+  return ReadOddsFileTitle(file, title);
+}
 
+std::int16_t ReadOddsFileTitle(OddsFileReader& file, TitleText& title) {
+  if (!file.IsOpen()) return 0;
   file.Read(42);
   file.Field(42);
   const std::int16_t month = ConvertOddsInteger(file.Text(4, 2));

@@ -14,6 +14,9 @@ using TitleText = FixedText<128>;
 // title then stays as it was.
 std::int16_t ReadOddsFileTitle(const char* directory, std::string_view name, TitleText& title);
 
+// The same for a file already open (1, or 0 when it is not).
+std::int16_t ReadOddsFileTitle(OddsFileReader& file, TitleText& title);
+
 // The fields of the 143-byte header as the reader converts them: numbers as
 // the odds field conversion gives them, texts as their Shift-JIS bytes (each
 // ending early at a zero byte). The horse count is as it stands in the file.

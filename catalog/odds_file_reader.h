@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "host/host_file.h"
 
@@ -32,6 +33,8 @@ class OddsFileReader {
   // Opens the file read-only by its DOS path; IsOpen() tells whether that
   // worked.
   explicit OddsFileReader(std::string_view dosPath);
+  // Reads a file opened elsewhere.
+  explicit OddsFileReader(HostFile file) : file_(std::move(file)) {}
 
   bool IsOpen() const { return file_.IsOpen(); }
   void Close() { file_ = HostFile(); }

@@ -1,12 +1,28 @@
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_header.h"
 #include "catalog/odds_file_name.h"
+#include "catalog/odds_file_reader.h"
 #include "host/dos_dir.h"
+
+namespace {
+
+using DosPath = FixedText<256>;
+
+// A title comes only from a file whose DOS path fits, as when a file is
+// opened by its path; the search's open handle needs no path, but the list
+// stays the same either way.
+bool PathFits(const char* directory, std::string_view name) {
+  const std::size_t directoryPart =
+      directory != nullptr ? std::string_view(directory).size() + 1 : 0;
+  return directoryPart + name.size() <= DosPath::kCapacity;
+}
+
+}  // namespace
 
 std::unique_ptr<OddsFileEntry> ScanOddsFiles(const char* directory, std::string_view pattern) {
   // A search path that would not fit is never cut: a cut pattern would find
   // other files.
-  FixedText<256> searchPath;
+  DosPath searchPath;
   if (directory != nullptr) {
     const std::string_view dir(directory);
     if (dir.size() + 1 + pattern.size() > searchPath.kCapacity) return nullptr;
@@ -22,14 +38,19 @@ std::unique_ptr<OddsFileEntry> ScanOddsFiles(const char* directory, std::string_
   std::unique_ptr<OddsFileEntry> list;
   OddsFileEntry* last = nullptr;
   OddsFileEntryIndex index;
-  for (const std::string& found : FindDosFiles(searchPath.view())) {
-    const FixedText<32> name(found);
+  const DosFileSearch search(searchPath.view());
+  const std::vector<std::string>& names = search.Names();
+  for (std::size_t found = 0; found < names.size(); ++found) {
+    const FixedText<32> name(names[found]);
     if (MarkPairedEntry(list.get(), name.view(), &index) == 1) continue;
     if (last != nullptr && last->index == std::numeric_limits<std::int16_t>::max()) continue;
 
     std::unique_ptr<OddsFileEntry> entry = NewOddsFileEntry();
     entry->name = name;
-    ReadOddsFileTitle(directory, entry->name.view(), entry->title);
+    if (PathFits(directory, name.view())) {
+      OddsFileReader file(search.OpenFound(found));
+      ReadOddsFileTitle(file, entry->title);
+    }
     if (IsZFileName(name.view())) entry->hasZ = 1;
     if (IsUFileName(name.view())) entry->hasU = 1;
     index.Add(entry.get());

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "host/host_file.h"
 
 // The directory search of a DOS program, on the host's file system.
 
@@ -27,3 +30,29 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 // so the result is the same on every machine. A directory that does not exist
 // or cannot be read gives no match. No file is opened.
 std::vector<std::string> FindDosFiles(std::string_view searchPath);
+
+// The same search, keeping its directory open so that each file found opens
+// without its path being looked up again: the catalogue scan opens thousands.
+class DosFileSearch {
+ public:
+  explicit DosFileSearch(std::string_view searchPath);
+  ~DosFileSearch();
+  DosFileSearch(DosFileSearch&&) noexcept;
+  DosFileSearch& operator=(DosFileSearch&&) noexcept;
+  DosFileSearch(const DosFileSearch&) = delete;
+  DosFileSearch& operator=(const DosFileSearch&) = delete;
+
+  // The names found, as FindDosFiles gives them.
+  const std::vector<std::string>& Names() const { return names_; }
+  std::vector<std::string> TakeNames() { return std::move(names_); }
+
+  // Opens the `found`-th name read-only, as OpenDosFileForReading would: the
+  // search has seen it to be an ordinary file, and nothing but one is opened.
+  // Not open when it cannot be, or when there is no such name.
+  HostFile OpenFound(std::size_t found) const;
+
+ private:
+  struct Directory;
+  std::unique_ptr<Directory> directory_;
+  std::vector<std::string> names_;
+};

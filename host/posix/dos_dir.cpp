@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "host/dos_path.h"
+#include "host/posix/open_ordinary_file.h"
 #include "text/ascii_case.h"
 
 namespace {
@@ -91,25 +92,44 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern) {
   return MatchesPart(n.name, p.name) && MatchesPart(n.extension, p.extension);
 }
 
-std::vector<std::string> FindDosFiles(std::string_view searchPath) {
+struct DosFileSearch::Directory {
+  std::unique_ptr<DIR, DirCloser> dir;
+};
+
+DosFileSearch::DosFileSearch(std::string_view searchPath) {
   const SearchPath search = Split(searchPath);
-  if (!search.directory) return {};
-  const std::unique_ptr<DIR, DirCloser> dir(opendir(search.directory->c_str()));
-  if (!dir) return {};
-  std::vector<std::string> names;
+  if (!search.directory) return;
+  std::unique_ptr<DIR, DirCloser> dir(opendir(search.directory->c_str()));
+  if (!dir) return;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return {};
+      if (errno != 0) {
+        names_.clear();
+        return;
+      }
       break;
     }
     const std::string_view name(entry->d_name);
     if (CanBeFound(name) && MatchesDosPattern(name, search.pattern) &&
         IsOrdinaryFile(dir.get(), *entry)) {
-      names.emplace_back(name);
+      names_.emplace_back(name);
     }
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(names_.begin(), names_.end());
+  directory_ = std::make_unique<Directory>(Directory{std::move(dir)});
+}
+
+DosFileSearch::~DosFileSearch() = default;
+DosFileSearch::DosFileSearch(DosFileSearch&&) noexcept = default;
+DosFileSearch& DosFileSearch::operator=(DosFileSearch&&) noexcept = default;
+
+HostFile DosFileSearch::OpenFound(std::size_t found) const {
+  if (!directory_ || found >= names_.size()) return {};
+  return OpenOrdinaryFileAt(dirfd(directory_->dir.get()), names_[found].c_str(), O_RDONLY);
+}
+
+std::vector<std::string> FindDosFiles(std::string_view searchPath) {
+  return DosFileSearch(searchPath).TakeNames();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/dos_path.h"
+#include "host/posix/open_ordinary_file.h"
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
@@ -43,24 +44,23 @@ bool HostFile::WriteAll(std::string_view bytes) {
   return true;
 }
 
-namespace {
-
-// Opens an ordinary file and nothing else. An entry that is something else
-// is refused by name before any open: even an open that does not block would
-// wake a program waiting at the other end of a FIFO. Should the entry change
-// in between, O_NONBLOCK keeps a FIFO from blocking the open, and fstat then
-// refuses everything that is not an ordinary file before a single byte moves.
-HostFile OpenOrdinaryFile(const std::string& path, int flags) {
-  struct stat named {};
-  if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return {};
-  const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+HostFile OpenOrdinaryFileAt(int at, const char* name, int flags) {
+  const int descriptor = openat(at, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (descriptor < 0) return {};
   HostFile file(descriptor);
   struct stat info {};
   if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  const int status = fcntl(descriptor, F_GETFL);
-  if (status >= 0) fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK);
   return file;
+}
+
+namespace {
+
+// A path has no directory entry to tell its type, so the entry is looked up
+// by name first.
+HostFile OpenOrdinaryFile(const std::string& path, int flags) {
+  struct stat named {};
+  if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return {};
+  return OpenOrdinaryFileAt(AT_FDCWD, path.c_str(), flags);
 }
 
 }  // namespace
