@@ -39,6 +39,8 @@ inline constexpr std::size_t kMostOddsFileEntries =
 // so that pairing a found file with its race takes constant time.
 class OddsFileEntryIndex {
  public:
+  // Makes room for `count` races at once, so a long scan never rehashes.
+  void Reserve(std::size_t count) { byBaseName_.reserve(count); }
   void Add(OddsFileEntry* entry);
   OddsFileEntry* Find(std::string_view baseName) const;
 

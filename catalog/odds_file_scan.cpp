@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_header.h"
 #include "catalog/odds_file_name.h"
@@ -40,6 +42,7 @@ std::unique_ptr<OddsFileEntry> ScanOddsFiles(const char* directory, std::string_
   OddsFileEntryIndex index;
   const DosFileSearch search(searchPath.view());
   const std::vector<std::string>& names = search.Names();
+  index.Reserve(std::min(names.size(), kMostOddsFileEntries));
   for (std::size_t found = 0; found < names.size(); ++found) {
     const FixedText<32> name(names[found]);
     if (MarkPairedEntry(list.get(), name.view(), &index) == 1) continue;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/dos_path.h"
 #include "host/posix/open_ordinary_file.h"
@@ -15,14 +17,25 @@
 
 namespace {
 
+// Pattern parts up to this long are matched without touching the heap: the
+// search matches every name of the directory against the same short part.
+constexpr std::size_t kShortPatternPart = 63;
+
 // One part (name or extension) against its pattern part. Worked from the ends
 // backwards, one row of results per name position, so any number of "*" costs
 // no more than name length times pattern length.
 bool MatchesPart(std::string_view name, std::string_view pattern) {
   const std::size_t m = pattern.size();
+  std::array<char, 2 * (kShortPatternPart + 1)> shortRows{};
+  std::vector<char> longRows;
+  char* rows = shortRows.data();
+  if (m > kShortPatternPart) {
+    longRows.assign(2 * (m + 1), 0);
+    rows = longRows.data();
+  }
   // below[j]: name[i + 1..] matches pattern[j..]; here[j]: name[i..] does.
-  std::vector<char> below(m + 1, 0);
-  std::vector<char> here(m + 1, 0);
+  char* below = rows;
+  char* here = rows + m + 1;
   for (std::size_t i = name.size() + 1; i-- > 0;) {
     const bool nameLeft = i < name.size();
     here[m] = !nameLeft;
