@@ -29,21 +29,33 @@ std::size_t SkipDigits(std::string_view text, std::size_t i) {
 
 OddsFileReader::OddsFileReader(std::string_view dosPath) : file_(OpenDosFileForReading(dosPath)) {}
 
+bool OddsFileReader::FillChunk() {
+  if (chunkPos_ < chunkEnd_) return true;
+  if (atEnd_) return false;
+  chunkPos_ = 0;
+  chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
+  if (chunkEnd_ == 0) atEnd_ = true;
+  return chunkEnd_ > 0;
+}
+
 int OddsFileReader::NextByte() {
-  if (chunkPos_ == chunkEnd_) {
-    if (atEnd_) return -1;
-    chunkPos_ = 0;
-    chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
-    if (chunkEnd_ == 0) {
-      atEnd_ = true;
-      return -1;
-    }
-  }
+  if (!FillChunk()) return -1;
   return static_cast<unsigned char>(chunk_[chunkPos_++]);
 }
 
 std::size_t OddsFileReader::Read(std::size_t count) {
   count = std::min(count, kBufferSize);
+  // Bytes already in the chunk with no CR or Ctrl-Z among them go across in
+  // one copy: the rules below give the same for them, byte by byte.
+  if (count > 0 && FillChunk() && chunkEnd_ - chunkPos_ >= count) {
+    const char* from = chunk_.data() + chunkPos_;
+    if (std::memchr(from, kCarriageReturn, count) == nullptr &&
+        std::memchr(from, kCtrlZ, count) == nullptr) {
+      std::memcpy(buffer_.data(), from, count);
+      chunkPos_ += count;
+      return count;
+    }
+  }
   std::size_t delivered = 0;
   for (std::size_t taken = 0; taken < count && !atEnd_; ++taken) {
     int byte = NextByte();

@@ -52,6 +52,8 @@ class OddsFileReader {
   std::string_view Text(std::size_t offset, std::size_t width) const;
 
  private:
+  // Reads the next chunk when the last is used up; false at the end.
+  bool FillChunk();
   // The next byte of the file, or -1 at its end.
   int NextByte();
 
