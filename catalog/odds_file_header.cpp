@@ -1,18 +1,35 @@
 #include "catalog/odds_file_header.h"
 
+#include <array>
+#include <charconv>
+
 #include "catalog/odds_file_reader.h"
 #include "text/sjis_literal.h"
 
 namespace {
 
-constexpr auto kShortDate = ToSjis("%2d月%2d日");
-constexpr auto kTitle = ToSjis("%s %s %2dＲ %s");
+// The title reads "<place> <month>月<day>日 <race>Ｒ <name>", each number
+// right-aligned in two columns.
+constexpr auto kMonth = ToSjis("月");
+constexpr auto kDay = ToSjis("日");
+constexpr auto kRaceMark = ToSjis("Ｒ");
+constexpr std::size_t kTitleNumberWidth = 2;
 constexpr auto kLongDate = ToSjis("%4d年%2d月%2d日");
 constexpr auto kHeadline = ToSjis("%s %s %d回 %d日 %2dレース [%2d時%2d分現在]");
 
 constexpr std::size_t kNamePartWidth = 28;
 constexpr std::size_t kRaceNameWidth = 70;
 constexpr std::size_t kNameAreaWidth = 92;
+
+// A number as "%2d" writes it, without printf: the scan titles every race it
+// lists, and printf was a good part of its time.
+void AppendTitleNumber(TitleText& title, std::int16_t value) {
+  std::array<char, 8> digits{};  // "-32768" at most
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  const auto length = static_cast<std::size_t>(result.ptr - digits.data());
+  if (length < kTitleNumberWidth) title.Append(std::string_view("  ", kTitleNumberWidth - length));
+  title.Append({digits.data(), length});
+}
 
 }  // namespace
 
@@ -53,9 +70,17 @@ std::int16_t ReadOddsFileTitle(OddsFileReader& file, TitleText& title) {
   const FixedText<32> namePart(file.Text(partOffset, kNamePartWidth));
   file.Close();
 
-  FixedText<32> shortDate;
-  shortDate.Format(kShortDate.c_str(), month, day);
-  title.Format(kTitle.c_str(), place.c_str(), shortDate.c_str(), race, namePart.c_str());
+  title.Assign(place.view());
+  title.Append(" ");
+  AppendTitleNumber(title, month);
+  title.Append(kMonth.view());
+  AppendTitleNumber(title, day);
+  title.Append(kDay.view());
+  title.Append(" ");
+  AppendTitleNumber(title, race);
+  title.Append(kRaceMark.view());
+  title.Append(" ");
+  title.Append(namePart.view());
   return 1;
 }
 

@@ -169,6 +169,25 @@ TEST(OddsFileHeader, FieldsAreTakenAsTheyStandWithoutRangeChecks) {
   EXPECT_EQ(big.count, 99);
 }
 
+TEST(OddsFileHeader, TitleNumbersTakeTwoColumnsWhateverTheirValue) {
+  struct Case {
+    const char* field;  // the bytes of month, day and race alike
+    const char* shown;
+  };
+  const Case cases[] = {
+      {" 5", " 5"}, {"5 ", " 5"}, {"-5", "-5"}, {"-0", " 0"},
+      {"+7", " 7"}, {"99", "99"}, {"ab", " 0"}, {"- ", " 0"},
+  };
+  for (const Case& c : cases) {
+    std::string header = HandMadeHeader("A", "B");
+    for (const std::size_t offset : {4, 6, 40}) header.replace(offset, 2, c.field);
+    const std::string n = c.shown;
+    EXPECT_EQ(TitleOf(header), ToCp932("東京 ") + n + ToCp932("月") + n + ToCp932("日 ") + n +
+                                   ToCp932("Ｒ A") + std::string(27, ' '))
+        << c.field;
+  }
+}
+
 TEST(OddsFileHeader, NumberFieldsStopAtTheirWidth) {
   // Month " 5" next to day "26" must not read as 526, nor the day run on
   // into the unused bytes behind it.
