@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -17,41 +16,34 @@
 
 namespace {
 
-// Pattern parts up to this long are matched without touching the heap: the
-// search matches every name of the directory against the same short part.
-constexpr std::size_t kShortPatternPart = 63;
-
-// One part (name or extension) against its pattern part. Worked from the ends
-// backwards, one row of results per name position, so any number of "*" costs
-// no more than name length times pattern length.
+// One part (name or extension) against its pattern part. "?" takes one byte
+// while the name lasts, "*" any run; on a mismatch the last "*" takes one
+// byte more and the match goes on from there. A "*" only ever takes more, so
+// the work stays within name length times pattern length, with no memory.
 bool MatchesPart(std::string_view name, std::string_view pattern) {
-  const std::size_t m = pattern.size();
-  std::array<char, 2 * (kShortPatternPart + 1)> shortRows{};
-  std::vector<char> longRows;
-  char* rows = shortRows.data();
-  if (m > kShortPatternPart) {
-    longRows.assign(2 * (m + 1), 0);
-    rows = longRows.data();
-  }
-  // below[j]: name[i + 1..] matches pattern[j..]; here[j]: name[i..] does.
-  char* below = rows;
-  char* here = rows + m + 1;
-  for (std::size_t i = name.size() + 1; i-- > 0;) {
-    const bool nameLeft = i < name.size();
-    here[m] = !nameLeft;
-    for (std::size_t j = m; j-- > 0;) {
-      const char p = pattern[j];
-      if (p == '*') {
-        here[j] = here[j + 1] || (nameLeft && below[j]);
-      } else if (p == '?') {
-        here[j] = nameLeft ? below[j + 1] : here[j + 1];
-      } else {
-        here[j] = nameLeft && FoldAsciiCase(name[i]) == FoldAsciiCase(p) && below[j + 1];
-      }
+  constexpr std::size_t kNoStar = std::string_view::npos;
+  std::size_t i = 0;
+  std::size_t j = 0;
+  std::size_t star = kNoStar;
+  std::size_t starTakesFrom = 0;
+  while (i < name.size()) {
+    if (j < pattern.size() && pattern[j] == '*') {
+      star = j++;
+      starTakesFrom = i;
+    } else if (j < pattern.size() &&
+               (pattern[j] == '?' || FoldAsciiCase(pattern[j]) == FoldAsciiCase(name[i]))) {
+      ++i;
+      ++j;
+    } else if (star != kNoStar) {
+      j = star + 1;
+      i = ++starTakesFrom;
+    } else {
+      return false;
     }
-    std::swap(below, here);
   }
-  return below[0] != 0;
+  // Past the name's end its blanks match every "?" and "*" left.
+  while (j < pattern.size() && (pattern[j] == '*' || pattern[j] == '?')) ++j;
+  return j == pattern.size();
 }
 
 struct NameParts {
