@@ -46,13 +46,15 @@ class DosFileSearch {
   const std::vector<std::string>& Names() const { return names_; }
   std::vector<std::string> TakeNames() { return std::move(names_); }
 
-  // Opens the `found`-th name read-only, as OpenDosFileForReading would: the
-  // search has seen it to be an ordinary file, and nothing but one is opened.
-  // Not open when it cannot be, or when there is no such name.
+  // Opens the `found`-th name read-only, never blocking: the search saw it
+  // to be an ordinary file, so nothing else is opened unless the directory
+  // changes meanwhile, and never a FIFO through a link. Not open when it
+  // cannot be, or when there is no such name.
   HostFile OpenFound(std::size_t found) const;
 
  private:
   struct Directory;
   std::unique_ptr<Directory> directory_;
   std::vector<std::string> names_;
+  std::vector<std::string> throughStat_;  // names whose entry did not say "ordinary file"
 };

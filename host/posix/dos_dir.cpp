@@ -75,13 +75,17 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// stat, never open: a FIFO cannot block the search, and a link loop only
-// makes stat fail.
-bool IsOrdinaryFile(DIR* dir, const dirent& entry) {
-  if (entry.d_type == DT_REG) return true;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+enum class FileType { kOther, kListedOrdinary, kOrdinaryThroughStat };
+
+// The directory entry tells most types; stat, never open, tells the rest (a
+// link or a file system that does not say): a FIFO cannot block the search,
+// and a link loop only makes stat fail.
+FileType TypeOf(DIR* dir, const dirent& entry) {
+  if (entry.d_type == DT_REG) return FileType::kListedOrdinary;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return FileType::kOther;
   struct stat info {};
-  return fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+  const bool ordinary = fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+  return ordinary ? FileType::kOrdinaryThroughStat : FileType::kOther;
 }
 
 bool CanBeFound(std::string_view name) {
@@ -117,12 +121,14 @@ DosFileSearch::DosFileSearch(std::string_view searchPath) {
       break;
     }
     const std::string_view name(entry->d_name);
-    if (CanBeFound(name) && MatchesDosPattern(name, search.pattern) &&
-        IsOrdinaryFile(dir.get(), *entry)) {
-      names_.emplace_back(name);
-    }
+    if (!CanBeFound(name) || !MatchesDosPattern(name, search.pattern)) continue;
+    const FileType type = TypeOf(dir.get(), *entry);
+    if (type == FileType::kOther) continue;
+    names_.emplace_back(name);
+    if (type == FileType::kOrdinaryThroughStat) throughStat_.emplace_back(name);
   }
   std::sort(names_.begin(), names_.end());
+  std::sort(throughStat_.begin(), throughStat_.end());
   directory_ = std::make_unique<Directory>(Directory{std::move(dir)});
 }
 
@@ -132,7 +138,12 @@ DosFileSearch& DosFileSearch::operator=(DosFileSearch&&) noexcept = default;
 
 HostFile DosFileSearch::OpenFound(std::size_t found) const {
   if (!directory_ || found >= names_.size()) return {};
-  return OpenOrdinaryFileAt(dirfd(directory_->dir.get()), names_[found].c_str(), O_RDONLY);
+  const int at = dirfd(directory_->dir.get());
+  const std::string& name = names_[found];
+  if (std::binary_search(throughStat_.begin(), throughStat_.end(), name)) {
+    return OpenOrdinaryFileAt(at, name.c_str(), O_RDONLY);
+  }
+  return OpenListedOrdinaryFileAt(at, name.c_str());
 }
 
 std::vector<std::string> FindDosFiles(std::string_view searchPath) {

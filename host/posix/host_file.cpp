@@ -53,6 +53,10 @@ HostFile OpenOrdinaryFileAt(int at, const char* name, int flags) {
   return file;
 }
 
+HostFile OpenListedOrdinaryFileAt(int at, const char* name) {
+  return HostFile(openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+}
+
 namespace {
 
 // A path has no directory entry to tell its type, so the entry is looked up
