@@ -45,8 +45,8 @@ int OddsFileReader::NextByte() {
 
 std::size_t OddsFileReader::Read(std::size_t count) {
   count = std::min(count, kBufferSize);
-  // Bytes already in the chunk with no CR or Ctrl-Z among them go across in
-  // one copy: the rules below give the same for them, byte by byte.
+  // A read that the chunk holds whole, with no CR or Ctrl-Z in it, is one
+  // copy: byte by byte, the rules below would give the same.
   if (count > 0 && FillChunk() && chunkEnd_ - chunkPos_ >= count) {
     const char* from = chunk_.data() + chunkPos_;
     if (std::memchr(from, kCarriageReturn, count) == nullptr &&

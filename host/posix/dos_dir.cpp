@@ -19,7 +19,7 @@ namespace {
 // One part (name or extension) against its pattern part. "?" takes one byte
 // while the name lasts, "*" any run; on a mismatch the last "*" takes one
 // byte more and the match goes on from there. A "*" only ever takes more, so
-// the work stays within name length times pattern length, with no memory.
+// the work stays within name length times pattern length, and needs no buffer.
 bool MatchesPart(std::string_view name, std::string_view pattern) {
   constexpr std::size_t kNoStar = std::string_view::npos;
   std::size_t i = 0;
