@@ -1,12 +1,14 @@
 // The catalogue scan over data directories of many races: each race has a Z
 // file and a U file with a full header, as a directory holds them after a few
 // seasons. Measured beside it: a plain C scan that does only the unavoidable
-// work (the reference), the directory search alone, and the plain walks (every
-// file compared with every race, every append walking the list).
+// work (the reference), alone and in turns with the scan, the directory
+// search alone, and the plain walks (every file compared with every race,
+// every append walking the list).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +114,36 @@ BENCHMARK(BM_ReferenceScan)
     ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The scan and the reference taken in turns within each iteration, so that
+// whatever else the machine does weighs on both alike; the counters give
+// each one's time per pass and their ratio.
+void BM_ScanOverReference(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const std::string& directory = TheDirectories().For(static_cast<int>(state.range(0)));
+  if (!ScansAgree(directory)) {
+    state.SkipWithError("the reference and the scan list different races");
+    return;
+  }
+  Clock::duration scan{};
+  Clock::duration reference{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto list = ScanOddsFiles(directory.c_str(), kPattern);
+    benchmark::DoNotOptimize(list.get());
+    FreeOddsFileEntries(std::move(list));
+    const auto between = Clock::now();
+    benchmark::DoNotOptimize(ReferenceScan(directory.c_str()));
+    reference += Clock::now() - between;
+    scan += between - start;
+  }
+  using Milliseconds = std::chrono::duration<double, std::milli>;
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["scan_ms"] = Milliseconds(scan).count() / passes;
+  state.counters["reference_ms"] = Milliseconds(reference).count() / passes;
+  state.counters["ratio"] = Milliseconds(scan).count() / Milliseconds(reference).count();
+}
+BENCHMARK(BM_ScanOverReference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The directory search alone: the part of the scan that is not header reading.
 void BM_FindDosFiles(benchmark::State& state) {
