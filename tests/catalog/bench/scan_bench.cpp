@@ -143,7 +143,15 @@ void BM_ScanOverReference(benchmark::State& state) {
   state.counters["reference_ms"] = Milliseconds(reference).count() / passes;
   state.counters["ratio"] = Milliseconds(scan).count() / Milliseconds(reference).count();
 }
-BENCHMARK(BM_ScanOverReference)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// Enough passes a repetition that one slow pass of the largest directory
+// does not make its ratio.
+constexpr double kPairedSeconds = 3.0;
+BENCHMARK(BM_ScanOverReference)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->MinTime(kPairedSeconds)
+    ->Unit(benchmark::kMillisecond);
 
 // The directory search alone: the part of the scan that is not header reading.
 void BM_FindDosFiles(benchmark::State& state) {
