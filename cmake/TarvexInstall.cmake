@@ -59,8 +59,10 @@ file(GLOB TARVEX_SCHEMA_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*-sche
 install(FILES ${TARVEX_SCHEMA_DOCS} DESTINATION ${TARVEX_DOC_DIR})
 
 # The demo race day: `tarvex --data /usr/share/tarvex/demo/data` shows it.
+# Its replay script runs the day's maker from a build tree, so it stays there.
 install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/tarvex/demo
-  PATTERN debug.txt EXCLUDE)
+  PATTERN debug.txt EXCLUDE
+  PATTERN replay.sh EXCLUDE)
 
 set(TARVEX_COMPLETIONS packaging/bash-completion/tarvex)
 if(TARGET tarvex-odds)

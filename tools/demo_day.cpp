@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -60,33 +64,33 @@ const Course kCourses[] = {
     {"東京",
      5,
      9 * 60 + 50,
-     {{1, 16, "", "2歳未勝利 ダート1600m", "天候：晴　ダート：良"},
-      {2, 14, "2歳未勝利", "芝1600m", "天候：晴　芝：良"},
-      {3, 12, "2歳新馬", "芝1800m", "天候：晴　芝：良"},
-      {4, 10, "3歳以上1勝クラス", "ダート1400m", "天候：晴　ダート：良"},
-      {5, 18, "2歳新馬", "芝1400m", "天候：晴　芝：良"},
-      {6, 15, "3歳以上1勝クラス", "芝2000m", "天候：晴　芝：良"},
-      {7, 13, "3歳以上1勝クラス", "ダート2100m", "天候：晴　ダート：良"},
-      {8, 11, "3歳以上2勝クラス", "芝1600m", "天候：晴　芝：良"},
-      {9, 9, "ベゴニア賞", "2歳1勝クラス 芝1600m", "天候：晴　芝：良"},
-      {10, 16, "ウェルカムステークス", "3歳以上3勝クラス 芝2000m", "天候：晴　芝：良"},
-      {11, 18, "ジャパンカップ（Ｇ１）", "3歳以上オープン 芝2400m", "天候：晴　芝：良"},
-      {12, 17, "3歳以上2勝クラス", "ダート1600m", "天候：晴　ダート：良"}}},
+     {{1, 16, "", "2歳未勝利 ダート1600m", "晴　馬場：良"},
+      {2, 14, "2歳未勝利", "芝1600m", "晴　馬場：良"},
+      {3, 12, "2歳新馬", "芝1800m", "晴　馬場：良"},
+      {4, 10, "3歳以上1勝クラス", "ダート1400m", "晴　馬場：良"},
+      {5, 18, "2歳新馬", "芝1400m", "晴　馬場：良"},
+      {6, 15, "3歳以上1勝クラス", "芝2000m", "晴　馬場：良"},
+      {7, 13, "3歳以上1勝クラス", "ダート2100m", "晴　馬場：良"},
+      {8, 11, "3歳以上2勝クラス", "芝1600m", "晴　馬場：良"},
+      {9, 9, "ベゴニア賞", "2歳1勝クラス 芝1600m", "晴　馬場：良"},
+      {10, 16, "ウェルカムステークス", "3歳以上3勝クラス 芝2000m", "晴　馬場：良"},
+      {11, 18, "ジャパンカップ（Ｇ１）", "3歳以上オープン 芝2400m", "晴　馬場：良"},
+      {12, 17, "3歳以上2勝クラス", "ダート1600m", "晴　馬場：良"}}},
     {"京都",
      8,
      10 * 60 + 1,
-     {{1, 18, "2歳未勝利", "ダート1200m", "天候：曇　ダート：稍重"},
-      {2, 12, "2歳未勝利", "芝1600m", "天候：曇　芝：良"},
-      {3, 8, "2歳新馬", "芝2000m", "天候：曇　芝：良"},
-      {4, 14, "3歳以上1勝クラス", "ダート1800m", "天候：曇　ダート：稍重"},
-      {5, 16, "2歳新馬", "芝1400m", "天候：曇　芝：良"},
-      {6, 10, "3歳以上1勝クラス", "芝2200m", "天候：曇　芝：良"},
-      {7, 13, "3歳以上1勝クラス", "ダート1400m", "天候：曇　ダート：稍重"},
-      {8, 11, "3歳以上2勝クラス", "芝1800m", "天候：曇　芝：良"},
-      {9, 9, "白菊賞", "2歳1勝クラス 芝1600m", "天候：曇　芝：良"},
-      {10, 15, "醍醐ステークス", "3歳以上3勝クラス ダート1400m", "天候：曇　ダート：稍重"},
-      {11, 17, "京阪杯（Ｇ３）", "3歳以上オープン 芝1200m", "天候：曇　芝：良"},
-      {12, 12, "3歳以上2勝クラス", "ダート1900m", "天候：曇　ダート：稍重"}}},
+     {{1, 18, "2歳未勝利", "ダート1200m", "曇　馬場：稍重"},
+      {2, 12, "2歳未勝利", "芝1600m", "曇　馬場：良"},
+      {3, 8, "2歳新馬", "芝2000m", "曇　馬場：良"},
+      {4, 14, "3歳以上1勝クラス", "ダート1800m", "曇　馬場：稍重"},
+      {5, 16, "2歳新馬", "芝1400m", "曇　馬場：良"},
+      {6, 10, "3歳以上1勝クラス", "芝2200m", "曇　馬場：良"},
+      {7, 13, "3歳以上1勝クラス", "ダート1400m", "曇　馬場：稍重"},
+      {8, 11, "3歳以上2勝クラス", "芝1800m", "曇　馬場：良"},
+      {9, 9, "白菊賞", "2歳1勝クラス 芝1600m", "曇　馬場：良"},
+      {10, 15, "醍醐ステークス", "3歳以上3勝クラス ダート1400m", "曇　馬場：稍重"},
+      {11, 17, "京阪杯（Ｇ３）", "3歳以上オープン 芝1200m", "曇　馬場：良"},
+      {12, 12, "3歳以上2勝クラス", "ダート1900m", "曇　馬場：稍重"}}},
 };
 
 // Win probabilities of a field: strengths spread over about a factor of 90,
@@ -175,46 +179,162 @@ RaceOdds OddsFromProbabilities(const std::vector<double>& p) {
   return odds;
 }
 
-std::vector<odds_maker::MadeFile> MakeDemoDay() {
-  std::mt19937 random(20241124);
-  std::vector<odds_maker::MadeFile> files;
+namespace {
+
+constexpr int kMinutesPerHour = 60;
+constexpr int kMinutesBetweenRaces = 35;
+constexpr int kMinutesBeforePost = 3;
+constexpr std::uint32_t kSeed = 20241124;
+
+// A race of the day with the win chances of its last reading.
+struct DayRace {
+  const Course* course;
+  const Race* race;
+  std::vector<double> finalChances;
+  int lastReadingMinute;
+};
+
+std::vector<DayRace> DayRaces() {
+  std::mt19937 random(kSeed);
+  std::vector<DayRace> races;
   for (const Course& course : kCourses) {
     for (const Race& race : course.races) {
-      const RaceOdds odds = OddsFromProbabilities(Probabilities(random, race.runners));
-      odds_maker::Header header;
-      header.year = 2024;
-      header.month = 11;
-      header.day = 24;
-      header.place = course.place;
-      header.meeting = 5;
-      header.meetingDay = 8;
-      header.race = race.number;
       // Odds taken three minutes before the post, races 35 minutes apart.
-      const int taken = course.firstPostMinute + 35 * (race.number - 1) - 3;
-      header.hour = taken / 60;
-      header.minute = taken % 60;
-      header.name1 = race.name1;
-      header.name2 = race.name2;
-      header.rest = race.rest;
-
-      char base[16];
-      std::snprintf(base, sizeof base, "O%02d%02d.QXT", course.code, race.number);
-      const bool tokyo = course.code == 5;
-      // Tokyo's last race has only its Z file, Kyoto's only its U file.
-      if (!(race.number == 12 && !tokyo)) {
-        odds_maker::ZFile z{header, odds.horses, odds.brackets};
-        std::string bytes = odds_maker::ZFileBytes(z);
-        if (!tokyo && race.number == 11) bytes = odds_maker::WithCrLfLineEnds(bytes);
-        files.push_back({std::string("Z") + base, bytes});
-      }
-      if (!(race.number == 12 && tokyo)) {
-        odds_maker::UFile u{header, odds.quinellas};
-        u.header.horseCount = race.runners;
-        files.push_back({std::string("U") + base, odds_maker::UFileBytes(u)});
-      }
+      const int taken =
+          course.firstPostMinute + kMinutesBetweenRaces * (race.number - 1) - kMinutesBeforePost;
+      races.push_back({&course, &race, Probabilities(random, race.runners), taken});
     }
   }
+  return races;
+}
+
+// A smooth wander between -1 and 1 for one horse of one race: random
+// values at knots kKnotMinutes apart, eased from one to the next.
+double Wander(const DayRace& race, std::size_t horse, int minute) {
+  constexpr int kKnotMinutes = 25;
+  constexpr std::uint32_t kRaceFactor = 7919;
+  constexpr std::uint32_t kHorseFactor = 104729;
+  constexpr int kRaceCode = 100;
+  auto knot = [&](int index) {
+    std::mt19937 random(
+        kSeed +
+        static_cast<std::uint32_t>(race.course->code * kRaceCode + race.race->number) *
+            kRaceFactor +
+        static_cast<std::uint32_t>(horse) * kHorseFactor + static_cast<std::uint32_t>(index));
+    return 2.0 * (static_cast<double>(random()) + 0.5) / 4294967296.0 - 1.0;
+  };
+  const int since = minute - kFirstReadingMinute;
+  const int index = since / kKnotMinutes;
+  const double t = static_cast<double>(since % kKnotMinutes) / kKnotMinutes;
+  const double eased = t * t * (3.0 - 2.0 * t);
+  return knot(index) + (knot(index + 1) - knot(index)) * eased;
+}
+
+// The chances as the pool stood at `minute`: early money spreads wider than
+// the last, so the favourites shorten as the post nears, and the odds
+// wander, less as the pool grows. The last reading is the final chances
+// exactly.
+std::vector<double> ChancesAt(const DayRace& race, int minute) {
+  const int span = std::max(1, race.lastReadingMinute - kFirstReadingMinute);
+  const double waiting =
+      std::clamp(static_cast<double>(race.lastReadingMinute - minute) / span, 0.0, 1.0);
+  if (waiting == 0.0) return race.finalChances;
+  constexpr double kEarlyFlattening = 0.6;
+  constexpr double kEarlyWander = 0.12;
+  const double exponent = 1.0 - kEarlyFlattening * waiting;
+  std::vector<double> chances;
+  double total = 0.0;
+  for (std::size_t i = 0; i < race.finalChances.size(); ++i) {
+    chances.push_back(std::pow(race.finalChances[i], exponent) *
+                      std::exp(kEarlyWander * waiting * Wander(race, i, minute)));
+    total += chances.back();
+  }
+  for (double& c : chances) c /= total;
+  return chances;
+}
+
+void AddFiles(const DayRace& day, int minute, std::vector<odds_maker::MadeFile>& files) {
+  const Course& course = *day.course;
+  const Race& race = *day.race;
+  const RaceOdds odds = OddsFromProbabilities(ChancesAt(day, minute));
+  odds_maker::Header header;
+  header.year = 2024;
+  header.month = 11;
+  header.day = 24;
+  header.place = course.place;
+  header.meeting = 5;
+  header.meetingDay = 8;
+  header.race = race.number;
+  header.hour = minute / kMinutesPerHour;
+  header.minute = minute % kMinutesPerHour;
+  header.name1 = race.name1;
+  header.name2 = race.name2;
+  header.rest = race.rest;
+
+  char base[16];
+  std::snprintf(base, sizeof base, "O%02d%02d.QXT", course.code, race.number);
+  const bool tokyo = course.code == 5;
+  // Tokyo's last race has only its Z file, Kyoto's only its U file.
+  if (!(race.number == 12 && !tokyo)) {
+    odds_maker::ZFile z{header, odds.horses, odds.brackets};
+    std::string bytes = odds_maker::ZFileBytes(z);
+    if (!tokyo && race.number == 11) bytes = odds_maker::WithCrLfLineEnds(bytes);
+    files.push_back({std::string("Z") + base, bytes});
+  }
+  if (!(race.number == 12 && tokyo)) {
+    odds_maker::UFile u{header, odds.quinellas};
+    u.header.horseCount = race.runners;
+    files.push_back({std::string("U") + base, odds_maker::UFileBytes(u)});
+  }
+}
+
+}  // namespace
+
+int LastReadingMinute() {
+  int last = kFirstReadingMinute;
+  for (const DayRace& race : DayRaces()) last = std::max(last, race.lastReadingMinute);
+  return last;
+}
+
+std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute) {
+  std::vector<odds_maker::MadeFile> files;
+  for (const DayRace& race : DayRaces()) {
+    AddFiles(race, std::clamp(minute, kFirstReadingMinute, race.lastReadingMinute), files);
+  }
   return files;
+}
+
+std::vector<odds_maker::MadeFile> MakeDemoDay() {
+  std::vector<odds_maker::MadeFile> files;
+  for (const DayRace& race : DayRaces()) AddFiles(race, race.lastReadingMinute, files);
+  return files;
+}
+
+void ReplaceChangedFiles(const std::string& directory,
+                         const std::vector<odds_maker::MadeFile>& files) {
+  std::error_code ignored;
+  std::filesystem::create_directories(directory, ignored);
+  for (const odds_maker::MadeFile& file : files) {
+    const std::filesystem::path path = std::filesystem::path(directory) / file.name;
+    {
+      std::ifstream in(path, std::ios::binary);
+      const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      if (in && old == file.bytes) continue;
+    }
+    // Written beside it under a name no scan takes, then renamed over it.
+    const std::filesystem::path temporary =
+        std::filesystem::path(directory) / ("." + file.name + ".new");
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+      out.close();
+      if (!out) throw odds_maker::MakerError("cannot write " + temporary.string());
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error)
+      throw odds_maker::MakerError("cannot rename " + temporary.string() + ": " + error.message());
+  }
 }
 
 }  // namespace demo_day

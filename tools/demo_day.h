@@ -4,6 +4,7 @@
 // horses, made deterministically (a fixed seed) so that the committed files
 // come out the same on every run.
 
+#include <string>
 #include <vector>
 
 #include "tools/odds_maker.h"
@@ -30,8 +31,24 @@ struct RaceOdds {
 // and stay below its win odds. Odds are cut to a tenth, and at least 1.0.
 RaceOdds OddsFromProbabilities(const std::vector<double>& winProbability);
 
-// The Z and U files of the whole day. One race has only a Z file, one only
-// a U file, and one Z file has CR LF line ends.
+// The Z and U files of the whole day, each race's last reading (three
+// minutes before its post). One race has only a Z file, one only a U file,
+// and one Z file has CR LF line ends.
 std::vector<odds_maker::MadeFile> MakeDemoDay();
+
+// The day's readings go from 9:30 to each race's last one, a minute apart.
+inline constexpr int kFirstReadingMinute = 9 * 60 + 30;
+// The last reading of the day's last race, in minutes of the day.
+int LastReadingMinute();
+
+// The files as they stood at `minute` of the day: each race's reading of
+// that minute, or its last one once that has passed.
+std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute);
+
+// Writes the files whose bytes differ from what the directory holds, each
+// through a file beside it renamed over its name, so that a reader sees the
+// old file or the new one, never half of one.
+void ReplaceChangedFiles(const std::string& directory,
+                         const std::vector<odds_maker::MadeFile>& files);
 
 }  // namespace demo_day

@@ -1,18 +1,57 @@
 // make-demo-day: writes the demo race day's odds files into a directory.
 //
-//   make-demo-day DIRECTORY
+//   make-demo-day DIRECTORY              each race's last reading
+//   make-demo-day --at HH:MM DIRECTORY   the readings as they stood then;
+//                                        only changed files are replaced
+//   make-demo-day --last-reading         prints the day's last reading time
 
+#include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "tools/demo_day.h"
 #include "tools/odds_maker.h"
 
+namespace {
+
+constexpr int kMinutesPerHour = 60;
+constexpr int kHoursPerDay = 24;
+
+std::optional<int> MinuteOfDay(std::string_view text) {
+  int hour = 0;
+  int minute = 0;
+  char end = '\0';
+  if (std::sscanf(std::string(text).c_str(), "%d:%d%c", &hour, &minute, &end) != 2) return {};
+  if (hour < 0 || hour >= kHoursPerDay || minute < 0 || minute >= kMinutesPerHour) return {};
+  return hour * kMinutesPerHour + minute;
+}
+
+int Usage() {
+  std::cerr << "usage: make-demo-day DIRECTORY\n"
+               "       make-demo-day --at HH:MM DIRECTORY\n"
+               "       make-demo-day --last-reading\n";
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make-demo-day DIRECTORY\n";
-    return 2;
-  }
+  const std::string_view first = argc > 1 ? argv[1] : "";
   try {
+    if (argc == 2 && first == "--last-reading") {
+      const int last = demo_day::LastReadingMinute();
+      std::printf("%d:%02d\n", last / kMinutesPerHour, last % kMinutesPerHour);
+      return 0;
+    }
+    if (argc == 4 && first == "--at") {
+      const std::optional<int> minute = MinuteOfDay(argv[2]);
+      if (!minute) return Usage();
+      demo_day::ReplaceChangedFiles(argv[3], demo_day::MakeDemoDayAt(*minute));
+      return 0;
+    }
+    if (argc != 2 || first.starts_with("-")) return Usage();
     const auto files = demo_day::MakeDemoDay();
     odds_maker::WriteFiles(argv[1], files);
     std::size_t total = 0;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -101,6 +105,80 @@ TEST(DemoDay, IsTheSameOnEveryRun) {
     EXPECT_EQ(a[i].name, b[i].name);
     EXPECT_EQ(a[i].bytes, b[i].bytes);
   }
+}
+
+TEST(DemoDay, TheViewerShowsEveryNameAreaWhole) {
+  // The headline shows the first 70 bytes of the 92-byte name area, the pick
+  // list the 28-byte name part: what lies beyond must be blank.
+  constexpr std::size_t kNameArea = 48;
+  constexpr std::size_t kShown = 70;
+  constexpr std::size_t kNameAreaWidth = 92;
+  for (const auto& file : demo_day::MakeDemoDay()) {
+    const std::string hidden = file.bytes.substr(kNameArea + kShown, kNameAreaWidth - kShown);
+    EXPECT_EQ(hidden, std::string(hidden.size(), ' ')) << file.name;
+  }
+}
+
+TEST(DemoDay, ReadingsThroughTheDayEndInTheLastOne) {
+  const auto last = demo_day::MakeDemoDay();
+  const auto atTheEnd = demo_day::MakeDemoDayAt(demo_day::LastReadingMinute());
+  ASSERT_EQ(atTheEnd.size(), last.size());
+  for (std::size_t i = 0; i < last.size(); ++i) EXPECT_EQ(atTheEnd[i].bytes, last[i].bytes);
+  EXPECT_EQ(demo_day::LastReadingMinute(), 16 * 60 + 23);
+
+  // Before the first reading the day stands as at 9:30; each reading is
+  // stamped with its minute until the race's last.
+  TempDir dir;
+  auto winOdds = [&](int minute, int horse) {
+    for (const auto& file : demo_day::MakeDemoDayAt(minute)) {
+      if (file.name != "ZO0511.QXT") continue;
+      dir.Write(file.name, file.bytes);
+      cOdds odds;
+      odds.ReadZFile(dir.str() + "\\" + file.name);
+      return odds.horses[static_cast<std::size_t>(horse - 1)]->win;
+    }
+    return 0.0;
+  };
+  EXPECT_EQ(demo_day::MakeDemoDayAt(9 * 60)[0].bytes,
+            demo_day::MakeDemoDayAt(9 * 60 + 30)[0].bytes);
+  // The first race's last reading is at 9:47; at 10:00 it still shows that.
+  const auto at1000 = demo_day::MakeDemoDayAt(10 * 60);
+  EXPECT_EQ(at1000[0].name, "ZO0501.QXT");
+  EXPECT_EQ(at1000[0].bytes.substr(44, 4), " 947");
+  EXPECT_EQ(at1000.back().name, "UO0812.QXT");
+  EXPECT_EQ(at1000.back().bytes.substr(44, 4), "10 0");
+  // The Japan Cup's favourite (17) shortens from 9:30 to its last reading.
+  const double early = winOdds(9 * 60 + 30, 17);
+  const double late = winOdds(15 * 60 + 37, 17);
+  EXPECT_DOUBLE_EQ(late, 4.0);
+  EXPECT_GT(early, 1.5 * late);
+  // And the odds move a little from one minute to the next, not a lot.
+  const double a = winOdds(12 * 60, 17);
+  const double b = winOdds(12 * 60 + 1, 17);
+  EXPECT_LT(std::abs(a - b), 0.05 * a);
+}
+
+TEST(DemoDay, OnlyChangedFilesAreReplaced) {
+  TempDir dir;
+  demo_day::ReplaceChangedFiles(dir.str(), demo_day::MakeDemoDayAt(16 * 60));
+  const auto before = std::filesystem::last_write_time(dir.path() / "ZO0501.QXT");
+  const auto inode = [&](const char* name) {
+    struct stat info {};
+    stat((dir.path() / name).c_str(), &info);
+    return info.st_ino;
+  };
+  const auto lateRace = inode("UO0812.QXT");
+  const auto earlyRace = inode("ZO0501.QXT");
+  demo_day::ReplaceChangedFiles(dir.str(), demo_day::MakeDemoDayAt(16 * 60 + 1));
+  // The first race's last reading was long before: its file stays as it was.
+  EXPECT_EQ(inode("ZO0501.QXT"), earlyRace);
+  EXPECT_EQ(std::filesystem::last_write_time(dir.path() / "ZO0501.QXT"), before);
+  // The last race's file is a new one, renamed over the old.
+  EXPECT_NE(inode("UO0812.QXT"), lateRace);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    ++entries;
+  EXPECT_EQ(entries, 46u);
 }
 
 }  // namespace

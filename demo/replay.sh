@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Replays the demo race day: writes its odds files as they stood minute by
+# minute, from 9:30 to the last race's post, into a copy of demo/data, each
+# changed file replaced whole (written beside it, then renamed).
+#
+#   demo/replay.sh [--interval SECONDS] [--from HH:MM] [--step MINUTES]
+#                  [--record DATABASE] [DIRECTORY]
+#
+#   --interval  seconds between two readings (default 60; 0.5 and 0 work)
+#   --from      the first reading shown (default 9:30)
+#   --step      minutes of the day from one reading to the next (default 1)
+#   --record    after every reading, record it with tarvex-odds record into
+#               DATABASE, a new one (handy with --interval 0 to make a history
+#               at once)
+#   DIRECTORY   where the copy goes (default ${TMPDIR:-/tmp}/tarvex-replay);
+#               it gets a data/ directory and a tarvex.env naming it, so
+#               that Tarvex started there shows the replayed files
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${TARVEX_BUILD:-$here/../build}"
+maker="$build/tools/make-demo-day"
+odds="$build/cli/tarvex-odds"
+
+interval=60
+from="9:30"
+step=1
+database=""
+directory="${TMPDIR:-/tmp}/tarvex-replay"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --interval) interval="$2"; shift 2 ;;
+    --from) from="$2"; shift 2 ;;
+    --step) step="$2"; shift 2 ;;
+    --record) database="$2"; shift 2 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
+    -*) echo "replay.sh: unknown option $1" >&2; exit 2 ;;
+    *) directory="$1"; shift ;;
+  esac
+done
+for program in "$maker" ${database:+"$odds"}; do
+  if [ ! -x "$program" ]; then
+    echo "replay.sh: $program is missing; build first (./build.sh build)" >&2
+    exit 1
+  fi
+done
+
+if [ -n "$database" ] && [ -e "$database" ]; then
+  echo "replay.sh: $database exists; a second replay into it would add the day again (remove it or name another)" >&2
+  exit 1
+fi
+
+minutes() { local h=${1%%:*} m=${1##*:}; echo $((10#$h * 60 + 10#$m)); }
+first=$(minutes "$from")
+last=$(minutes "$("$maker" --last-reading)")
+
+mkdir -p "$directory/data"
+cp "$here/data/"* "$directory/data/"
+printf '[TOSKA]=data\n' >"$directory/tarvex.env"
+echo "replaying $from to $("$maker" --last-reading) into $directory/data" >&2
+
+minute=$first
+while :; do
+  at=$(printf '%d:%02d' $((minute / 60)) $((minute % 60)))
+  "$maker" --at "$at" "$directory/data"
+  if [ -n "$database" ]; then
+    "$odds" record --settle-ms 0 --db "$database" "$directory/data" >/dev/null
+  fi
+  echo "$at" >&2
+  [ "$minute" -ge "$last" ] && break
+  minute=$((minute + step))
+  [ "$minute" -gt "$last" ] && minute=$last
+  sleep "$interval"
+done
