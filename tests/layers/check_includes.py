@@ -24,12 +24,14 @@ MAY_INCLUDE = {
     "odds": ["catalog", "host", "text"],
     "views": ["odds", "catalog", "console", "text"],
     "app": ["views", "odds", "catalog", "console", "host", "text", "version"],
-    "cli": ["app", "odds", "catalog", "host", "text"],
+    "history": ["odds", "catalog", "host", "text"],
+    "chart": [],
+    "cli": ["app", "history", "chart", "version", "odds", "catalog", "host", "text"],
     "tools": ["text"],
 }
 
 # Folders that stand for a platform and may include its headers.
-PLATFORM_FOLDERS = ["host/posix", "terminal", "cli/posix"]
+PLATFORM_FOLDERS = ["host/posix", "terminal", "cli/posix", "history/posix"]
 # Files of an otherwise platform-neutral folder that wrap one platform service.
 PLATFORM_FILES = ["text/iconv_converter.cpp", "tools/make_cp932_table.cpp"]
 

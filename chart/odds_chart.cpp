@@ -1,0 +1,338 @@
+#include "chart/odds_chart.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr double kWidth = 960;
+constexpr double kHeight = 600;
+constexpr double kMarginLeft = 72;
+constexpr double kMarginTop = 64;
+constexpr double kMarginRight = 64;
+constexpr double kMarginBottom = 52;
+
+constexpr double kLineWidth = 2.0;
+constexpr double kPointRadius = 3.5;
+// Points are marked where they stand apart; a day of readings a minute
+// apart reads better as bare lines.
+constexpr std::size_t kMostMarkedTimes = 60;
+constexpr double kGridWidth = 1.0;
+constexpr double kLabelGap = 8.0;
+constexpr double kLabelSpacing = 15.0;
+constexpr double kTickLabelGap = 6.0;
+
+// Odds are padded by this factor either way so no point sits on the frame.
+constexpr double kOddsPadding = 1.15;
+constexpr double kLowestOddsShown = 1.0;
+constexpr double kEmptyChartHighest = 10.0;
+constexpr double kMinutesPadding = 5.0;
+constexpr int kMinutesPerHour = 60;
+constexpr std::size_t kMostTimeTicks = 10;
+constexpr std::array<int, 9> kTimeSteps = {1, 2, 5, 10, 15, 20, 30, 60, 120};
+constexpr std::array<double, 6> kOddsTickMantissas = {1.0, 1.5, 2.0, 3.0, 5.0, 7.0};
+constexpr double kDecade = 10.0;
+
+constexpr std::string_view kTitleFont = "Noto Sans CJK JP Bold 15";
+constexpr std::string_view kTickFont = "Noto Sans CJK JP 10";
+constexpr std::string_view kLabelFont = "Noto Sans CJK JP Bold 10";
+
+constexpr Rgb kBackground{1.0, 1.0, 1.0};
+constexpr Rgb kInk{0.1, 0.1, 0.1};
+constexpr Rgb kGrid{0.85, 0.85, 0.85};
+// Ten colours that stay apart from one another and from the grid.
+constexpr std::array<Rgb, 10> kLineColours = {{
+    {0.122, 0.467, 0.706},  // blue
+    {1.000, 0.498, 0.055},  // orange
+    {0.173, 0.627, 0.173},  // green
+    {0.839, 0.153, 0.157},  // red
+    {0.580, 0.404, 0.741},  // purple
+    {0.549, 0.337, 0.294},  // brown
+    {0.890, 0.467, 0.761},  // pink
+    {0.498, 0.498, 0.498},  // grey
+    {0.737, 0.741, 0.133},  // olive
+    {0.090, 0.745, 0.812},  // cyan
+}};
+
+void SetColour(cairo_t* cairo, const Rgb& colour) {
+  cairo_set_source_rgb(cairo, colour.red, colour.green, colour.blue);
+}
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+struct FontDeleter {
+  void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+};
+
+// A text's size and a way to draw it with its left edge at x, centred on y
+// or with its top at y.
+class Text {
+ public:
+  Text(cairo_t* cairo, std::string_view font, std::string_view text)
+      : cairo_(cairo), layout_(pango_cairo_create_layout(cairo)) {
+    const std::unique_ptr<PangoFontDescription, FontDeleter> description(
+        pango_font_description_from_string(std::string(font).c_str()));
+    pango_layout_set_font_description(layout_.get(), description.get());
+    pango_layout_set_text(layout_.get(), text.data(), static_cast<int>(text.size()));
+    int width = 0;
+    int height = 0;
+    pango_layout_get_pixel_size(layout_.get(), &width, &height);
+    width_ = width;
+    height_ = height;
+  }
+  double width() const { return width_; }
+  double height() const { return height_; }
+  void DrawAt(double x, double top) const {
+    cairo_move_to(cairo_, x, top);
+    pango_cairo_show_layout(cairo_, layout_.get());
+  }
+
+ private:
+  cairo_t* cairo_;
+  std::unique_ptr<PangoLayout, LayoutDeleter> layout_;
+  double width_ = 0;
+  double height_ = 0;
+};
+
+std::string TimeLabel(int minutes) {
+  const int hour = minutes / kMinutesPerHour;
+  const int minute = minutes % kMinutesPerHour;
+  std::string label = std::to_string(hour) + ":";
+  if (minute < kDecade) label += "0";
+  return label + std::to_string(minute);
+}
+
+std::string OddsLabel(double odds) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%g", odds);
+  return text.data();
+}
+
+void DrawGrid(cairo_t* cairo, const ChartGeometry& g) {
+  cairo_set_line_width(cairo, kGridWidth);
+  // Odds ticks at 1, 1.5, 2, 3, 5 and 7 of every decade in range.
+  const int firstDecade = static_cast<int>(std::floor(std::log10(g.lowestOdds)));
+  const int lastDecade = static_cast<int>(std::ceil(std::log10(g.highestOdds)));
+  for (int decade = firstDecade; decade <= lastDecade; ++decade) {
+    for (const double mantissa : kOddsTickMantissas) {
+      const double odds = mantissa * std::pow(kDecade, decade);
+      if (odds < g.lowestOdds || odds > g.highestOdds) continue;
+      const double y = std::round(g.Y(odds)) + 0.5;
+      SetColour(cairo, kGrid);
+      cairo_move_to(cairo, g.plotLeft, y);
+      cairo_line_to(cairo, g.plotRight, y);
+      cairo_stroke(cairo);
+      SetColour(cairo, kInk);
+      const Text label(cairo, kTickFont, OddsLabel(odds));
+      label.DrawAt(g.plotLeft - kTickLabelGap - label.width(), y - label.height() / 2);
+    }
+  }
+  // Time ticks at the smallest round step that gives few enough of them.
+  const double span = g.lastMinute - g.firstMinute;
+  int step = kTimeSteps.back();
+  for (const int candidate : kTimeSteps) {
+    if (span / candidate <= kMostTimeTicks) {
+      step = candidate;
+      break;
+    }
+  }
+  const int first = static_cast<int>(std::ceil(g.firstMinute / step)) * step;
+  for (int minute = first; minute <= g.lastMinute; minute += step) {
+    const double x = std::round(g.X(minute)) + 0.5;
+    SetColour(cairo, kGrid);
+    cairo_move_to(cairo, x, g.plotTop);
+    cairo_line_to(cairo, x, g.plotBottom);
+    cairo_stroke(cairo);
+    SetColour(cairo, kInk);
+    const Text label(cairo, kTickFont, TimeLabel(minute));
+    label.DrawAt(x - label.width() / 2, g.plotBottom + kTickLabelGap);
+  }
+  SetColour(cairo, kInk);
+  cairo_rectangle(cairo, g.plotLeft, g.plotTop, g.plotRight - g.plotLeft, g.plotBottom - g.plotTop);
+  cairo_stroke(cairo);
+}
+
+void DrawLine(cairo_t* cairo, const ChartData& data, const ChartGeometry& g, std::size_t index) {
+  const ChartLine& line = data.lines[index];
+  SetColour(cairo, LineColour(index));
+  cairo_set_line_width(cairo, kLineWidth);
+  cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+  bool drawing = false;
+  for (std::size_t i = 0; i < line.odds.size() && i < data.minutes.size(); ++i) {
+    if (!line.odds[i]) {
+      drawing = false;
+      continue;
+    }
+    const double x = g.X(data.minutes[i]);
+    const double y = g.Y(*line.odds[i]);
+    if (drawing) {
+      cairo_line_to(cairo, x, y);
+    } else {
+      cairo_move_to(cairo, x, y);
+    }
+    drawing = true;
+  }
+  cairo_stroke(cairo);
+  if (data.minutes.size() > kMostMarkedTimes) return;
+  for (std::size_t i = 0; i < line.odds.size() && i < data.minutes.size(); ++i) {
+    if (!line.odds[i]) continue;
+    cairo_arc(cairo, g.X(data.minutes[i]), g.Y(*line.odds[i]), kPointRadius, 0, 2 * M_PI);
+    cairo_fill(cairo);
+  }
+}
+
+struct EndLabel {
+  std::size_t line;
+  double x;
+  double y;
+};
+
+// Each line's number beside its last point, moved apart where they would
+// overlap.
+void DrawEndLabels(cairo_t* cairo, const ChartData& data, const ChartGeometry& g) {
+  std::vector<EndLabel> labels;
+  for (std::size_t index = 0; index < data.lines.size(); ++index) {
+    const ChartLine& line = data.lines[index];
+    for (std::size_t i = std::min(line.odds.size(), data.minutes.size()); i-- > 0;) {
+      if (!line.odds[i]) continue;
+      labels.push_back({index, g.X(data.minutes[i]) + kLabelGap, g.Y(*line.odds[i])});
+      break;
+    }
+  }
+  std::stable_sort(labels.begin(), labels.end(),
+                   [](const EndLabel& a, const EndLabel& b) { return a.y < b.y; });
+  for (std::size_t i = 1; i < labels.size(); ++i) {
+    labels[i].y = std::max(labels[i].y, labels[i - 1].y + kLabelSpacing);
+  }
+  for (const EndLabel& label : labels) {
+    SetColour(cairo, LineColour(label.line));
+    const Text text(cairo, kLabelFont, data.lines[label.line].label);
+    text.DrawAt(label.x, label.y - text.height() / 2);
+  }
+}
+
+}  // namespace
+
+Rgb LineColour(std::size_t line) {
+  return kLineColours[line % kLineColours.size()];
+}
+
+double ChartGeometry::X(double minute) const {
+  return plotLeft + (minute - firstMinute) / (lastMinute - firstMinute) * (plotRight - plotLeft);
+}
+
+double ChartGeometry::Y(double odds) const {
+  const double low = std::log(lowestOdds);
+  const double high = std::log(highestOdds);
+  return plotBottom - (std::log(odds) - low) / (high - low) * (plotBottom - plotTop);
+}
+
+ChartGeometry LayOutChart(const ChartData& data) {
+  ChartGeometry g;
+  g.width = kWidth;
+  g.height = kHeight;
+  g.plotLeft = kMarginLeft;
+  g.plotTop = kMarginTop;
+  g.plotRight = kWidth - kMarginRight;
+  g.plotBottom = kHeight - kMarginBottom;
+
+  if (data.minutes.empty()) {
+    g.firstMinute = 0;
+    g.lastMinute = 2 * kMinutesPadding;
+  } else {
+    g.firstMinute = *std::min_element(data.minutes.begin(), data.minutes.end());
+    g.lastMinute = *std::max_element(data.minutes.begin(), data.minutes.end());
+  }
+  if (g.lastMinute <= g.firstMinute) {
+    g.firstMinute -= kMinutesPadding;
+    g.lastMinute += kMinutesPadding;
+  }
+
+  double lowest = 0;
+  double highest = 0;
+  for (const ChartLine& line : data.lines) {
+    for (const auto& odds : line.odds) {
+      if (!odds) continue;
+      lowest = lowest == 0 ? *odds : std::min(lowest, *odds);
+      highest = std::max(highest, *odds);
+    }
+  }
+  if (highest == 0) {
+    lowest = kLowestOddsShown;
+    highest = kEmptyChartHighest;
+  }
+  g.lowestOdds = std::max(kLowestOddsShown, lowest / kOddsPadding);
+  g.highestOdds = highest * kOddsPadding;
+  if (g.highestOdds <= g.lowestOdds) g.highestOdds = g.lowestOdds * kOddsPadding * kOddsPadding;
+  return g;
+}
+
+void DrawChart(cairo_t* cairo, const ChartData& data, const ChartGeometry& geometry) {
+  SetColour(cairo, kBackground);
+  cairo_paint(cairo);
+  DrawGrid(cairo, geometry);
+  for (std::size_t i = 0; i < data.lines.size(); ++i) DrawLine(cairo, data, geometry, i);
+  DrawEndLabels(cairo, data, geometry);
+  SetColour(cairo, kInk);
+  const Text title(cairo, kTitleFont, data.title);
+  title.DrawAt(geometry.plotLeft, (geometry.plotTop - title.height()) / 2);
+}
+
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct CairoDeleter {
+  void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+bool EndsWith(const std::string& text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         std::equal(ending.rbegin(), ending.rend(), text.rbegin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) ==
+                  std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+void Draw(cairo_surface_t* surface, const ChartData& data, const ChartGeometry& geometry) {
+  const std::unique_ptr<cairo_t, CairoDeleter> cairo(cairo_create(surface));
+  DrawChart(cairo.get(), data, geometry);
+}
+
+void Check(cairo_status_t status, const std::string& path) {
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw ChartError(path + ": " + cairo_status_to_string(status));
+  }
+}
+
+}  // namespace
+
+void WriteChart(const std::string& path, const ChartData& data) {
+  const ChartGeometry geometry = LayOutChart(data);
+  if (EndsWith(path, ".png")) {
+    const Surface surface(cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(geometry.width), static_cast<int>(geometry.height)));
+    Draw(surface.get(), data, geometry);
+    Check(cairo_surface_write_to_png(surface.get(), path.c_str()), path);
+  } else if (EndsWith(path, ".svg")) {
+    const Surface surface(cairo_svg_surface_create(path.c_str(), geometry.width, geometry.height));
+    Check(cairo_surface_status(surface.get()), path);
+    Draw(surface.get(), data, geometry);
+    cairo_surface_finish(surface.get());
+    Check(cairo_surface_status(surface.get()), path);
+  } else {
+    throw ChartError(path + ": the file name must end in .png or .svg");
+  }
+}

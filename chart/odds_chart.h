@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+// A chart of odds over the as-of times: odds on a log scale, one line per
+// horse or pair, each labelled with its number at its end.
+
+class ChartError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ChartLine {
+  std::string label;
+  // One per time of the chart; none where there are no odds.
+  std::vector<std::optional<double>> odds;
+};
+
+struct ChartData {
+  std::string title;  // UTF-8; Japanese is drawn in a CJK font
+  // The as-of times in minutes of the day, in order.
+  std::vector<int> minutes;
+  std::vector<ChartLine> lines;
+};
+
+struct Rgb {
+  double red;
+  double green;
+  double blue;
+};
+
+// The colour of the n-th line (from 0).
+Rgb LineColour(std::size_t line);
+
+// Where things fall on the chart, in pixels (PNG) or points (SVG).
+struct ChartGeometry {
+  double width = 0;
+  double height = 0;
+  double plotLeft = 0;
+  double plotTop = 0;
+  double plotRight = 0;
+  double plotBottom = 0;
+  double firstMinute = 0;
+  double lastMinute = 0;
+  double lowestOdds = 0;
+  double highestOdds = 0;
+
+  double X(double minute) const;
+  double Y(double odds) const;
+};
+
+ChartGeometry LayOutChart(const ChartData& data);
+
+// The one drawing routine of both formats.
+void DrawChart(cairo_t* cairo, const ChartData& data, const ChartGeometry& geometry);
+
+// Writes a PNG or an SVG, by the file name's ending (.png, .svg);
+// ChartError for another ending or a file that cannot be written.
+void WriteChart(const std::string& path, const ChartData& data);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "history/odds_rows.h"
+#include "history/sqlite_db.h"
+
+// The key of a file's latest hash: its type letter and base name.
+std::string LatestHashKey(std::string_view baseName, OddsFileKind kind);
+using LatestHashes = std::unordered_map<std::string, std::string>;
+
+// The history database: races, their snapshots and the snapshots' odds
+// rows (docs/history-schema.md). Opening checks the schema's version: a
+// database of a newer version is refused and left as it is.
+class HistoryStore {
+ public:
+  static constexpr int kSchemaVersion = 1;
+
+  // `create`: make the file (and its directory) and the schema when missing;
+  // otherwise a missing file is refused.
+  HistoryStore(const std::string& path, bool create);
+
+  const std::string& path() const { return path_; }
+  SqliteDb& db() { return db_; }
+
+  // The SHA-256 of the latest snapshot of each kind of file under each base
+  // name, whatever its date, by LatestHashKey.
+  LatestHashes LoadLatestHashes();
+
+  // Adds one snapshot and its rows; the caller holds the transaction.
+  void AddSnapshot(std::string_view baseName, const FileReading& reading, std::string_view sha256,
+                   std::int64_t size, std::string_view recordedAt);
+
+ private:
+  void CreateOrCheckSchema(bool create);
+  std::int64_t SingleInteger(std::string_view sql);
+  std::int64_t RaceId(std::string_view baseName, const RaceHeader& header);
+
+  std::string path_;
+  SqliteDb db_;
+  std::optional<SqliteStatement> setLatest_;
+  std::optional<SqliteStatement> findRace_;
+  std::optional<SqliteStatement> addRace_;
+  std::optional<SqliteStatement> updateRace_;
+  std::optional<SqliteStatement> addSnapshot_;
+  std::optional<SqliteStatement> addOdds_;
+};
+
+// $XDG_DATA_HOME/tarvex/history.sqlite, or ~/.local/share/tarvex/... when
+// XDG_DATA_HOME is unset or empty.
+std::string DefaultHistoryPath();
+
+// Now in UTC as "YYYY-MM-DDTHH:MM:SS.mmmZ".
+std::string UtcTimestampNow();

@@ -1,0 +1,140 @@
+#include "history/sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace {
+
+// A writer holds the lock for one pass; a reader or a second writer waits
+// this long for it before giving up.
+constexpr int kBusyTimeoutMs = 30000;
+
+[[noreturn]] void Fail(sqlite3* db, std::string_view what) {
+  throw HistoryError(std::string(what) + ": " +
+                     (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+int TextLength(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw HistoryError("text too long for the database");
+  }
+  return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+void SqliteStatement::Finalizer::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql.data(), TextLength(sql), &raw, nullptr) != SQLITE_OK) {
+    Fail(db, "cannot prepare a statement");
+  }
+  statement_.reset(raw);
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
+  if (sqlite3_bind_int64(statement_.get(), index, value) != SQLITE_OK) Fail(db_, "cannot bind");
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, double value) {
+  if (sqlite3_bind_double(statement_.get(), index, value) != SQLITE_OK) Fail(db_, "cannot bind");
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
+  if (sqlite3_bind_text(statement_.get(), index, text.data(), TextLength(text), SQLITE_TRANSIENT) !=
+      SQLITE_OK) {
+    Fail(db_, "cannot bind");
+  }
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::BindNull(int index) {
+  if (sqlite3_bind_null(statement_.get(), index) != SQLITE_OK) Fail(db_, "cannot bind");
+  return *this;
+}
+
+bool SqliteStatement::Step() {
+  const int result = sqlite3_step(statement_.get());
+  if (result == SQLITE_ROW) return true;
+  if (result == SQLITE_DONE) return false;
+  Fail(db_, "database error");
+}
+
+void SqliteStatement::Run() {
+  Step();
+  Reset();
+}
+
+void SqliteStatement::Reset() {
+  sqlite3_reset(statement_.get());
+  sqlite3_clear_bindings(statement_.get());
+}
+
+bool SqliteStatement::IsNull(int column) const {
+  return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+std::int64_t SqliteStatement::Int(int column) const {
+  return sqlite3_column_int64(statement_.get(), column);
+}
+
+double SqliteStatement::Real(int column) const {
+  return sqlite3_column_double(statement_.get(), column);
+}
+
+std::string SqliteStatement::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(statement_.get(), column);
+  if (text == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<std::size_t>(sqlite3_column_bytes(statement_.get(), column)));
+}
+
+void SqliteDb::Closer::operator()(sqlite3* db) const {
+  sqlite3_close(db);
+}
+
+SqliteDb::SqliteDb(const std::string& path, bool create) {
+  sqlite3* raw = nullptr;
+  // One thread uses a connection: SQLite's own locking of it is not needed.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  const int result = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  db_.reset(raw);
+  if (result != SQLITE_OK) Fail(raw, "cannot open " + path);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+}
+
+void SqliteDb::Exec(std::string_view sql) {
+  const std::string statement(sql);
+  if (sqlite3_exec(db_.get(), statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fail(db_.get(), "database error");
+  }
+}
+
+std::int64_t SqliteDb::LastInsertId() const {
+  return sqlite3_last_insert_rowid(db_.get());
+}
+
+SqliteTransaction::SqliteTransaction(SqliteDb& db) : db_(db) {
+  db_.Exec("BEGIN IMMEDIATE");
+}
+
+SqliteTransaction::~SqliteTransaction() {
+  if (!open_) return;
+  try {
+    db_.Exec("ROLLBACK");
+  } catch (const HistoryError&) {
+    // A failed rollback leaves SQLite to undo the transaction when the
+    // database closes; nothing better can be done in a destructor.
+  }
+}
+
+void SqliteTransaction::Commit() {
+  db_.Exec("COMMIT");
+  open_ = false;
+}

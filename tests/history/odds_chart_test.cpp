@@ -1,0 +1,121 @@
+#include "chart/odds_chart.h"
+
+#include "chart/font_cache_suppressions.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+
+// Three lines over five times, far enough apart that none covers another's
+// points; the middle one has no odds at its third time.
+ChartData ThreeLines() {
+  ChartData data;
+  data.title = "2024年11月24日 東京 11R ジャパンカップ（Ｇ１） 単勝";
+  data.minutes = {9 * 60 + 30, 10 * 60, 11 * 60, 12 * 60 + 15, 15 * 60 + 37};
+  data.lines = {
+      {"17", {7.5, 6.8, 6.1, 5.0, 4.0}},
+      {"6", {20.0, 24.0, std::nullopt, 30.0, 33.0}},
+      {"3", {120.0, 95.0, 80.0, 70.0, 53.7}},
+  };
+  return data;
+}
+
+struct Pixel {
+  double red;
+  double green;
+  double blue;
+};
+
+Pixel PixelAt(cairo_surface_t* image, double x, double y) {
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const auto column = static_cast<int>(std::floor(x));
+  const auto row = static_cast<int>(std::floor(y));
+  std::uint32_t argb = 0;
+  std::memcpy(&argb, data + row * stride + column * 4, sizeof argb);
+  return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0};
+}
+
+bool Near(const Pixel& pixel, const Rgb& colour) {
+  constexpr double kTolerance = 0.05;
+  return std::abs(pixel.red - colour.red) < kTolerance &&
+         std::abs(pixel.green - colour.green) < kTolerance &&
+         std::abs(pixel.blue - colour.blue) < kTolerance;
+}
+
+// A line two pixels wide covers one pixel whole within a pixel of any point
+// on its middle.
+bool ColourWithinAPixel(cairo_surface_t* image, double x, double y, const Rgb& colour) {
+  for (int dx = -1; dx <= 1; ++dx) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      if (Near(PixelAt(image, x + dx, y + dy), colour)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(OddsChart, PngOfItsSizeWithEachLineAtItsPoints) {
+  TempDir dir;
+  const std::string path = dir.str() + "/chart.png";
+  const ChartData data = ThreeLines();
+  WriteChart(path, data);
+  const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
+      cairo_image_surface_create_from_png(path.c_str()));
+  ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+  const ChartGeometry g = LayOutChart(data);
+  EXPECT_EQ(cairo_image_surface_get_width(image.get()), static_cast<int>(g.width));
+  EXPECT_EQ(cairo_image_surface_get_height(image.get()), static_cast<int>(g.height));
+  // The axes span the odds shown, on a log scale: a factor of ten is the
+  // same height anywhere on it.
+  EXPECT_NEAR(g.Y(g.lowestOdds), g.plotBottom, 1e-9);
+  EXPECT_NEAR(g.Y(g.highestOdds), g.plotTop, 1e-9);
+  EXPECT_NEAR(g.X(data.minutes.front()), g.plotLeft, 1e-9);
+  EXPECT_NEAR(g.X(data.minutes.back()), g.plotRight, 1e-9);
+  EXPECT_LT(g.lowestOdds, 4.0);
+  EXPECT_GT(g.highestOdds, 120.0);
+  EXPECT_NEAR(g.Y(5) - g.Y(50), g.Y(10) - g.Y(100), 1e-9);
+  EXPECT_LT(g.Y(data.lines[2].odds[0].value()), g.Y(data.lines[0].odds[4].value()));
+
+  cairo_surface_flush(image.get());
+  for (std::size_t line = 0; line < data.lines.size(); ++line) {
+    const Rgb colour = LineColour(line);
+    const auto& odds = data.lines[line].odds;
+    for (std::size_t i = 0; i < data.minutes.size(); ++i) {
+      if (!odds[i]) continue;
+      SCOPED_TRACE(data.lines[line].label + " at point " + std::to_string(i));
+      const double x = g.X(data.minutes[i]);
+      const double y = g.Y(*odds[i]);
+      EXPECT_TRUE(Near(PixelAt(image.get(), x, y), colour));
+      // Halfway to the next point, on the straight line between them.
+      if (i + 1 < odds.size() && odds[i + 1]) {
+        const double midX = (x + g.X(data.minutes[i + 1])) / 2;
+        const double midY = (y + g.Y(*odds[i + 1])) / 2;
+        EXPECT_TRUE(ColourWithinAPixel(image.get(), midX, midY, colour));
+      }
+    }
+  }
+  // Where the middle line has no odds, nothing of it is drawn: the plot's
+  // background shows above and below its neighbours' points.
+  const double gapX = g.X(data.minutes[2]);
+  const Pixel gap = PixelAt(image.get(), gapX, g.Y(27.0));
+  EXPECT_GT(gap.red + gap.green + gap.blue, 2.5);
+}
+
+TEST(OddsChart, RefusesAnotherKindOfFile) {
+  TempDir dir;
+  EXPECT_THROW(WriteChart(dir.str() + "/chart.jpg", ThreeLines()), ChartError);
+  EXPECT_THROW(WriteChart(dir.str() + "/missing/chart.png", ThreeLines()), ChartError);
+}
+
+}  // namespace

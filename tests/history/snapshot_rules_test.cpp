@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "history/odds_file_reading.h"
+#include "history/record_pass.h"
+#include "tests/history/history_test_support.h"
+
+namespace {
+
+using history_test::Reading;
+using history_test::UBytes;
+using history_test::Workspace;
+using history_test::ZBytes;
+
+constexpr const char* kZ = "ZO0511.QXT";
+constexpr const char* kU = "UO0511.QXT";
+
+struct Counts {
+  std::int64_t z = 0;
+  std::int64_t u = 0;
+  std::int64_t races = 0;
+  friend bool operator==(const Counts&, const Counts&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+  return out << "{Z " << c.z << ", U " << c.u << ", races " << c.races << "}";
+}
+
+Counts CountsOf(HistoryStore& store) {
+  return {history_test::QueryInteger(store, "SELECT count(*) FROM snapshot WHERE file = 'Z'"),
+          history_test::QueryInteger(store, "SELECT count(*) FROM snapshot WHERE file = 'U'"),
+          history_test::QueryInteger(store, "SELECT count(*) FROM race")};
+}
+
+// After a first pass over the race at 15:00, a change to the files (and
+// maybe another between the two looks of the next pass); then what the
+// next pass adds, and what a pass after that adds once `settle` has run.
+struct SnapshotCase {
+  const char* name;
+  std::function<void(const Workspace&)> change;
+  std::function<void(const Workspace&)> betweenLooks;
+  Counts added;
+  std::function<void(const Workspace&)> settle;
+  Counts addedOnceSettled;
+};
+
+const Reading kFirst{};
+const Reading kLater{.minute = 5, .winShift = 0.3};
+
+const SnapshotCase kCases[] = {
+    {"unchanged contents", [](const Workspace&) {}, nullptr, {0, 0, 0}, nullptr, {}},
+    {"the same contents written again",
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kFirst)); },
+     nullptr,
+     {0, 0, 0},
+     nullptr,
+     {}},
+    {"a change in Z only",
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater)); },
+     nullptr,
+     {1, 0, 0},
+     nullptr,
+     {}},
+    {"a change in U only",
+     [](const Workspace& w) { w.Write(kU, UBytes(kLater)); },
+     nullptr,
+     {0, 1, 0},
+     nullptr,
+     {}},
+    {"both rewritten in place",
+     [](const Workspace& w) {
+       w.Overwrite(kZ, ZBytes(kLater));
+       w.Overwrite(kU, UBytes(kLater));
+     },
+     nullptr,
+     {1, 1, 0},
+     nullptr,
+     {}},
+    {"a Z file cut mid-write, then finished",
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater).substr(0, 300)); },
+     nullptr,
+     {0, 0, 0},
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater)); },
+     {1, 0, 0}},
+    {"a U file cut inside a record",
+     [](const Workspace& w) { w.Write(kU, UBytes(kLater).substr(0, 143 + 12 * 40 + 7)); },
+     nullptr,
+     {0, 0, 0},
+     [](const Workspace& w) { w.Write(kU, UBytes(kLater)); },
+     {0, 1, 0}},
+    {"a file changing between the two looks",
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater)); },
+     [](const Workspace& w) { w.Write(kZ, ZBytes({.minute = 6, .winShift = 0.6})); },
+     {0, 0, 0},
+     [](const Workspace&) {},
+     {1, 0, 0}},
+    {"a race of a new date under an old base name",
+     [](const Workspace& w) {
+       w.Write(kZ, ZBytes({.day = 30}));
+       w.Write(kU, UBytes({.day = 30}));
+     },
+     nullptr,
+     {1, 1, 1},
+     nullptr,
+     {}},
+};
+
+TEST(SnapshotRules, Table) {
+  for (const SnapshotCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace w;
+    w.Write(kZ, ZBytes(kFirst));
+    w.Write(kU, UBytes(kFirst));
+    HistoryStore store(w.dbPath(), true);
+    RecordOptions options;
+    options.settleWait = std::chrono::milliseconds(0);
+    const PassResult first = RecordPass(store, {w.dataDir()}, options);
+    ASSERT_EQ(first.recorded, 2);
+    const Counts before = CountsOf(store);
+    ASSERT_EQ(before, (Counts{1, 1, 1}));
+
+    c.change(w);
+    if (c.betweenLooks) options.betweenLooks = [&] { c.betweenLooks(w); };
+    RecordPass(store, {w.dataDir()}, options);
+    const Counts after = CountsOf(store);
+    EXPECT_EQ(after,
+              (Counts{before.z + c.added.z, before.u + c.added.u, before.races + c.added.races}));
+    if (!c.settle) continue;
+
+    c.settle(w);
+    options.betweenLooks = nullptr;
+    RecordPass(store, {w.dataDir()}, options);
+    const Counts settled = CountsOf(store);
+    EXPECT_EQ(settled, (Counts{after.z + c.addedOnceSettled.z, after.u + c.addedOnceSettled.u,
+                               after.races + c.addedOnceSettled.races}));
+  }
+}
+
+TEST(SnapshotRules, ASnapshotHoldsTheFileAsTheReadersReadIt) {
+  Workspace w;
+  w.Write(kZ, ZBytes({.hour = 14, .minute = 52}));
+  HistoryStore store(w.dbPath(), true);
+  RecordPass(store, {w.dataDir()},
+             {.settleWait = std::chrono::milliseconds(0), .betweenLooks = nullptr});
+  SqliteStatement snapshot = store.db().Prepare(
+      "SELECT s.hour, s.minute, s.horse_count, length(s.sha256), r.year, r.month, r.day, "
+      "r.place, r.race_number, r.name1 FROM snapshot s JOIN race r ON r.id = s.race_id");
+  ASSERT_TRUE(snapshot.Step());
+  EXPECT_EQ(snapshot.Int(0), 14);
+  EXPECT_EQ(snapshot.Int(1), 52);
+  EXPECT_EQ(snapshot.Int(2), history_test::kHorses);
+  EXPECT_EQ(snapshot.Int(3), 64);
+  EXPECT_EQ(snapshot.Int(4), 2024);
+  EXPECT_EQ(snapshot.Int(5), 11);
+  EXPECT_EQ(snapshot.Int(6), 24);
+  EXPECT_EQ(snapshot.Text(7), "東京");
+  EXPECT_EQ(snapshot.Int(8), 11);
+  EXPECT_EQ(snapshot.Text(9), "ジャパンカップ");
+
+  // Horse 3: win 3.5, place 1.3 to 2.3; the 28 bracket pairs from 1-1.
+  SqliteStatement rows = store.db().Prepare(
+      "SELECT bet, count(*), sum(first = 3 AND bet = 'win' AND odds = 3.5), "
+      "sum(first = 3 AND bet = 'place' AND odds = 1.3 AND odds_max = 2.3), "
+      "sum(second IS NULL), sum(odds_max IS NULL) FROM odds GROUP BY bet ORDER BY bet");
+  ASSERT_TRUE(rows.Step());
+  EXPECT_EQ(rows.Text(0), "bracket_quinella");
+  EXPECT_EQ(rows.Int(1), 28);
+  EXPECT_EQ(rows.Int(4), 0);
+  EXPECT_EQ(rows.Int(5), 28);
+  ASSERT_TRUE(rows.Step());
+  EXPECT_EQ(rows.Text(0), "place");
+  EXPECT_EQ(rows.Int(1), history_test::kHorses);
+  EXPECT_EQ(rows.Int(3), 1);
+  EXPECT_EQ(rows.Int(4), history_test::kHorses);
+  EXPECT_EQ(rows.Int(5), 0);
+  ASSERT_TRUE(rows.Step());
+  EXPECT_EQ(rows.Text(0), "win");
+  EXPECT_EQ(rows.Int(1), history_test::kHorses);
+  EXPECT_EQ(rows.Int(2), 1);
+  EXPECT_FALSE(rows.Step());
+}
+
+TEST(SnapshotRules, WholeLayoutByTheReadersCount) {
+  const std::string z = ZBytes({});
+  const std::string u = UBytes({});
+  const std::size_t zWhole = 143 + 18 * 18 + 28 * 10;
+  ASSERT_EQ(z.size(), zWhole);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    OddsFileKind kind;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"Z as written", z, OddsFileKind::Z, true},
+      {"Z with CR LF line ends", odds_maker::WithCrLfLineEnds(z), OddsFileKind::Z, true},
+      {"Z with a line end after the last record", z + "\r\n", OddsFileKind::Z, true},
+      {"Z without its last bracket record", z.substr(0, zWhole - 10), OddsFileKind::Z, false},
+      {"Z cut inside a record", z.substr(0, zWhole - 4), OddsFileKind::Z, false},
+      {"Z cut in the horse slots", z.substr(0, 300), OddsFileKind::Z, false},
+      {"Z ended by a Ctrl-Z in a record", odds_maker::WithCtrlZAt(z, zWhole - 3), OddsFileKind::Z,
+       false},
+      {"Z with a Ctrl-Z after it", z + "\x1a", OddsFileKind::Z, true},
+      {"U as written", u, OddsFileKind::U, true},
+      {"U cut to its header", u.substr(0, 143), OddsFileKind::U, false},
+      {"U one record short", u.substr(0, u.size() - 12), OddsFileKind::U, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HoldsWholeLayout(c.bytes, c.kind, history_test::kHorses), c.whole) << c.name;
+  }
+  // No horses: the header alone is a whole U file, the slots a whole Z file.
+  EXPECT_TRUE(HoldsWholeLayout(u.substr(0, 143), OddsFileKind::U, 0));
+  EXPECT_TRUE(HoldsWholeLayout(z.substr(0, 143 + 18 * 18), OddsFileKind::Z, 0));
+}
+
+}  // namespace
