@@ -5,7 +5,8 @@
 #                     package and run it unpacked, then the tests again
 #                     under AddressSanitizer and UndefinedBehaviorSanitizer,
 #                     then each fuzzer for 40 seconds
-#   ./build.sh build  build only (build/app/tarvex, build/cli/tarvex-odds)
+#   ./build.sh build  build only (build/app/tarvex, build/cli/tarvex-odds,
+#                     build/tools/make-demo-day)
 #   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
 #                     this directory (build-package/, no tests)
 set -euo pipefail
@@ -13,7 +14,8 @@ cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
-          lintian luit locales nlohmann-json3-dev libcsv-dev python3-jsonschema)
+          lintian luit locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
+          nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk)
 
 install_missing_packages() {
   local missing=()
@@ -96,7 +98,7 @@ case "${1:-demo}" in
   build)
     install_missing_packages
     configure build
-    cmake --build build -j "$(jobs)" --target tarvex tarvex-odds
+    cmake --build build -j "$(jobs)" --target tarvex tarvex-odds make-demo-day
     ;;
   package)
     install_missing_packages

@@ -9,3 +9,7 @@
 void AddExportCommand(CLI::App& app, int& status);
 void AddImportCommand(CLI::App& app, int& status);
 void AddCheckCommand(CLI::App& app, int& status);
+// The odds history: record readings into SQLite, show them, chart them.
+void AddRecordCommand(CLI::App& app, int& status);
+void AddHistoryCommand(CLI::App& app, int& status);
+void AddChartCommand(CLI::App& app, int& status);

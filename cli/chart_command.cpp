@@ -1,0 +1,90 @@
+#include "cli/commands.h"
+
+#include "chart/odds_chart.h"
+#include "cli/command_failure.h"
+#include "cli/history_access.h"
+
+namespace {
+
+constexpr int kMinutesPerHour = 60;
+
+struct ChartArguments {
+  std::string db;
+  std::string date;
+  std::string bet = "win";
+  std::size_t top = 8;
+  std::string output;
+  std::string race;
+};
+
+std::string_view BetTitle(Bet bet) {
+  switch (bet) {
+    case Bet::Win:
+      return "単勝";
+    case Bet::Place:
+      return "複勝";
+    case Bet::BracketQuinella:
+      return "枠連";
+    case Bet::Quinella:
+      return "馬連";
+  }
+  return {};
+}
+
+ChartData ChartOf(const OddsHistory& history, std::size_t top) {
+  ChartData data;
+  data.title = RaceTitle(history.race) + " " + std::string(BetTitle(history.bet));
+  for (const HistoryRow& row : history.rows) {
+    data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
+  }
+  for (const std::size_t column : MostPopularColumns(history, top)) {
+    ChartLine line;
+    line.label = ColumnLabel(history.columns[column]);
+    for (const HistoryRow& row : history.rows) line.odds.push_back(row.odds[column]);
+    data.lines.push_back(std::move(line));
+  }
+  return data;
+}
+
+void Run(const ChartArguments& arguments) {
+  const std::optional<RaceDate> date = DateOption(arguments.date);
+  const Bet bet = *BetFromName(arguments.bet);
+  const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
+  OddsHistory history;
+  try {
+    const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
+    history = LoadHistoryOrFail(*store, race, bet);
+  } catch (const HistoryError& error) {
+    throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
+  }
+  try {
+    WriteChart(arguments.output, ChartOf(history, arguments.top));
+  } catch (const ChartError& error) {
+    throw CommandFailure(CommandFailure::kFileProblem, error.what());
+  }
+}
+
+}  // namespace
+
+void AddChartCommand(CLI::App& app, int& status) {
+  auto arguments = std::make_shared<ChartArguments>();
+  CLI::App* command = app.add_subcommand(
+      "chart",
+      "Draw a race's recorded odds over the as-of times (log scale), one line per horse or pair, "
+      "as a PNG or an SVG.");
+  command->add_option("--db", arguments->db, "The history database (default as for record)");
+  command->add_option("--date", arguments->date,
+                      "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
+  command->add_option("--bet", arguments->bet, "Which odds (default: win)")
+      ->check(CLI::IsMember({"win", "quinella", "bracket_quinella"}));
+  command
+      ->add_option("--top", arguments->top,
+                   "How many lines: the most popular at the last snapshot (default: 8)")
+      ->check(CLI::Range(1, 153));
+  command->add_option("-o,--output", arguments->output, "FILE.png or FILE.svg")->required();
+  command
+      ->add_option("RACE", arguments->race,
+                   "A race's base name (O0511.QXT) or the path of its Z or U file")
+      ->required();
+  command->callback([arguments, &status] { status = RunCommand([&] { Run(*arguments); }); });
+}

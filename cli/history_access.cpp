@@ -1,0 +1,50 @@
+#include "cli/history_access.h"
+
+#include "cli/command_failure.h"
+
+std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create) {
+  const std::string path = dbOption.empty() ? DefaultHistoryPath() : dbOption;
+  try {
+    return std::make_unique<HistoryStore>(path, create);
+  } catch (const HistoryError& error) {
+    throw CommandFailure(CommandFailure::kFileProblem, error.what());
+  }
+}
+
+std::optional<RaceDate> DateOption(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const std::optional<RaceDate> date = ParseRaceDate(text);
+  if (!date) throw CommandFailure(CommandFailure::kBadInput, "--date " + text + ": not YYYY-MM-DD");
+  return date;
+}
+
+RecordedRace FindRaceOrFail(HistoryStore& store, const std::string& raceArgument,
+                            const std::optional<RaceDate>& date) {
+  const std::string baseName = BaseNameOfRaceArgument(raceArgument);
+  std::optional<RecordedRace> race = FindRecordedRace(store, baseName, date);
+  if (!race) {
+    std::string message = store.path() + ": no race " + baseName + " recorded";
+    if (date) message += " on " + FormatRaceDate(*date);
+    throw CommandFailure(CommandFailure::kBadInput, message);
+  }
+  return *race;
+}
+
+OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, Bet bet) {
+  OddsHistory history = LoadOddsHistory(store, race, bet);
+  if (history.rows.empty()) {
+    throw CommandFailure(CommandFailure::kBadInput,
+                         store.path() + ": no " + std::string(BetName(bet)) + " odds of " +
+                             race.baseName + " on " + FormatRaceDate(race.date) +
+                             " recorded (its " + OddsFileLetter(FileOfBet(bet)) +
+                             " file was never read)");
+  }
+  return history;
+}
+
+std::string RaceTitle(const RecordedRace& race) {
+  const std::string& name = race.name[0].empty() ? race.name[1] : race.name[0];
+  return std::to_string(race.date.year) + "年" + std::to_string(race.date.month) + "月" +
+         std::to_string(race.date.day) + "日 " + race.place + " " +
+         std::to_string(race.raceNumber) + "R " + name;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "history/history_query.h"
+#include "history/history_store.h"
+
+// What the history and chart subcommands share: the database, the race
+// asked for, and the failures they end with.
+std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create);
+
+// --date, checked; none when not given.
+std::optional<RaceDate> DateOption(const std::string& text);
+
+RecordedRace FindRaceOrFail(HistoryStore& store, const std::string& raceArgument,
+                            const std::optional<RaceDate>& date);
+
+// The race's odds of one bet; a race without any fails.
+OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, Bet bet);
+
+// "2024年11月24日 東京 11R ジャパンカップ（Ｇ１）": the name is the first
+// name part, or the second where the first is blank.
+std::string RaceTitle(const RecordedRace& race);

@@ -1,0 +1,63 @@
+#include "cli/commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+#include "cli/command_failure.h"
+#include "cli/history_access.h"
+#include "cli/history_formats.h"
+
+namespace {
+
+struct HistoryArguments {
+  std::string db;
+  std::string date;
+  std::string bet = "win";
+  std::string format = "table";
+  bool all = false;
+  std::string race;
+};
+
+void Run(const HistoryArguments& arguments) {
+  const std::optional<RaceDate> date = DateOption(arguments.date);
+  const Bet bet = *BetFromName(arguments.bet);
+  const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
+  try {
+    const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
+    const OddsHistory history = LoadHistoryOrFail(*store, race, bet);
+    if (arguments.format == "csv") {
+      WriteHistoryCsv(std::cout, history);
+    } else if (arguments.format == "json") {
+      WriteHistoryJson(std::cout, history);
+    } else {
+      WriteHistoryTable(std::cout, history, arguments.all);
+    }
+  } catch (const HistoryError& error) {
+    throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+void AddHistoryCommand(CLI::App& app, int& status) {
+  auto arguments = std::make_shared<HistoryArguments>();
+  CLI::App* command = app.add_subcommand(
+      "history",
+      "Show a race's recorded odds: one row per snapshot, one column per horse or pair.");
+  command->add_option("--db", arguments->db, "The history database (default as for record)");
+  command->add_option("--date", arguments->date,
+                      "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
+  command->add_option("--bet", arguments->bet, "Which odds (default: win)")
+      ->check(CLI::IsMember({"win", "place", "bracket_quinella", "quinella"}));
+  command
+      ->add_option("--format", arguments->format,
+                   "table (80 columns: the ten most popular at the last snapshot), csv or json")
+      ->check(CLI::IsMember({"table", "csv", "json"}));
+  command->add_flag("--all", arguments->all, "table: every horse or pair, however wide");
+  command
+      ->add_option("RACE", arguments->race,
+                   "A race's base name (O0511.QXT) or the path of its Z or U file")
+      ->required();
+  command->callback([arguments, &status] { status = RunCommand([&] { Run(*arguments); }); });
+}

@@ -1,0 +1,89 @@
+#include "cli/commands.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "cli/command_failure.h"
+#include "cli/history_access.h"
+#include "history/record_pass.h"
+#include "history/stop_signal.h"
+#include "history/watch_loop.h"
+#include "host/dos_path.h"
+
+namespace {
+
+struct RecordArguments {
+  std::string db;
+  bool watch = false;
+  bool poll = false;
+  int settleMs = 200;
+  std::vector<std::string> dataDirs;
+};
+
+void CheckDirectories(const std::vector<std::string>& dataDirs) {
+  for (const std::string& dir : dataDirs) {
+    const std::optional<std::string> hostPath = ResolveDosPath(dir);
+    std::error_code error;
+    if (!hostPath || !std::filesystem::is_directory(*hostPath, error)) {
+      throw CommandFailure(CommandFailure::kFileProblem, dir + ": no such directory");
+    }
+  }
+}
+
+void Report(const PassResult& result) {
+  for (const std::string& problem : result.problems)
+    std::cerr << "tarvex-odds: " << problem << '\n';
+  std::cout << "recorded " << result.recorded << ", unchanged " << result.unchanged
+            << ", still being written " << result.unsettled << std::endl;
+}
+
+void Run(const RecordArguments& arguments) {
+  CheckDirectories(arguments.dataDirs);
+  const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, true);
+  // Installed for a single pass too, so that a signal never cuts one short.
+  const StopSignal stop;
+  try {
+    RecordOptions record;
+    record.settleWait = std::chrono::milliseconds(arguments.settleMs);
+    if (arguments.watch) {
+      WatchOptions options;
+      options.record = record;
+      options.forcePolling = arguments.poll;
+      options.onPass = [](const PassResult& result) {
+        if (result.recorded > 0 || !result.problems.empty()) Report(result);
+      };
+      WatchAndRecord(*store, arguments.dataDirs, options, stop);
+    } else {
+      Report(RecordPass(*store, arguments.dataDirs, record));
+    }
+  } catch (const HistoryError& error) {
+    throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
+  }
+}
+
+}  // namespace
+
+void AddRecordCommand(CLI::App& app, int& status) {
+  auto arguments = std::make_shared<RecordArguments>();
+  CLI::App* command = app.add_subcommand(
+      "record",
+      "Store a snapshot of every race whose Z or U file changed since its last snapshot. A file "
+      "still being written (cut short, or changing between two looks 200 ms apart) is left for "
+      "the next pass.");
+  command->add_option("--db", arguments->db,
+                      "The history database (default: $XDG_DATA_HOME/tarvex/history.sqlite, "
+                      "~/.local/share/tarvex/history.sqlite when XDG_DATA_HOME is unset); made "
+                      "with its directory when missing");
+  command->add_flag("--watch", arguments->watch,
+                    "Keep running and record every change; SIGINT or SIGTERM ends it after the "
+                    "pass in progress");
+  command->add_flag("--poll", arguments->poll,
+                    "With --watch: look every 2 s instead of waiting for inotify's news");
+  command
+      ->add_option("--settle-ms", arguments->settleMs,
+                   "How far apart the two looks at a changed file are, in milliseconds "
+                   "(default: 200); 0 for files that are only ever renamed into place")
+      ->check(CLI::Range(0, 60000));
+  command->add_option("DATA_DIR", arguments->dataDirs, "Directories of odds files")->required();
+  command->callback([arguments, &status] { status = RunCommand([&] { Run(*arguments); }); });
+}
