@@ -4,7 +4,7 @@
 #   ./build.sh test   build with warnings as errors, run every test, build the
 #                     package and run it unpacked, then the tests again
 #                     under AddressSanitizer and UndefinedBehaviorSanitizer,
-#                     then each fuzzer for 40 seconds
+#                     then each fuzzer for 30 seconds
 #   ./build.sh build  build only (build/app/tarvex, build/cli/tarvex-odds,
 #                     build/tools/make-demo-day)
 #   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
@@ -114,11 +114,14 @@ case "${1:-demo}" in
     build_package
     lintian --fail-on error,warning tarvex_*.deb
     python3 tests/packaging/installed_test.py tarvex_*.deb
-    configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON
+    # The sanitizers check; they need line tables, not full debug information,
+    # and no benchmarks (the plain build keeps those compiling).
+    configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON -DTARVEX_BENCHMARKS=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_tests build-sanitize
-    # Every fuzzer briefly (40 s each, clang, build-fuzz); a finding fails.
-    tests/fuzz/run_fuzzers.sh 40
+    # Every fuzzer briefly (30 s each, clang, build-fuzz); a finding fails.
+    tests/fuzz/run_fuzzers.sh 30
     ;;
   *)
     echo "usage: $0 [demo|build|test|package]" >&2

@@ -1,6 +1,9 @@
 # Every target of the project gets its compile options here, so none is
 # built differently by accident.
 option(TARVEX_WERROR "Treat compiler warnings as errors" OFF)
+# The benchmarks are built with the tests and run by hand; a build that only
+# checks (the sanitizers') can leave them out.
+option(TARVEX_BENCHMARKS "Build the benchmarks" ON)
 option(TARVEX_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 
 option(TARVEX_FUZZ "Build the libFuzzer harnesses (clang only; see cmake/TarvexFuzz.cmake)" OFF)
