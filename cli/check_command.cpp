@@ -28,8 +28,8 @@ std::string TableRow(const odds_io::RaceCheck& race, const odds_io::PoolCheck& p
   FixedText<16> takeout("-");
   if (pool.takeout) takeout.Format("%.1f%%", *pool.takeout * kPercent);
   row.Format("%-16s %-16s %5d %10.4f %8s %6.1f%%\n", race.race.c_str(),
-             std::string(odds_io::BetName(pool.bet)).c_str(), pool.odds, pool.inverseSum,
-             takeout.c_str(), pool.usualTakeout * kPercent);
+             std::string(BetName(pool.bet)).c_str(), pool.odds, pool.inverseSum, takeout.c_str(),
+             pool.usualTakeout * kPercent);
   return std::string(row.view());
 }
 
@@ -37,7 +37,7 @@ odds_io::Json CheckToJson(const odds_io::RaceCheck& race) {
   using odds_io::Json;
   Json pools = Json::array();
   for (const odds_io::PoolCheck& pool : race.pools) {
-    pools.push_back(Json{{"pool", odds_io::BetName(pool.bet)},
+    pools.push_back(Json{{"pool", BetName(pool.bet)},
                          {"odds", pool.odds},
                          {"inverse_sum", pool.inverseSum},
                          {"takeout", pool.takeout ? Json(*pool.takeout) : Json(nullptr)},

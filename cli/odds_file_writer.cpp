@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "catalog/odds_file_reader.h"
-#include "cli/cp932_text.h"
 #include "host/dos_dir.h"
+#include "race/cp932_text.h"
 #include "text/fixed_text.h"
 
 namespace odds_io {

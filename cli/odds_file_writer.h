@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/race_record.h"
+#include "race/race_record.h"
 
 namespace odds_io {
 

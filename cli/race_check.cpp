@@ -127,12 +127,12 @@ RaceCheck CheckRace(const RaceRecord& race) {
   RaceCheck check;
   check.race = race.race;
   if (race.z) {
-    PoolSum win(Bet::kWin, kWinTakeout);
+    PoolSum win(Bet::Win, kWinTakeout);
     for (const HorseOdds& h : race.z->horses) {
       win.Add(h.win, "horse " + std::to_string(h.horse), check.flags);
     }
     check.pools.push_back(win.Done(check.flags));
-    PoolSum bracket(Bet::kBracketQuinella, kPairTakeout);
+    PoolSum bracket(Bet::BracketQuinella, kPairTakeout);
     for (const PairOdds& p : race.z->bracketQuinella) {
       bracket.Add(p.odds, PairName(p.first, p.second), check.flags);
     }
@@ -140,7 +140,7 @@ RaceCheck CheckRace(const RaceRecord& race) {
     CheckHorses(*race.z, check.flags);
   }
   if (race.u) {
-    PoolSum quinella(Bet::kQuinella, kPairTakeout);
+    PoolSum quinella(Bet::Quinella, kPairTakeout);
     for (const PairOdds& p : race.u->quinella) {
       quinella.Add(p.odds, PairName(p.first, p.second), check.flags);
     }

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/race_record.h"
+#include "race/odds_rows.h"
+#include "race/race_record.h"
 
 namespace odds_io {
 
 struct PoolCheck {
-  Bet bet = Bet::kWin;
+  Bet bet = Bet::Win;
   int odds = 0;                   // odds above zero, the ones summed
   double inverseSum = 0.0;        // the sum of 1/odds
   std::optional<double> takeout;  // 1 - 1/sum; none without odds

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "cli/diagnostics.h"
+#include "race/odds_rows.h"
 
 namespace odds_io {
 
@@ -245,7 +246,7 @@ struct Building {
 
 void AddZRow(Building& b, const Record& r, Bet bet) {
   ZPart& z = *b.race.race.z;
-  if (bet == Bet::kBracketQuinella) {
+  if (bet == Bet::BracketQuinella) {
     z.bracketQuinella.push_back(
         {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
     MustBeEmpty(r, kOddsMax, "for bracket_quinella");
@@ -261,7 +262,7 @@ void AddZRow(Building& b, const Record& r, Bet bet) {
     b.race.placeLines.push_back(0);
   }
   HorseOdds& h = z.horses[at->second];
-  int& line = bet == Bet::kWin ? b.race.winLines[at->second] : b.race.placeLines[at->second];
+  int& line = bet == Bet::Win ? b.race.winLines[at->second] : b.race.placeLines[at->second];
   if (line != 0) {
     throw LocatedError(Place(r.line, "first"), "the " + std::string(BetName(bet)) +
                                                    " odds of horse " + std::to_string(horse) +
@@ -269,7 +270,7 @@ void AddZRow(Building& b, const Record& r, Bet bet) {
                                                    std::to_string(line) + ")");
   }
   line = r.line;
-  if (bet == Bet::kWin) {
+  if (bet == Bet::Win) {
     h.win = RealField(r, kOdds);
     MustBeEmpty(r, kOddsMax, "for win");
   } else {
@@ -311,11 +312,11 @@ void AddRow(Building& b, const Record& r) {
         Place(r.line, "bet"),
         "must be win, place, bracket_quinella or quinella, not \"" + std::string(betName) + "\"");
   }
-  if ((*bet == Bet::kQuinella) == isZ) {
+  if ((*bet == Bet::Quinella) == isZ) {
     throw LocatedError(Place(r.line, "bet"),
                        std::string(betName) + " odds belong in a " + (isZ ? "U" : "Z") + " file");
   }
-  if (*bet == Bet::kQuinella) {
+  if (*bet == Bet::Quinella) {
     race.u->quinella.push_back(
         {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
     MustBeEmpty(r, kOddsMax, "for quinella");

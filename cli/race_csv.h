@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/odds_file_writer.h"
-#include "cli/race_record.h"
+#include "race/race_record.h"
 
 namespace odds_io {
 

@@ -12,7 +12,7 @@
 
 #include "cli/race_csv.h"
 #include "cli/race_json.h"
-#include "cli/race_record.h"
+#include "race/race_record.h"
 
 namespace odds_io {
 

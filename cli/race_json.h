@@ -5,10 +5,14 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
-#include "cli/race_record.h"
+#include "race/race_record.h"
 
 namespace odds_io {
+
+// The identifier of the schema, in every race object of the JSON form.
+inline constexpr std::string_view kSchemaFormat = "tarvex-odds/1";
 
 using Json = nlohmann::ordered_json;
 

@@ -8,11 +8,9 @@
 #include "app/settings.h"
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_name.h"
-#include "cli/cp932_text.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
-#include "odds/odds.h"
-#include "odds/odds_file_limits.h"
+#include "race/race_reading.h"
 #include "text/ascii_case.h"
 #include "text/fixed_text.h"
 
@@ -33,58 +31,12 @@ std::string OddsFilePath(const RaceFiles& files, char letter) {
   return path;
 }
 
-std::string Text(std::string_view bytes, const std::string& file, std::string_view field,
-                 Diagnostics& diagnostics) {
-  bool replaced = false;
-  std::string text = DecodeCp932(bytes, replaced);
-  if (replaced) {
+void ReportReplaced(const ReplacedFields& replaced, const std::string& file,
+                    Diagnostics& diagnostics) {
+  for (const std::string_view field : replaced) {
     diagnostics.Report(Problem::kWarning, file, field,
                        "bytes that are no code page 932 character became U+FFFD");
   }
-  return text;
-}
-
-RaceHeader HeaderOf(const OddsFileHeaderFields& fields, const std::string& file,
-                    Diagnostics& diagnostics) {
-  RaceHeader header;
-  header.year = fields.year;
-  header.month = fields.month;
-  header.day = fields.day;
-  header.place = Text(fields.place.view(), file, "header.place", diagnostics);
-  header.meeting = fields.meeting;
-  header.dayOfMeeting = fields.meetingDay;
-  header.raceNumber = fields.race;
-  header.hour = fields.hour;
-  header.minute = fields.minute;
-  header.name[0] = Text(fields.namePart1.view(), file, "header.name[0]", diagnostics);
-  header.name[1] = Text(fields.namePart2.view(), file, "header.name[1]", diagnostics);
-  header.name[2] = Text(fields.nameRest.view(), file, "header.name[2]", diagnostics);
-  header.horseCount = LimitHorseCount(fields.horseCount);
-  return header;
-}
-
-// Records the readers leave empty (number 0 or below) are no odds: the
-// viewer passes over them too.
-ZPart ZPartOf(const cOdds& odds, const std::string& file, Diagnostics& diagnostics) {
-  ZPart z;
-  z.header = HeaderOf(odds.zHeader, file, diagnostics);
-  for (int i = 0; i < z.header.horseCount; ++i) {
-    const cOddsType1& h = *odds.horses[static_cast<std::size_t>(i)];
-    if (h.number > 0) z.horses.push_back({h.number, h.win, h.placeMin, h.placeMax});
-  }
-  for (const auto& pair : odds.brackets) {
-    if (pair->first > 0) z.bracketQuinella.push_back({pair->first, pair->second, pair->odds});
-  }
-  return z;
-}
-
-UPart UPartOf(const cOdds& odds, const std::string& file, Diagnostics& diagnostics) {
-  UPart u;
-  u.header = HeaderOf(odds.uHeader, file, diagnostics);
-  for (const auto& pair : odds.quinellas) {
-    if (pair->first > 0) u.quinella.push_back({pair->first, pair->second, pair->odds});
-  }
-  return u;
 }
 
 void ForEachRaceOfDirectory(const std::string& directory, Diagnostics& diagnostics,
@@ -170,25 +122,24 @@ void ForEachRaceOfFile(const std::string& path, Diagnostics& diagnostics,
 bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
-  const auto odds = std::make_unique<cOdds>();
   bool ok = true;
+  const auto cannotOpen = [&ok, &diagnostics](const std::string& path) {
+    diagnostics.Report(Problem::kFileError, path, "", "cannot be opened");
+    ok = false;
+  };
   if (files.hasZ) {
     const std::string path = OddsFilePath(files, kZLetter);
-    if (odds->ReadZFile(path) == 1) {
-      race.z = ZPartOf(*odds, path, diagnostics);
-    } else {
-      diagnostics.Report(Problem::kFileError, path, "", "cannot be opened");
-      ok = false;
-    }
+    ReplacedFields replaced;
+    race.z = ReadZPart(path, replaced);
+    ReportReplaced(replaced, path, diagnostics);
+    if (!race.z) cannotOpen(path);
   }
   if (files.hasU) {
     const std::string path = OddsFilePath(files, kULetter);
-    if (odds->ReadUFile(path) == 1) {
-      race.u = UPartOf(*odds, path, diagnostics);
-    } else {
-      diagnostics.Report(Problem::kFileError, path, "", "cannot be opened");
-      ok = false;
-    }
+    ReplacedFields replaced;
+    race.u = ReadUPart(path, replaced);
+    ReportReplaced(replaced, path, diagnostics);
+    if (!race.u) cannotOpen(path);
   }
   return ok;
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "cli/diagnostics.h"
-#include "cli/race_record.h"
+#include "race/race_record.h"
 
 namespace odds_io {
 

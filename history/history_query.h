@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "history/history_store.h"
-#include "history/odds_rows.h"
+#include "race/odds_rows.h"
 
 struct RaceDate {
   int year = 0;

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "history/odds_rows.h"
+#include "history/odds_file_reading.h"
 #include "history/sqlite_db.h"
+#include "race/odds_rows.h"
+#include "race/race_record.h"
 
 // The key of a file's latest hash: its type letter and base name.
 std::string LatestHashKey(std::string_view baseName, OddsFileKind kind);

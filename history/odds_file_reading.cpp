@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "catalog/odds_file_header.h"
-#include "history/cp932_utf8.h"
 #include "odds/odds.h"
+#include "race/race_reading.h"
 
 namespace {
 
@@ -20,60 +19,37 @@ std::size_t PairsOf(int n) {
   return n < 2 ? 0 : static_cast<std::size_t>(n * (n - 1) / 2);
 }
 
-void AddHorses(const cOdds& race, std::vector<OddsRow>& rows) {
-  for (int i = 0; i < race.horseCount; ++i) {
-    const cOddsType1& horse = *race.horses[static_cast<std::size_t>(i)];
-    if (horse.number <= 0) continue;
-    rows.push_back({Bet::Win, horse.number, std::nullopt, horse.win, std::nullopt});
-    rows.push_back({Bet::Place, horse.number, std::nullopt, horse.placeMin, horse.placeMax});
+// The history keeps each horse's win and place side by side, in the order
+// its stored rows have always had.
+std::vector<OddsRow> StoredRows(const ZPart& z) {
+  std::vector<OddsRow> rows;
+  for (const HorseOdds& h : z.horses) {
+    rows.push_back({Bet::Win, h.horse, std::nullopt, h.win, std::nullopt});
+    rows.push_back({Bet::Place, h.horse, std::nullopt, h.placeMin, h.placeMax});
   }
-}
-
-template <std::size_t N>
-void AddPairs(const std::array<std::unique_ptr<cOddsType2>, N>& pairs, Bet bet,
-              std::vector<OddsRow>& rows) {
-  for (const auto& pair : pairs) {
-    if (pair->first <= 0) continue;
-    rows.push_back({bet, pair->first, static_cast<int>(pair->second), pair->odds, std::nullopt});
+  for (const PairOdds& p : z.bracketQuinella) {
+    rows.push_back({Bet::BracketQuinella, p.first, p.second, p.odds, std::nullopt});
   }
-}
-
-}  // namespace
-
-namespace {
-
-RaceHeader HeaderOf(const OddsFileHeaderFields& fields, int horseCount) {
-  RaceHeader header;
-  header.year = fields.year;
-  header.month = fields.month;
-  header.day = fields.day;
-  header.place = Cp932ToUtf8(fields.place.view());
-  header.meeting = fields.meeting;
-  header.dayOfMeeting = fields.meetingDay;
-  header.raceNumber = fields.race;
-  header.hour = fields.hour;
-  header.minute = fields.minute;
-  header.name = {Cp932ToUtf8(fields.namePart1.view()), Cp932ToUtf8(fields.namePart2.view()),
-                 Cp932ToUtf8(fields.nameRest.view())};
-  header.horseCount = horseCount;
-  return header;
+  return rows;
 }
 
 }  // namespace
 
 std::optional<FileReading> ReadOddsFileRows(std::string_view dosPath, OddsFileKind kind) {
-  cOdds race;
-  const std::int16_t opened =
-      kind == OddsFileKind::Z ? race.ReadZFile(dosPath) : race.ReadUFile(dosPath);
-  if (opened == 0) return std::nullopt;
+  // The history keeps the texts as they read, U+FFFD and all.
+  ReplacedFields replaced;
   FileReading reading;
   reading.kind = kind;
-  reading.header = HeaderOf(kind == OddsFileKind::Z ? race.zHeader : race.uHeader, race.horseCount);
   if (kind == OddsFileKind::Z) {
-    AddHorses(race, reading.rows);
-    AddPairs(race.brackets, Bet::BracketQuinella, reading.rows);
+    const std::optional<ZPart> z = ReadZPart(dosPath, replaced);
+    if (!z) return std::nullopt;
+    reading.header = z->header;
+    reading.rows = StoredRows(*z);
   } else {
-    AddPairs(race.quinellas, Bet::Quinella, reading.rows);
+    const std::optional<UPart> u = ReadUPart(dosPath, replaced);
+    if (!u) return std::nullopt;
+    reading.header = u->header;
+    reading.rows = OddsRows(*u);
   }
   return reading;
 }

@@ -3,8 +3,18 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-#include "history/odds_rows.h"
+#include "race/odds_rows.h"
+#include "race/race_record.h"
+
+// What one reading of an odds file gives, in the terms the history keeps:
+// the file's header and one row per odds value.
+struct FileReading {
+  OddsFileKind kind = OddsFileKind::Z;
+  RaceHeader header;
+  std::vector<OddsRow> rows;
+};
 
 // One odds file read through the viewer's own readers, as rows. None when
 // the file cannot be opened.

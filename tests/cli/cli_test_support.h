@@ -8,15 +8,15 @@
 #include <string>
 
 #include "cli/diagnostics.h"
-#include "cli/race_record.h"
 #include "cli/race_source.h"
+#include "race/race_record.h"
 #include "tests/support/temp_dir.h"
 #include "tools/odds_maker.h"
 
 namespace cli_test {
 
 struct ReadBack {
-  odds_io::RaceRecord race;
+  RaceRecord race;
   std::string messages;  // what went to standard error
 };
 
@@ -34,8 +34,8 @@ inline ReadBack ReadFiles(const std::optional<std::string>& z,
   return back;
 }
 
-inline odds_io::RaceRecord ReadRaceOf(const std::optional<std::string>& z,
-                                      const std::optional<std::string>& u) {
+inline RaceRecord ReadRaceOf(const std::optional<std::string>& z,
+                             const std::optional<std::string>& u) {
   return ReadFiles(z, u).race;
 }
 

@@ -33,7 +33,7 @@ TEST(RaceCheck, APlausibleRaceIsNotFlagged) {
   const RaceCheck check = CheckRace(PlausibleRace());
   EXPECT_TRUE(check.flags.empty()) << check.flags.front();
   ASSERT_EQ(check.pools.size(), 3u);
-  EXPECT_EQ(check.pools[0].bet, Bet::kWin);
+  EXPECT_EQ(check.pools[0].bet, Bet::Win);
   EXPECT_EQ(check.pools[0].odds, 4);
   for (const PoolCheck& pool : check.pools) {
     EXPECT_DOUBLE_EQ(pool.inverseSum, 1.25);

@@ -24,9 +24,10 @@ MAY_INCLUDE = {
     "odds": ["catalog", "host", "text"],
     "views": ["odds", "catalog", "console", "text"],
     "app": ["views", "odds", "catalog", "console", "host", "text", "version"],
-    "history": ["odds", "catalog", "host", "text"],
+    "race": ["odds", "catalog", "host", "text"],
+    "history": ["race", "odds", "catalog", "host", "text"],
     "chart": [],
-    "cli": ["app", "history", "chart", "version", "odds", "catalog", "host", "text"],
+    "cli": ["app", "history", "chart", "race", "version", "odds", "catalog", "host", "text"],
     "tools": ["text"],
 }
 

@@ -91,7 +91,7 @@ void BM_ExportJsonLines(benchmark::State& state) {
   odds_io::Diagnostics diagnostics(messages);
   for (auto _ : state) {
     odds_io::OutputFile out("/dev/null");
-    odds_io::ForEachRace(directory, diagnostics, [&out](const odds_io::RaceRecord& race) {
+    odds_io::ForEachRace(directory, diagnostics, [&out](const RaceRecord& race) {
       out.Write(odds_io::RaceJsonLine(race));
       out.Write("\n");
     });
@@ -114,9 +114,8 @@ void BM_ReadRaces(benchmark::State& state) {
   odds_io::Diagnostics diagnostics(messages);
   for (auto _ : state) {
     std::size_t horses = 0;
-    odds_io::ForEachRace(directory, diagnostics, [&horses](const odds_io::RaceRecord& race) {
-      horses += race.z->horses.size();
-    });
+    odds_io::ForEachRace(directory, diagnostics,
+                         [&horses](const RaceRecord& race) { horses += race.z->horses.size(); });
     benchmark::DoNotOptimize(horses);
   }
   state.SetComplexityN(state.range(0));

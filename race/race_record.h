@@ -1,24 +1,15 @@
 #pragma once
 
 // One race as plain data, the seam between the odds files and every other
-// form of them. The readers fill it (race_reader.h), the JSON and CSV forms
-// turn it into text and back (race_json.h, race_csv.h), and the odds file
-// writer lays it out as the files the viewer reads (odds_file_writer.h).
-// Texts are UTF-8; numbers are what the viewer's readers give.
-//
-// OddsRows() gives the same odds in long form, one row per odds value, for
-// anything that wants a tidy table (the CSV form, charts, histories).
+// form of them. The viewer's readers fill it (race_reading.h); tarvex-odds
+// turns it into JSON and CSV and back and writes it out as odds files, and
+// the history stores it. Texts are UTF-8; numbers are what the viewer's
+// readers give. odds_rows.h gives the same odds in long form.
 
 #include <array>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-namespace odds_io {
-
-// The identifier of the schema, in every race object of the JSON form.
-inline constexpr std::string_view kSchemaFormat = "tarvex-odds/1";
 
 inline constexpr int kNameParts = 3;
 
@@ -81,29 +72,3 @@ struct RaceRecord {
 
   bool operator==(const RaceRecord&) const = default;
 };
-
-enum class Bet { kWin, kPlace, kBracketQuinella, kQuinella };
-
-std::string_view BetName(Bet bet);
-std::optional<Bet> BetFromName(std::string_view name);
-
-// One odds value. Place carries its lower bound in `odds` and its upper bound
-// in `oddsMax`; `second` is the pair's second number.
-struct OddsRow {
-  Bet bet = Bet::kWin;
-  int first = 0;
-  std::optional<int> second;
-  double odds = 0.0;
-  std::optional<double> oddsMax;
-
-  bool operator==(const OddsRow&) const = default;
-};
-
-// Win rows in file order, then place, then bracket quinella, then quinella.
-std::vector<OddsRow> OddsRows(const RaceRecord& race);
-
-// The odds rows of one file of the race.
-std::vector<OddsRow> OddsRows(const ZPart& z);
-std::vector<OddsRow> OddsRows(const UPart& u);
-
-}  // namespace odds_io

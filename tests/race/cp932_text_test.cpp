@@ -1,7 +1,7 @@
 // Texts between code page 932 and UTF-8: the encoding is the decoding table
 // turned round, and agrees with glibc's converter on every character.
 
-#include "cli/cp932_text.h"
+#include "race/cp932_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,6 @@
 #include "text/iconv_converter.h"
 
 namespace {
-
-using odds_io::DecodeCp932;
-using odds_io::EncodeCp932;
 
 std::string Decoded(std::string_view bytes, bool* replaced = nullptr) {
   bool any = false;

@@ -1,4 +1,4 @@
-#include "cli/cp932_text.h"
+#include "race/cp932_text.h"
 
 #include <array>
 #include <cstdint>
@@ -7,8 +7,6 @@
 
 #include "text/cp932.h"
 #include "text/fixed_text.h"
-
-namespace odds_io {
 
 namespace {
 
@@ -181,5 +179,3 @@ bool EncodeCp932(std::string_view utf8, std::string& bytes, std::string& problem
   }
   return true;
 }
-
-}  // namespace odds_io

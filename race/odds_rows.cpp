@@ -1,41 +1,40 @@
-#include "cli/race_record.h"
-
-namespace odds_io {
+#include "race/odds_rows.h"
 
 namespace {
 
-constexpr std::array<std::pair<Bet, std::string_view>, 4> kBetNames = {{
-    {Bet::kWin, "win"},
-    {Bet::kPlace, "place"},
-    {Bet::kBracketQuinella, "bracket_quinella"},
-    {Bet::kQuinella, "quinella"},
-}};
+constexpr std::array<std::string_view, kEveryBet.size()> kBetNames = {
+    "win", "place", "bracket_quinella", "quinella"};
 
 }  // namespace
 
+char OddsFileLetter(OddsFileKind kind) {
+  return kind == OddsFileKind::Z ? 'Z' : 'U';
+}
+
 std::string_view BetName(Bet bet) {
-  for (const auto& [value, name] : kBetNames) {
-    if (value == bet) return name;
-  }
-  return {};
+  return kBetNames[static_cast<std::size_t>(bet)];
 }
 
 std::optional<Bet> BetFromName(std::string_view name) {
-  for (const auto& [value, text] : kBetNames) {
-    if (text == name) return value;
+  for (const Bet bet : kEveryBet) {
+    if (BetName(bet) == name) return bet;
   }
   return std::nullopt;
+}
+
+OddsFileKind FileOfBet(Bet bet) {
+  return bet == Bet::Quinella ? OddsFileKind::U : OddsFileKind::Z;
 }
 
 std::vector<OddsRow> OddsRows(const ZPart& z) {
   std::vector<OddsRow> rows;
   rows.reserve(2 * z.horses.size() + z.bracketQuinella.size());
-  for (const HorseOdds& h : z.horses) rows.push_back({Bet::kWin, h.horse, {}, h.win, {}});
+  for (const HorseOdds& h : z.horses) rows.push_back({Bet::Win, h.horse, {}, h.win, {}});
   for (const HorseOdds& h : z.horses) {
-    rows.push_back({Bet::kPlace, h.horse, {}, h.placeMin, h.placeMax});
+    rows.push_back({Bet::Place, h.horse, {}, h.placeMin, h.placeMax});
   }
   for (const PairOdds& p : z.bracketQuinella) {
-    rows.push_back({Bet::kBracketQuinella, p.first, p.second, p.odds, {}});
+    rows.push_back({Bet::BracketQuinella, p.first, p.second, p.odds, {}});
   }
   return rows;
 }
@@ -44,7 +43,7 @@ std::vector<OddsRow> OddsRows(const UPart& u) {
   std::vector<OddsRow> rows;
   rows.reserve(u.quinella.size());
   for (const PairOdds& p : u.quinella)
-    rows.push_back({Bet::kQuinella, p.first, p.second, p.odds, {}});
+    rows.push_back({Bet::Quinella, p.first, p.second, p.odds, {}});
   return rows;
 }
 
@@ -57,5 +56,3 @@ std::vector<OddsRow> OddsRows(const RaceRecord& race) {
   }
   return rows;
 }
-
-}  // namespace odds_io

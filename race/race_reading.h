@@ -1,0 +1,21 @@
+#pragma once
+
+// One odds file read through the viewer's own readers into plain data, so
+// that every tool sees a race as the viewer shows it.
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "race/race_record.h"
+
+// The header fields, named as the JSON form names them ("header.place"),
+// whose bytes held something that is no code page 932 character; they read
+// with U+FFFD in its place.
+using ReplacedFields = std::vector<std::string_view>;
+
+// The Z or U file at a DOS path; none when it cannot be opened. Records the
+// readers leave empty (number 0 or below) are no odds: the viewer passes over
+// them too.
+std::optional<ZPart> ReadZPart(std::string_view dosPath, ReplacedFields& replaced);
+std::optional<UPart> ReadUPart(std::string_view dosPath, ReplacedFields& replaced);
