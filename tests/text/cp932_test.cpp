@@ -108,3 +108,60 @@ TEST(Cp932, CodePointsAgreeWithUtf8) {
 }
 
 }  // namespace
+
+// The way back gives every character its code, and of several codes for one
+// character the one Windows writes.
+TEST(Cp932, CodeOfEveryCharacterDecodesToIt) {
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      const char16_t point = cp932::DoubleByteCodePoint(static_cast<std::uint8_t>(lead),
+                                                        static_cast<std::uint8_t>(trail));
+      if (point == 0) continue;
+      const std::uint16_t code = cp932::CodeOf(point);
+      ASSERT_NE(code, cp932::kNoCode) << std::hex << (lead << 8 | trail);
+      EXPECT_EQ(cp932::DoubleByteCodePoint(static_cast<std::uint8_t>(code >> 8),
+                                           static_cast<std::uint8_t>(code & 0xFF)),
+                point)
+          << std::hex << (lead << 8 | trail);
+    }
+  }
+}
+
+TEST(Cp932, CodeOfChoosesAsWindowsDoes) {
+  const struct {
+    char16_t point;
+    std::uint16_t code;
+  } cases[] = {
+      {u'A', 0x41},           {u'\\', 0x5C},
+      {u'~', 0x7E},           {u'\x03', 0x03},  // Ctrl+C itself
+      {u'\r', 0x0D},          {u'\x7F', 0x7F},
+      {u'ｱ', 0xB1},           {u'ﾟ', 0xDF},
+      {u'単', 0x9250},        {u'ソ', 0x835C},
+      {u'～', 0x8160},        {u'①', 0x8740},
+      {u'￢', 0x81CA},  // also NEC-selected IBM 0xEEF9 and IBM 0xFA54
+      {u'∵', 0x81E6},   // also NEC row 13 0x879A and IBM 0xFA5B
+      {u'ⅰ', 0xFA40},   // IBM, not NEC-selected IBM 0xEEEF
+      {u'纊', 0xFA5C},  // IBM, not NEC-selected IBM 0xED40
+      {u'é', cp932::kNoCode}, {u'\uFFFF', cp932::kNoCode},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp932::CodeOf(c.point), c.code) << std::hex << static_cast<int>(c.point);
+  }
+}
+
+TEST(Cp932, NamesToUtf16AndBack) {
+  const std::string name =
+      "ZO\x83\x5C"
+      "1.QXT";  // a trail byte that is a backslash
+  const auto wide = cp932::ToUtf16(name);
+  ASSERT_TRUE(wide);
+  EXPECT_EQ(*wide, u"ZOソ1.QXT");
+  EXPECT_EQ(cp932::FromUtf16(*wide), name);
+  EXPECT_EQ(cp932::ToUtf16("\xB1\x0D"), u"ｱ\r");
+  // A cut pair, a pair with no character, a byte with none: no name.
+  for (const std::string bad : {"A\x83", "\x85\xA0", "\xA0", "\xFD"}) {
+    EXPECT_FALSE(cp932::ToUtf16(bad)) << bad;
+  }
+  EXPECT_FALSE(cp932::FromUtf16(u"caf\u00E9"));
+  EXPECT_FALSE(cp932::FromUtf16(u"\xD83D\xDE00"));  // outside code page 932's plane
+}
