@@ -1,0 +1,80 @@
+#include "host/host_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "host/dos_path.h"
+#include "host/windows/wide_path.h"
+
+namespace {
+
+// The C runtime counts in unsigned int.
+constexpr std::size_t kLargestTransfer = INT_MAX;
+
+}  // namespace
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) _close(descriptor_);
+    descriptor_ = other.Release();
+  }
+  return *this;
+}
+
+HostFile::~HostFile() {
+  if (descriptor_ >= 0) _close(descriptor_);
+}
+
+std::size_t HostFile::Read(void* into, std::size_t count) {
+  if (descriptor_ < 0) return 0;
+  const int got =
+      _read(descriptor_, into, static_cast<unsigned>(std::min(count, kLargestTransfer)));
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+bool HostFile::WriteAll(std::string_view bytes) {
+  if (descriptor_ < 0) return false;
+  while (!bytes.empty()) {
+    const int put = _write(descriptor_, bytes.data(),
+                           static_cast<unsigned>(std::min(bytes.size(), kLargestTransfer)));
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+namespace {
+
+// Opens an ordinary file on a disk and nothing else: a directory is refused
+// by name, and a device (CON, NUL, COM1 answer in every directory) once open,
+// before a single byte moves.
+HostFile OpenOrdinaryFile(const std::string& path, int flags) {
+  const std::optional<std::wstring> wide = WidePath(path);
+  if (!wide || KindOf(*wide) == PathKind::Directory) return {};
+  const int descriptor =
+      _wopen(wide->c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) return {};
+  HostFile file(descriptor);
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+  if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) return {};
+  return file;
+}
+
+}  // namespace
+
+HostFile OpenDosFileForReading(std::string_view dosPath) {
+  const auto path = ResolveDosPath(dosPath);
+  if (!path) return {};
+  return OpenOrdinaryFile(*path, _O_RDONLY);
+}
+
+HostFile CreateDosFile(std::string_view dosPath) {
+  const auto path = ResolveDosPathForCreate(dosPath);
+  if (!path) return {};
+  return OpenOrdinaryFile(*path, _O_WRONLY | _O_CREAT | _O_TRUNC);
+}
