@@ -4,7 +4,8 @@
 Each folder builds on the ones below it only; the table below is the one
 place that says which. Folders not in the table (tests, tools' own makers)
 are not checked. Platform headers are allowed only in the folders that
-stand for a platform, and the terminal's headers only in terminal/.
+stand for a platform, the terminal's headers only in terminal/, and the
+Windows API's only in the Windows folders.
 
     check_includes.py SOURCE_ROOT
 """
@@ -20,6 +21,7 @@ MAY_INCLUDE = {
     "host": ["text"],
     "console": ["text"],
     "terminal": ["console", "text"],
+    "winconsole": ["console", "text"],
     "catalog": ["host", "text"],
     "odds": ["catalog", "host", "text"],
     "views": ["odds", "catalog", "console", "text"],
@@ -32,12 +34,17 @@ MAY_INCLUDE = {
 }
 
 # Folders that stand for a platform and may include its headers.
-PLATFORM_FOLDERS = ["host/posix", "terminal", "cli/posix", "history/posix"]
+PLATFORM_FOLDERS = ["host/posix", "host/windows", "terminal", "winconsole", "cli/posix",
+                    "history/posix"]
+# The folders that may include the Windows API.
+WINDOWS_FOLDERS = ["host/windows", "winconsole"]
 # Files of an otherwise platform-neutral folder that wrap one platform service.
 PLATFORM_FILES = ["text/iconv_converter.cpp", "tools/make_cp932_table.cpp"]
 
 # Headers of the terminal: curses, terminfo, termios.
 TERMINAL_HEADERS = re.compile(r"^(n?curses(w)?/.*|n?curses\.h|term\.h|termios\.h|sys/ioctl\.h)$")
+# Headers of the Windows API.
+WINDOWS_HEADERS = re.compile(r"^(windows|winbase|wincon|winuser|winnt|windef)\.h$", re.IGNORECASE)
 # Headers of an operating system rather than of C++.
 PLATFORM_HEADERS = re.compile(
     r"^(unistd|fcntl|dirent|poll|iconv|langinfo|termios|term|n?curses|windows|winbase|wincon|"
@@ -85,6 +92,9 @@ def check(root):
                     faults.append("%s: %s may not include %s" % (where, folder, name))
             elif TERMINAL_HEADERS.match(name) and not relative.startswith("terminal/"):
                 faults.append("%s: only terminal/ may include <%s>" % (where, name))
+            elif WINDOWS_HEADERS.match(name) and not under(relative, WINDOWS_FOLDERS):
+                faults.append("%s: only %s may include <%s>"
+                              % (where, " and ".join(WINDOWS_FOLDERS), name))
             elif PLATFORM_HEADERS.match(name) and not platform_ok:
                 faults.append("%s: <%s> is a platform header; %s is platform-neutral"
                               % (where, name, folder))

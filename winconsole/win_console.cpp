@@ -1,0 +1,113 @@
+#include "winconsole/win_console.h"
+
+#include <windows.h>
+
+#include <array>
+#include <csignal>
+#include <utility>
+
+#include "winconsole/key_table.h"
+
+namespace {
+
+constexpr std::int16_t kEscKey = 27;
+// Enough for a paste to arrive in few reads.
+constexpr DWORD kEventsPerRead = 64;
+
+ConsoleKeyEvent KeyEventOf(const KEY_EVENT_RECORD& record) {
+  ConsoleKeyEvent event;
+  event.keyDown = record.bKeyDown != FALSE;
+  event.virtualKey = record.wVirtualKeyCode;
+  event.character = static_cast<char16_t>(record.uChar.UnicodeChar);
+  event.shift = (record.dwControlKeyState & SHIFT_PRESSED) != 0;
+  return event;
+}
+
+CHAR_INFO CharInfoOf(const ConsoleCell& cell) {
+  CHAR_INFO info{};
+  info.Char.UnicodeChar = static_cast<WCHAR>(cell.character);
+  info.Attributes = cell.attributes;
+  return info;
+}
+
+}  // namespace
+
+std::unique_ptr<WinConsole> WinConsole::Open(std::string& whyNot) {
+  std::unique_ptr<ConsoleSession> session = ConsoleSession::Begin(whyNot);
+  if (!session) return nullptr;
+  return std::make_unique<WinConsole>(std::move(session));
+}
+
+WinConsole::WinConsole(std::unique_ptr<ConsoleSession> session) : session_(std::move(session)) {}
+
+bool WinConsole::ending() const {
+  return inputEnded_ || session_->endingEvent() >= 0;
+}
+
+int WinConsole::endingSignal() const {
+  switch (session_->endingEvent()) {
+    case CTRL_C_EVENT:
+      return SIGINT;
+    case CTRL_BREAK_EVENT:
+      return SIGBREAK;
+    default:
+      return 0;
+  }
+}
+
+std::int16_t WinConsole::NextKeyValue(const Screen& screen) {
+  for (;;) {
+    // Asked to end: Esc until the program has unwound, as from the terminal.
+    if (ending()) return kEscKey;
+    if (!pending_.empty()) {
+      const std::int16_t value = pending_.front();
+      pending_.pop_front();
+      return value;
+    }
+    Present(screen);
+    ReadEvents();
+  }
+}
+
+void WinConsole::ReadEvents() {
+  std::array<INPUT_RECORD, kEventsPerRead> records{};
+  DWORD got = 0;
+  if (!ReadConsoleInputW(session_->input(), records.data(), kEventsPerRead, &got)) {
+    inputEnded_ = true;  // the console is gone: never spin on it
+    return;
+  }
+  for (DWORD i = 0; i < got; ++i) {
+    const INPUT_RECORD& record = records[i];
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      const COORD size = record.Event.WindowBufferSizeEvent.dwSize;
+      if (size.X != kScreenColumns || size.Y != kScreenRows) session_->FitBuffer();
+      frame_.Invalidate();
+      continue;
+    }
+    if (record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+    const DosKeyValues values = KeyValuesOf(KeyEventOf(key));
+    for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat) {
+      for (int v = 0; v < values.count; ++v) pending_.push_back(values.values[v]);
+    }
+  }
+}
+
+void WinConsole::Present(const Screen& screen) {
+  const ConsoleFrame::RowSet changed = frame_.Update(screen);
+  const COORD rowSize{kScreenColumns, 1};
+  std::array<CHAR_INFO, kScreenColumns> cells{};
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (!changed.test(row - 1)) continue;
+    const ConsoleRow& source = frame_.Row(row);
+    for (int column = 0; column < kScreenColumns; ++column)
+      cells[column] = CharInfoOf(source[column]);
+    const auto y = static_cast<SHORT>(row - 1);
+    SMALL_RECT region{0, y, kScreenColumns - 1, y};
+    WriteConsoleOutputW(session_->buffer(), cells.data(), rowSize, COORD{0, 0}, &region);
+  }
+}
+
+std::unique_ptr<Presenter> OpenPresenter(std::string& whyNot) {
+  return WinConsole::Open(whyNot);
+}

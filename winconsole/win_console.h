@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "console/presenter.h"
+#include "winconsole/cell_writer.h"
+#include "winconsole/console_session.h"
+
+// The presenter on the Windows console: the screen written cell for cell
+// into the session's buffer, rows that changed only; keys read as console
+// input events and turned into DOS key values.
+class WinConsole : public Presenter {
+ public:
+  static std::unique_ptr<WinConsole> Open(std::string& whyNot);
+  explicit WinConsole(std::unique_ptr<ConsoleSession> session);
+
+  std::int16_t NextKeyValue(const Screen& screen) override;
+  int endingSignal() const override;
+
+ private:
+  void Present(const Screen& screen);
+  void ReadEvents();
+  bool ending() const;
+
+  std::unique_ptr<ConsoleSession> session_;
+  ConsoleFrame frame_;
+  std::deque<std::int16_t> pending_;  // values of keys read, not yet taken
+  bool inputEnded_ = false;
+};
