@@ -23,8 +23,9 @@ inline constexpr std::uint16_t kTrailingByteFlag = 0x0200;
 // The console's colour bits are the PC's: foreground in the low four bits,
 // background in the next four.
 inline constexpr int kBackgroundShift = 4;
+inline constexpr std::uint8_t kColourBits = 0x0F;
 inline constexpr std::uint16_t ConsoleAttributes(std::uint8_t fg, std::uint8_t bg) {
-  return static_cast<std::uint16_t>((fg & 0x0F) | (bg & 0x0F) << kBackgroundShift);
+  return static_cast<std::uint16_t>((fg & kColourBits) | (bg & kColourBits) << kBackgroundShift);
 }
 
 using ConsoleRow = std::array<ConsoleCell, kScreenColumns>;

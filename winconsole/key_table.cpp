@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/keys.h"
 #include "text/cp932.h"
 
 namespace {
@@ -27,27 +28,6 @@ constexpr std::uint16_t F11 = 0x7A;
 constexpr std::uint16_t F12 = 0x7B;
 }  // namespace Vk
 
-// DOS key values: characters, and the PC scan codes that follow a 0.
-namespace Dos {
-constexpr std::int16_t Extended = 0;
-constexpr std::int16_t Enter = 13;
-constexpr std::int16_t Esc = 27;
-constexpr std::int16_t F1 = 59;
-constexpr std::int16_t ShiftF1 = 84;
-constexpr std::int16_t F11 = 133;
-constexpr std::int16_t F12 = 134;
-constexpr std::int16_t Home = 71;
-constexpr std::int16_t Up = 72;
-constexpr std::int16_t PageUp = 73;
-constexpr std::int16_t Left = 75;
-constexpr std::int16_t Right = 77;
-constexpr std::int16_t End = 79;
-constexpr std::int16_t Down = 80;
-constexpr std::int16_t PageDown = 81;
-constexpr std::int16_t Insert = 82;
-constexpr std::int16_t Delete = 83;
-}  // namespace Dos
-
 struct ScanKey {
   std::uint16_t virtualKey;
   std::int16_t scanCode;
@@ -56,12 +36,12 @@ struct ScanKey {
 // The keys that give 0 and a scan code, but for F1 to F10 (a range, with
 // Shift) below.
 constexpr std::array kScanKeys{
-    ScanKey{Vk::F11, Dos::F11},       ScanKey{Vk::F12, Dos::F12},
-    ScanKey{Vk::Up, Dos::Up},         ScanKey{Vk::Down, Dos::Down},
-    ScanKey{Vk::Left, Dos::Left},     ScanKey{Vk::Right, Dos::Right},
-    ScanKey{Vk::Home, Dos::Home},     ScanKey{Vk::End, Dos::End},
-    ScanKey{Vk::PageUp, Dos::PageUp}, ScanKey{Vk::PageDown, Dos::PageDown},
-    ScanKey{Vk::Insert, Dos::Insert}, ScanKey{Vk::Delete, Dos::Delete},
+    ScanKey{Vk::F11, Key::F11},       ScanKey{Vk::F12, Key::F12},
+    ScanKey{Vk::Up, Key::Up},         ScanKey{Vk::Down, Key::Down},
+    ScanKey{Vk::Left, Key::Left},     ScanKey{Vk::Right, Key::Right},
+    ScanKey{Vk::Home, Key::Home},     ScanKey{Vk::End, Key::End},
+    ScanKey{Vk::PageUp, Key::PageUp}, ScanKey{Vk::PageDown, Key::PageDown},
+    ScanKey{Vk::Insert, Key::Insert}, ScanKey{Vk::Delete, Key::Delete},
 };
 
 constexpr std::uint16_t kByteBits = 8;
@@ -89,13 +69,13 @@ DosKeyValues KeyValuesOf(const ConsoleKeyEvent& event) {
   if (!event.keyDown) return {};
   const std::uint16_t vk = event.virtualKey;
   if (vk >= Vk::F1 && vk <= Vk::F10) {
-    const std::int16_t first = event.shift ? Dos::ShiftF1 : Dos::F1;
-    return Two(Dos::Extended, static_cast<std::int16_t>(first + (vk - Vk::F1)));
+    const std::int16_t first = event.shift ? Key::ShiftF1 : Key::F1;
+    return Two(Key::Extended, static_cast<std::int16_t>(first + (vk - Vk::F1)));
   }
   const auto* scan = std::find_if(kScanKeys.begin(), kScanKeys.end(),
                                   [vk](const ScanKey& key) { return key.virtualKey == vk; });
-  if (scan != kScanKeys.end()) return Two(Dos::Extended, scan->scanCode);
-  if (vk == Vk::Escape) return One(Dos::Esc);
-  if (vk == Vk::Enter) return One(Dos::Enter);
+  if (scan != kScanKeys.end()) return Two(Key::Extended, scan->scanCode);
+  if (vk == Vk::Escape) return One(Key::Esc);
+  if (vk == Vk::Enter) return One(Key::Enter);
   return Typed(event.character);
 }

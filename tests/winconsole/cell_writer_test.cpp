@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_colors.h"
+
 namespace {
 
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kBlue = 1;
-constexpr std::uint8_t kYellow = 14;
-constexpr std::uint8_t kGrey = 8;
+constexpr std::uint8_t kWhite = PcColor::White;
+constexpr std::uint8_t kBlue = PcColor::Blue;
+constexpr std::uint8_t kYellow = PcColor::Yellow;
+constexpr std::uint8_t kGrey = PcColor::DarkGrey;
 
 void WriteAt(Screen& screen, int column, int row, std::string_view bytes, std::uint8_t fg = kWhite,
              std::uint8_t bg = kBlue) {
@@ -27,6 +29,9 @@ std::u16string Characters(const ConsoleRow& row, int count) {
   return text;
 }
 
+// Expected attributes are written as the console's own words (0x1F is
+// FOREGROUND_INTENSITY | FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE |
+// BACKGROUND_BLUE: white on blue), to check the conversion, not restate it.
 TEST(CellWriter, ColoursAsAttributes) {
   Screen screen;
   WriteAt(screen, 1, 1, "A", kWhite, kBlue);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace {
 
 std::vector<int> Values(const ConsoleKeyEvent& event) {
@@ -22,30 +24,30 @@ TEST(KeyTable, SpecialKeysByVirtualKey) {
     ConsoleKeyEvent event;
     std::vector<int> values;
   } cases[] = {
-      {"F1", Press(0x70), {0, 59}},
-      {"F5", Press(0x74), {0, 63}},
-      {"F10", Press(0x79), {0, 68}},
-      {"F11", Press(0x7A), {0, 133}},
-      {"F12", Press(0x7B), {0, 134}},
-      {"Shift+F1", Press(0x70, 0, true), {0, 84}},
-      {"Shift+F10", Press(0x79, 0, true), {0, 93}},
-      {"Up", Press(0x26), {0, 72}},
-      {"Down", Press(0x28), {0, 80}},
-      {"Left", Press(0x25), {0, 75}},
-      {"Right", Press(0x27), {0, 77}},
-      {"Home", Press(0x24), {0, 71}},
-      {"End", Press(0x23), {0, 79}},
-      {"PgUp", Press(0x21), {0, 73}},
-      {"PgDn", Press(0x22), {0, 81}},
-      {"Insert", Press(0x2D), {0, 82}},
-      {"Delete", Press(0x2E), {0, 83}},
-      {"Esc", Press(0x1B), {27}},
-      {"Enter", Press(0x0D, u'\r'), {13}},
+      {"F1", Press(0x70), {Key::Extended, Key::F1}},
+      {"F5", Press(0x74), {Key::Extended, Key::F5}},
+      {"F10", Press(0x79), {Key::Extended, Key::F10}},
+      {"F11", Press(0x7A), {Key::Extended, Key::F11}},
+      {"F12", Press(0x7B), {Key::Extended, Key::F12}},
+      {"Shift+F1", Press(0x70, 0, true), {Key::Extended, Key::ShiftF1}},
+      {"Shift+F10", Press(0x79, 0, true), {Key::Extended, Key::ShiftF10}},
+      {"Up", Press(0x26), {Key::Extended, Key::Up}},
+      {"Down", Press(0x28), {Key::Extended, Key::Down}},
+      {"Left", Press(0x25), {Key::Extended, Key::Left}},
+      {"Right", Press(0x27), {Key::Extended, Key::Right}},
+      {"Home", Press(0x24), {Key::Extended, Key::Home}},
+      {"End", Press(0x23), {Key::Extended, Key::End}},
+      {"PgUp", Press(0x21), {Key::Extended, Key::PageUp}},
+      {"PgDn", Press(0x22), {Key::Extended, Key::PageDown}},
+      {"Insert", Press(0x2D), {Key::Extended, Key::Insert}},
+      {"Delete", Press(0x2E), {Key::Extended, Key::Delete}},
+      {"Esc", Press(0x1B), {Key::Esc}},
+      {"Enter", Press(0x0D, u'\r'), {Key::Enter}},
       // Consoles that fill the character field for special keys must not
       // turn them into characters.
-      {"Delete with DEL", Press(0x2E, u'\x7F'), {0, 83}},
-      {"F1 with a character", Press(0x70, u'p'), {0, 59}},
-      {"Esc with ESC", Press(0x1B, u'\x1B'), {27}},
+      {"Delete with DEL", Press(0x2E, u'\x7F'), {Key::Extended, Key::Delete}},
+      {"F1 with a character", Press(0x70, u'p'), {Key::Extended, Key::F1}},
+      {"Esc with ESC", Press(0x1B, u'\x1B'), {Key::Esc}},
   };
   for (const Case& c : cases) EXPECT_EQ(Values(c.event), c.values) << c.name;
 }
