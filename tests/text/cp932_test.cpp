@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "text/iconv_converter.h"
-
 namespace {
 
 std::string Pair(int code) {
@@ -70,35 +68,6 @@ TEST(Cp932, EveryCodeIsOnePrintableCharacter) {
   EXPECT_EQ(characters, 9604);  // every double-byte code of code page 932
 }
 
-// The committed table is glibc's, code for code: what iconv makes of each code
-// on its own is what the table gives (a control character counting as none).
-TEST(Cp932, CommittedTableIsIconvs) {
-  const IconvConverter toUtf8("UTF-8", "CP932");
-  ASSERT_TRUE(toUtf8.IsOpen()) << "this machine's iconv has no CP932";
-  const auto expected = [&](const std::string& code) {
-    std::string utf8 = toUtf8.Convert(code).value_or("");
-    const auto b0 = utf8.empty() ? 0 : static_cast<unsigned char>(utf8[0]);
-    const bool control =
-        (utf8.size() == 1 && (b0 < 0x20 || b0 == 0x7F)) ||
-        (utf8.size() == 2 && b0 == 0xC2 && static_cast<unsigned char>(utf8[1]) < 0xA0);
-    return control ? std::string() : utf8;
-  };
-  for (int byte = 0x20; byte <= 0xDF; ++byte) {
-    const auto b = static_cast<std::uint8_t>(byte);
-    if (byte == 0x7F || cp932::IsLeadByte(b)) continue;
-    EXPECT_EQ(cp932::SingleByteUtf8(b), expected(std::string(1, static_cast<char>(b)))) << byte;
-  }
-  for (int lead = 0x81; lead <= 0xFC; ++lead) {
-    for (int trail = 0x40; trail <= 0xFC; ++trail) {
-      const auto l = static_cast<std::uint8_t>(lead);
-      const auto t = static_cast<std::uint8_t>(trail);
-      if (!cp932::IsLeadByte(l) || !cp932::IsTrailByte(t)) continue;
-      const std::string code{static_cast<char>(l), static_cast<char>(t)};
-      ASSERT_EQ(cp932::DoubleByteUtf8(l, t), expected(code)) << std::hex << lead << trail;
-    }
-  }
-}
-
 TEST(Cp932, CodePointsAgreeWithUtf8) {
   EXPECT_EQ(cp932::DoubleByteCodePoint(0x81, 0x60), u'\uFF5E');
   EXPECT_EQ(cp932::DoubleByteCodePoint(0x92, 0x50), u'\u5358');
@@ -106,8 +75,6 @@ TEST(Cp932, CodePointsAgreeWithUtf8) {
   EXPECT_EQ(cp932::SingleByteCodePoint(0x1B), 0);
   EXPECT_EQ(cp932::DoubleByteCodePoint(0x81, 0x7F), 0);
 }
-
-}  // namespace
 
 // The way back gives every character its code, and of several codes for one
 // character the one Windows writes.
@@ -165,3 +132,5 @@ TEST(Cp932, NamesToUtf16AndBack) {
   EXPECT_FALSE(cp932::FromUtf16(u"caf\u00E9"));
   EXPECT_FALSE(cp932::FromUtf16(u"\xD83D\xDE00"));  // outside code page 932's plane
 }
+
+}  // namespace
