@@ -105,11 +105,32 @@ bool WaitFor(const std::function<bool(const Cells&)>& ready, Cells& seen) {
   }
 }
 
+bool Same(const Cells& a, const Cells& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].Char.UnicodeChar != b[i].Char.UnicodeChar || a[i].Attributes != b[i].Attributes) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Waits for a text in a row, then for the frame around it to be whole: a
+// frame is written a row at a time, so the screen is read until it holds
+// still.
 Cells WaitForText(int row, std::wstring_view text, int column, const std::string& what) {
   Cells cells{};
   if (!WaitFor([&](const Cells& c) { return RowHas(c, row, text, column); }, cells)) {
     Fail(what + ": row " + std::to_string(row) + " is \"" + Narrow(RowText(cells, row)) + "\"");
+    return cells;
   }
+  Cells last = cells;
+  WaitFor(
+      [&](const Cells& c) {
+        const bool still = Same(c, last);
+        last = c;
+        return still;
+      },
+      cells);
   return cells;
 }
 
