@@ -19,6 +19,8 @@ constexpr int kColumns = 80;
 constexpr int kRows = 25;
 constexpr auto kPatience = std::chrono::seconds(20);
 constexpr DWORD kPollMs = 20;
+// A frame is whole once the screen has held still this long.
+constexpr auto kQuiet = std::chrono::milliseconds(200);
 constexpr WORD kLeading = COMMON_LVB_LEADING_BYTE;
 constexpr WORD kTrailing = COMMON_LVB_TRAILING_BYTE;
 constexpr WORD kFlags = kLeading | kTrailing;
@@ -115,22 +117,25 @@ bool Same(const Cells& a, const Cells& b) {
 }
 
 // Waits for a text in a row, then for the frame around it to be whole: a
-// frame is written a row at a time, so the screen is read until it holds
-// still.
+// frame is written a row at a time, so the screen is read until it has held
+// still for a while.
 Cells WaitForText(int row, std::wstring_view text, int column, const std::string& what) {
   Cells cells{};
   if (!WaitFor([&](const Cells& c) { return RowHas(c, row, text, column); }, cells)) {
     Fail(what + ": row " + std::to_string(row) + " is \"" + Narrow(RowText(cells, row)) + "\"");
     return cells;
   }
-  Cells last = cells;
-  WaitFor(
-      [&](const Cells& c) {
-        const bool still = Same(c, last);
-        last = c;
-        return still;
-      },
-      cells);
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - since < kQuiet &&
+         std::chrono::steady_clock::now() < deadline) {
+    Sleep(kPollMs);
+    const Cells again = ReadScreen();
+    if (!Same(again, cells)) {
+      cells = again;
+      since = std::chrono::steady_clock::now();
+    }
+  }
   return cells;
 }
 
