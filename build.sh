@@ -9,6 +9,8 @@
 #                     build/tools/make-demo-day)
 #   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
 #                     this directory (build-package/, no tests)
+#   ./build.sh windows  cross-build tarvex.exe for Windows with mingw-w64 and
+#                     the zip a user unpacks and runs (build-windows/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,10 +18,14 @@ packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev lib
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
           lintian luit locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
           nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk)
+# Only for the Windows build and its tests, so that `demo` stays light.
+windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip)
 
+# install_missing_packages [PACKAGE...]: the given ones, or the common list.
 install_missing_packages() {
-  local missing=()
-  for p in "${packages[@]}"; do
+  local missing=() wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -81,6 +87,40 @@ build_package() {
   ls tarvex_*.deb
 }
 
+# tarvex.exe, static and stripped, and tarvex-windows.zip: the program with
+# the demo race day beside it and a README, in one folder to unpack and run.
+build_windows() {
+  cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build build-windows -j "$(jobs)" --target tarvex
+  x86_64-w64-mingw32-strip -o build-windows/tarvex.exe build-windows/app/tarvex.exe
+  local stage=build-windows/zip/tarvex
+  rm -rf build-windows/zip build-windows/tarvex-windows.zip
+  mkdir -p "$stage/data"
+  cp build-windows/tarvex.exe demo/tarvex.env "$stage/"
+  cp demo/data/*.QXT "$stage/data/"
+  sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
+  (cd build-windows/zip && zip -qrX ../tarvex-windows.zip tarvex)
+  ls build-windows/tarvex.exe build-windows/tarvex-windows.zip
+}
+
+# The Windows tests under Wine (see tests/winconsole/), then the zip as a user
+# gets it: unpacked, and tarvex.exe run from it in tmux.
+test_windows() {
+  build_windows -DTARVEX_WERROR=ON -DTARVEX_TESTS=ON
+  run_tests build-windows
+  local unpacked
+  unpacked=$(mktemp -d)
+  unzip -q build-windows/tarvex-windows.zip -d "$unpacked"
+  local status=0
+  tests/winconsole/wine_prefix.sh start "$PWD/build-windows/wine-prefix"
+  python3 tests/winconsole/wine_tmux_test.py "$unpacked/tarvex/tarvex.exe" "$unpacked/tarvex" \
+    "$PWD/build-windows/wine-prefix" || status=$?
+  tests/winconsole/wine_prefix.sh stop "$PWD/build-windows/wine-prefix"
+  rm -rf "$unpacked"
+  return $status
+}
+
 run_tests() {
   local dir=$1
   cmake --build "$dir" -j "$(jobs)"
@@ -104,8 +144,13 @@ case "${1:-demo}" in
     install_missing_packages
     build_package
     ;;
+  windows)
+    install_missing_packages cmake make libcli11-dev "${windows_packages[@]}"
+    build_windows -DTARVEX_TESTS=OFF
+    ;;
   test)
     install_missing_packages
+    install_missing_packages "${windows_packages[@]}"
     make_test_locales
     configure build -DTARVEX_WERROR=ON
     run_tests build
@@ -114,6 +159,7 @@ case "${1:-demo}" in
     build_package
     lintian --fail-on error,warning tarvex_*.deb
     python3 tests/packaging/installed_test.py tarvex_*.deb
+    test_windows
     # The sanitizers check; they need line tables, not full debug information,
     # and no benchmarks (the plain build keeps those compiling).
     configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON -DTARVEX_BENCHMARKS=OFF \
@@ -124,7 +170,7 @@ case "${1:-demo}" in
     tests/fuzz/run_fuzzers.sh 30
     ;;
   *)
-    echo "usage: $0 [demo|build|test|package]" >&2
+    echo "usage: $0 [demo|build|test|package|windows]" >&2
     exit 2
     ;;
 esac

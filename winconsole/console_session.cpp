@@ -147,6 +147,12 @@ int ConsoleSession::endingEvent() const {
 }
 
 void ConsoleSession::FitBuffer() const {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(gSaved.buffer, &info) && info.dwSize.X == kColumns &&
+      info.dwSize.Y == kRows && info.srWindow.Left == 0 && info.srWindow.Top == 0 &&
+      info.srWindow.Right == kColumns - 1 && info.srWindow.Bottom == kRows - 1) {
+    return;  // as it should be: resizing it would only disturb the console
+  }
   // The window must fit inside the buffer at every step: shrink it to the
   // corner first, then size the buffer, then open the window over all of it.
   const SMALL_RECT corner{0, 0, 0, 0};

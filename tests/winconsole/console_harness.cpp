@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,6 +38,9 @@ constexpr std::wstring_view kMarker = L"harness's own screen";
 
 int gFailures = 0;
 FILE* gReport = nullptr;
+// What the harness waits for, to name it should it hang.
+std::atomic<const char*> gStep{"starting"};
+constexpr auto kWholeRunLimit = std::chrono::seconds(90);
 
 void Report(const std::string& line) {
   std::fprintf(gReport, "%s\n", line.c_str());
@@ -75,8 +80,11 @@ Cells ReadScreen() {
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
   SMALL_RECT region{0, 0, kColumns - 1, kRows - 1};
+  gStep = "reading the screen buffer";
   ReadConsoleOutputW(active, cells.data(), COORD{kColumns, kRows}, COORD{0, 0}, &region);
+  gStep = "closing the screen buffer";
   CloseHandle(active);
+  gStep = "polling the screen";
   return cells;
 }
 
@@ -98,6 +106,7 @@ bool RowHas(const Cells& cells, int row, std::wstring_view text, int column) {
 
 // Polls the screen until `ready` holds, within the time limit.
 bool WaitFor(const std::function<bool(const Cells&)>& ready, Cells& seen) {
+  gStep = "polling the screen";
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   for (;;) {
     seen = ReadScreen();
@@ -167,6 +176,7 @@ void ExpectNarrow(const Cells& cells, int column, int row, std::wstring_view tex
 HANDLE gInput = INVALID_HANDLE_VALUE;
 
 void SendKey(WORD virtualKey, wchar_t ch = 0, DWORD control = 0, bool withRelease = true) {
+  gStep = "writing keys";
   std::vector<INPUT_RECORD> records;
   for (const BOOL down : {TRUE, FALSE}) {
     if (!down && !withRelease) break;
@@ -221,6 +231,7 @@ bool OwnScreenActive() {
 class Program {
  public:
   Program(const std::wstring& exe, const std::wstring& directory) {
+    gStep = "starting a program";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring command = L"\"" + exe + L"\"";
@@ -237,6 +248,7 @@ class Program {
   bool started() const { return started_; }
   // The exit code, or none when it did not end in time.
   bool Ended(DWORD& code) {
+    gStep = "waiting for a program to end";
     if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(kPatience.count() * 1000)) !=
         WAIT_OBJECT_0) {
       return false;
@@ -314,7 +326,8 @@ void KeysAndCells(const std::wstring& echo) {
 }
 
 // Tarvex on the demo day: the main screen, the pick list, a race, two views,
-// a resize, and Esc giving the console back.
+// a resize, and Esc giving the console back. (F12 and Ctrl+C are in the tmux
+// test: Wine's null-driver console takes no Ctrl+C from another program.)
 void RaceDay(const std::wstring& tarvex, const std::wstring& demo) {
   const ConsoleState before = StateNow();
   Program program(tarvex, demo);
@@ -361,24 +374,6 @@ void RaceDay(const std::wstring& tarvex, const std::wstring& demo) {
   ExpectGivenBack(before, "Esc");
 }
 
-// Ended by F12 from the pick list: the console is given back all the same.
-// (Ctrl+C and Ctrl+Break cannot be sent to a program on Wine's null-driver
-// console; the tmux test sends Ctrl+C through Wine's terminal console.)
-void EndedByF12(const std::wstring& tarvex, const std::wstring& demo) {
-  const ConsoleState before = StateNow();
-  Program program(tarvex, demo);
-  if (!program.started()) return;
-  WaitForText(1, L"  Odds File Viewer for DOS/V", 1, "F12: main screen");
-  SendKey(VK_F9);
-  WaitForText(5, L"      >", 1, "F12: pick list");
-  SendKey(VK_RETURN, L'\r');
-  WaitForText(2, L"2024", 1, "F12: race 1 headline");
-  SendKey(VK_F12);
-  DWORD code = 1;
-  Check(program.Ended(code) && code == 0, "tarvex did not end with 0 after F12");
-  ExpectGivenBack(before, "F12");
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -388,6 +383,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   gReport = _wfopen(WindowsPath(argv[4]).c_str(), L"w");
   if (gReport == nullptr) return 2;
+  // A hang is a failure too, reported with where it happened.
+  std::thread([] {
+    std::this_thread::sleep_for(kWholeRunLimit);
+    Fail(std::string("the harness hung ") + gStep.load());
+    std::fclose(gReport);
+    ExitProcess(1);
+  }).detach();
   gInput = GetStdHandle(STD_INPUT_HANDLE);
   SetConsoleOutputCP(kHarnessCodePage);
   SetConsoleCP(kHarnessCodePage);
@@ -398,8 +400,6 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring demo = WindowsPath(argv[3]);
   Report("race day");
   RaceDay(tarvex, demo);
-  Report("F12");
-  EndedByF12(tarvex, demo);
   Report(gFailures == 0 ? "all checks passed" : std::to_string(gFailures) + " check(s) failed");
   std::fclose(gReport);
   return gFailures == 0 ? 0 : 1;

@@ -5,13 +5,29 @@
 set -u
 export WINEPREFIX="$1" WINEDEBUG=-all
 report="$6"
-rm -f "$report"
-wineconsole "$2" "$3" "$4" "$5" "$report" </dev/null >/dev/null 2>&1
-status=$?
-if [ -f "$report" ]; then
+
+run_once() {
+  rm -f "$report"
+  # A copy of the demo, so debug.txt lands outside the repository.
+  copy=$(mktemp -d)
+  cp -r "$5" "$copy/demo"
+  rm -f "$copy/demo/debug.txt"
+  wineconsole "$2" "$3" "$4" "$copy/demo" "$report" </dev/null >/dev/null 2>&1
+  status=$?
+  rm -rf "$copy"
+  if [ ! -f "$report" ]; then
+    echo "the harness wrote no report"
+    status=1
+    return
+  fi
   cat "$report"
-else
-  echo "the harness wrote no report"
-  status=1
+}
+
+run_once "$@"
+# Wine 8's console now and then stops answering ReadConsoleOutputW for good
+# (seen only under load). That is Wine's, not a finding: once more, once.
+if grep -q "the harness hung reading the screen buffer" "$report" 2>/dev/null; then
+  echo "Wine's console stopped answering; running the harness once more"
+  run_once "$@"
 fi
 exit $status

@@ -1,5 +1,5 @@
 """tarvex.exe under Wine in tmux, on the demo race day: the pick list, a race,
-the views, Esc and Ctrl+C, read off the captured screen.
+the views, Esc, F12 and Ctrl+C, read off the captured screen.
 
 Wine's terminal console writes each cell's character once and knows nothing
 of width, so a double-width character shifts the rest of its row: the pane
@@ -38,17 +38,28 @@ class WineConsole(unittest.TestCase):
         shutil.copytree(DEMO, demo, ignore=shutil.ignore_patterns("debug.txt"))
         self.tmux = Tmux(WIDTH, HEIGHT)
         self.addCleanup(self.tmux.close)
-        self.tmux.start(["sh", "-c", 'cd "$1" && exec wine "$2"', "sh", demo, PROGRAM],
-                        env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all"})
+        # The exit status into a file: tmux, which sees the pane's end through
+        # the terminal, sometimes tells no status for Wine's processes. The
+        # shell outlives a Ctrl+C to tell it.
+        self.status_file = os.path.join(self.directory.name, "status")
+        script = 'cd "$1" && { trap "" INT; wine "$2"; echo $? > "$3"; }'
+        self.tmux.start(["sh", "-c", script, "sh", demo, PROGRAM,
+                         self.status_file], env={"WINEPREFIX": PREFIX, "WINEDEBUG": "-all"})
         self.wait(lambda rows: text_at(rows[0], 1, len(TITLE)) == TITLE, "the main screen")
 
     def wait(self, predicate, what):
         return self.tmux.wait_for(predicate, what, timeout=PATIENCE)
 
     def wait_for_end(self):
-        self.tmux.wait_until(lambda: self.tmux.pane("pane_dead") == "1", "the program to end",
-                             timeout=PATIENCE)
-        return int(self.tmux.pane("pane_dead_status"))
+        """The program's exit status."""
+        def ended():
+            if not os.path.exists(self.status_file):
+                return False
+            with open(self.status_file) as status:
+                return status.read().endswith("\n")
+        self.tmux.wait_until(ended, "the program to end", timeout=PATIENCE)
+        with open(self.status_file) as status:
+            return int(status.read())
 
     def colours(self, row, column, length):
         cells = self.tmux.capture_cells()[row - 1][column - 1:column - 1 + length]
@@ -85,6 +96,14 @@ class WineConsole(unittest.TestCase):
 
         # Esc alone: with a character in the same write it arrives as Alt.
         self.tmux.send_keys("Escape")
+        self.assertEqual(self.wait_for_end(), 0)
+
+    def test_f12_ends(self):
+        self.tmux.send_keys("F9")
+        self.wait(lambda rows: text_at(rows[4], 7, 1) == ">", "the pick list")
+        self.tmux.send_keys("Enter")
+        self.wait(lambda rows: WIN_ROW.match(rows[5]), "the win table of race 1")
+        self.tmux.send_keys("F12")
         self.assertEqual(self.wait_for_end(), 0)
 
     def test_ctrl_c_ends(self):
