@@ -6,11 +6,12 @@
 #include <csignal>
 #include <utility>
 
+#include "console/keys.h"
+#include "console/wake_source.h"
 #include "winconsole/key_table.h"
 
 namespace {
 
-constexpr std::int16_t kEscKey = 27;
 // Enough for a paste to arrive in few reads.
 constexpr DWORD kEventsPerRead = 64;
 
@@ -58,18 +59,31 @@ int WinConsole::endingSignal() const {
 std::int16_t WinConsole::NextKeyValue(const Screen& screen) {
   for (;;) {
     // Asked to end: Esc until the program has unwound, as from the terminal.
-    if (ending()) return kEscKey;
+    if (ending()) return Key::Esc;
     if (!pending_.empty()) {
       const std::int16_t value = pending_.front();
       pending_.pop_front();
       return value;
     }
+    if (WakeSourceFired()) return Key::FilesChanged;
     Present(screen);
-    ReadEvents();
+    ReadEvents(wakeSource_ != nullptr ? wakeSource_->msUntilDue() : -1);
   }
 }
 
-void WinConsole::ReadEvents() {
+bool WinConsole::WakeSourceFired() {
+  if (wakeSource_ == nullptr || wakeSource_->msUntilDue() != 0) return false;
+  return wakeSource_->Poll();
+}
+
+void WinConsole::ReadEvents(int timeoutMs) {
+  const DWORD wait = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
+  const DWORD ready = WaitForSingleObject(session_->input(), wait);
+  if (ready == WAIT_TIMEOUT) return;
+  if (ready != WAIT_OBJECT_0) {
+    inputEnded_ = true;
+    return;
+  }
   std::array<INPUT_RECORD, kEventsPerRead> records{};
   DWORD got = 0;
   if (!ReadConsoleInputW(session_->input(), records.data(), kEventsPerRead, &got)) {

@@ -19,14 +19,21 @@ class WinConsole : public Presenter {
 
   std::int16_t NextKeyValue(const Screen& screen) override;
   int endingSignal() const override;
+  // On Windows a source has no handle to wait on: its time limit bounds the
+  // wait for console input instead.
+  void SetWakeSource(WakeSource* source) override { wakeSource_ = source; }
 
  private:
   void Present(const Screen& screen);
-  void ReadEvents();
+  // Reads what input there is, waiting for it at most `timeoutMs` (-1: for
+  // as long as it takes).
+  void ReadEvents(int timeoutMs);
+  bool WakeSourceFired();
   bool ending() const;
 
   std::unique_ptr<ConsoleSession> session_;
   ConsoleFrame frame_;
   std::deque<std::int16_t> pending_;  // values of keys read, not yet taken
   bool inputEnded_ = false;
+  WakeSource* wakeSource_ = nullptr;
 };

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 struct SearchPath {
   std::optional<std::string> directory;  // host path, none when it is missing
   std::string_view pattern;
@@ -53,7 +52,6 @@ bool CanBeFound(std::string_view name) {
 }
 
 }  // namespace
-
 
 struct DosFileSearch::Directory {
   std::unique_ptr<DIR, DirCloser> dir;

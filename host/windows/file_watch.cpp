@@ -64,7 +64,8 @@ struct FileWatch::State {
       if (!name) continue;
       for (std::size_t i = 0; i < names.size(); ++i) {
         if (signatures[i].exists || !EqualIgnoringAsciiCase(*name, names[i])) continue;
-        signatures[i] = {true, entry.dwFileAttributes, Joined(entry.nFileSizeHigh, entry.nFileSizeLow),
+        signatures[i] = {true, entry.dwFileAttributes,
+                         Joined(entry.nFileSizeHigh, entry.nFileSizeLow),
                          Joined(entry.ftLastWriteTime), Joined(entry.ftCreationTime)};
       }
     } while (FindNextFileW(find, &entry));
