@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
+#include "host/file_watch.h"
 #include "host/host_file.h"
 #include "text/cp932.h"
 
@@ -137,6 +140,39 @@ TEST_F(WindowsDir, CreatesAndEmptiesFiles) {
   EXPECT_FALSE(CreateDosFile(dir_ + "\\missing\\debug.txt").IsOpen());
   EXPECT_EQ(ResolveDosPath(dir_ + "\\DEBUG.TXT"), dir_ + "\\DEBUG.TXT");
   EXPECT_FALSE(ResolveDosPath(dir_ + "\\nothing.txt"));
+}
+
+TEST_F(WindowsDir, SearchOpensWhatItFound) {
+  MakeDir(L"ソ");
+  MakeFile(L"ソ\\ZO0501.QXT", FILE_ATTRIBUTE_NORMAL, "first");
+  MakeFile(L"ソ\\ZO0502.QXT", FILE_ATTRIBUTE_NORMAL, "second");
+  const DosFileSearch search(dir_ + "\\\x83\x5C\\?O*.QXT");
+  ASSERT_EQ(search.Names(), (std::vector<std::string>{"ZO0501.QXT", "ZO0502.QXT"}));
+  HostFile file = search.OpenFound(1);
+  char bytes[8] = {};
+  EXPECT_EQ(file.Read(bytes, sizeof bytes), 6u);
+  EXPECT_EQ(std::string(bytes, 6), "second");
+  EXPECT_FALSE(search.OpenFound(2).IsOpen());
+}
+
+// The watch looks at the files now and then; a change is told once it has
+// settled, and once.
+TEST_F(WindowsDir, WatchTellsAChangeOnce) {
+  MakeFile(L"ZO0501.QXT", FILE_ATTRIBUTE_NORMAL, "old");
+  const auto watch = FileWatch::Open(dir_, {"zo0501.qxt"});
+  ASSERT_TRUE(watch);
+  EXPECT_TRUE(watch->polling());
+  EXPECT_FALSE(watch->Update());
+  MakeFile(L"ZO0501.QXT", FILE_ATTRIBUTE_NORMAL, "newer");
+  const auto limit = std::chrono::steady_clock::now() + FileWatch::kPollInterval * 3;
+  bool told = false;
+  while (!told && std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(watch->msUntilDue(), 1)));
+    told = watch->Update();
+  }
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(watch->Update());
+  EXPECT_FALSE(FileWatch::Open(dir_ + "\\missing", {"a"}));
 }
 
 }  // namespace
