@@ -81,9 +81,9 @@ void BM_FirstPass(benchmark::State& state) {
   std::error_code ignored;
   fs::remove_all(dbDir, ignored);
   state.SetItemsProcessed(state.iterations() * races);
-  state.counters["per_race"] = benchmark::Counter(
-      static_cast<double>(races), benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
+  state.counters["per_race"] =
+      benchmark::Counter(static_cast<double>(races), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 void BM_UnchangedPass(benchmark::State& state) {
@@ -101,9 +101,9 @@ void BM_UnchangedPass(benchmark::State& state) {
   std::error_code ignored;
   fs::remove_all(dbDir, ignored);
   state.SetItemsProcessed(state.iterations() * races);
-  state.counters["per_race"] = benchmark::Counter(
-      static_cast<double>(races), benchmark::Counter::kIsIterationInvariantRate |
-                                      benchmark::Counter::kInvert);
+  state.counters["per_race"] =
+      benchmark::Counter(static_cast<double>(races), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_FirstPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
