@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "text/cp932.h"
 #include "text/fixed_text.h"
@@ -13,18 +12,9 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr char32_t kLastBmpCode = 0xFFFF;
-constexpr std::uint16_t kNoCode = 0;
-constexpr unsigned kFirstLead = 0x81;
-constexpr unsigned kLastLead = 0xFC;
-constexpr unsigned kFirstTrail = 0x40;
-constexpr unsigned kLastTrail = 0xFC;
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kDelete = 0x7F;
 constexpr unsigned kLastSingle = 0xFF;
-// Leads of the IBM extensions as NEC chose them; the same characters have
-// codes under kFirstIbmLead, which Windows writes instead.
-constexpr unsigned kFirstNecIbmLead = 0xED;
-constexpr unsigned kLastNecIbmLead = 0xEE;
-constexpr unsigned kFirstIbmLead = 0xFA;
-
 constexpr unsigned kByteBits = 8;
 
 // UTF-8's byte patterns: the lead byte of a sequence of 1 to 4 bytes, the
@@ -72,56 +62,11 @@ std::optional<char32_t> TakeCodePoint(std::string_view& utf8) {
   return std::nullopt;
 }
 
-char32_t CodePointOf(std::string_view utf8) {
-  const std::optional<char32_t> code = TakeCodePoint(utf8);
-  return code && utf8.empty() ? *code : kReplacement;
-}
-
-// Code page 932 by code point, from the decoding table: one-byte codes as
-// themselves, pairs as lead * 256 + trail.
-class ReverseTable {
- public:
-  ReverseTable() : codes_(kLastBmpCode + 1, kNoCode) {
-    for (unsigned b = 1; b <= kLastSingle; ++b) {
-      Add(cp932::SingleByteUtf8(static_cast<std::uint8_t>(b)), static_cast<std::uint16_t>(b));
-    }
-    for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
-      if (!cp932::IsLeadByte(static_cast<std::uint8_t>(lead))) continue;
-      for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
-        const auto code = static_cast<std::uint16_t>(lead << kByteBits | trail);
-        Add(cp932::DoubleByteUtf8(static_cast<std::uint8_t>(lead),
-                                  static_cast<std::uint8_t>(trail)),
-            code);
-      }
-    }
-  }
-
-  std::uint16_t Find(char32_t code) const { return code <= kLastBmpCode ? codes_[code] : kNoCode; }
-
- private:
-  static bool IsNecIbmCode(std::uint16_t code) {
-    const unsigned lead = code >> kByteBits;
-    return lead >= kFirstNecIbmLead && lead <= kLastNecIbmLead;
-  }
-
-  // Of several codes of one character the first is kept, as Windows writes
-  // it, but for the NEC-chosen IBM extensions, which give way to IBM's own.
-  void Add(std::string_view utf8, std::uint16_t code) {
-    if (utf8.empty()) return;
-    const char32_t point = CodePointOf(utf8);
-    if (point > kLastBmpCode || point == kReplacement) return;
-    std::uint16_t& slot = codes_[point];
-    if (slot == kNoCode || (IsNecIbmCode(slot) && (code >> kByteBits) >= kFirstIbmLead)) {
-      slot = code;
-    }
-  }
-
-  std::vector<std::uint16_t> codes_;
-};
-
-const ReverseTable& TheReverseTable() {
-  static const ReverseTable table;
-  return table;
+// The code of a character the decoder gives; none for the controls, which
+// the decoder never gives and a text field must not hold.
+std::uint16_t CodeOfCharacter(char32_t code) {
+  if (code > kLastBmpCode || code < kFirstPrintable || code == kDelete) return cp932::kNoCode;
+  return cp932::CodeOf(static_cast<char16_t>(code));
 }
 
 std::string Describe(char32_t code, std::string_view utf8) {
@@ -169,8 +114,8 @@ bool EncodeCp932(std::string_view utf8, std::string& bytes, std::string& problem
       problem = "a byte that is not UTF-8 at byte " + std::to_string(total - rest.size());
       return false;
     }
-    const std::uint16_t found = TheReverseTable().Find(*code);
-    if (found == kNoCode) {
+    const std::uint16_t found = CodeOfCharacter(*code);
+    if (found == cp932::kNoCode) {
       problem = Describe(*code, rest.substr(0, rest.size() - utf8.size()));
       return false;
     }
