@@ -10,6 +10,9 @@ import subprocess
 import sys
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from cli_help import help_text, subcommands  # noqa: E402
+
 PAGE = None
 PROGRAM = None
 OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
@@ -17,27 +20,6 @@ OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
 
 def run(*command, env=None):
     return subprocess.run(command, capture_output=True, text=True, env=env, timeout=60)
-
-
-def help_text(*arguments):
-    result = run(PROGRAM, *arguments, "--help")
-    if result.returncode != 0:
-        raise AssertionError("%s %s --help: exit %d\n%s" % (PROGRAM, " ".join(arguments),
-                                                            result.returncode, result.stderr))
-    return result.stdout
-
-
-def subcommands(text):
-    """The subcommands a CLI11 help lists under its "Subcommands:" heading."""
-    names, inside = [], False
-    for line in text.splitlines():
-        if line.strip() == "Subcommands:":
-            inside = True
-        elif inside and re.match(r"^  \S", line):
-            names.append(line.split()[0])
-        elif inside and line and not line.startswith(" "):
-            inside = False
-    return names
 
 
 class ManPage(unittest.TestCase):
@@ -67,10 +49,10 @@ class ManPage(unittest.TestCase):
             self.skipTest("no program given")
         with open(PAGE, encoding="utf-8") as page:
             documented = set(OPTION.findall(page.read().replace("\\-", "-")))
-        top = help_text()
+        top = help_text(PROGRAM)
         texts = {"": top}
         for name in subcommands(top):
-            texts[name] = help_text(name)
+            texts[name] = help_text(PROGRAM, name)
         for name, text in texts.items():
             with self.subTest(subcommand=name or "(none)"):
                 missing = set(OPTION.findall(text)) - documented

@@ -11,6 +11,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from cli_help import help_text, subcommands  # noqa: E402
+
 COMPLETION = None
 COMMAND = None
 PROGRAM = None
@@ -77,27 +80,6 @@ def complete(words):
     return sorted(w for w in result.stdout.split("\n") if w)
 
 
-def help_text(*arguments):
-    result = subprocess.run([PROGRAM, *arguments, "--help"], capture_output=True, text=True,
-                            timeout=30)
-    if result.returncode != 0:
-        raise AssertionError("%s --help: %d %s" % (" ".join(arguments), result.returncode,
-                                                   result.stderr))
-    return result.stdout
-
-
-def subcommands(text):
-    names, inside = [], False
-    for line in text.splitlines():
-        if line.strip() == "Subcommands:":
-            inside = True
-        elif inside and re.match(r"^  \S", line):
-            names.append(line.split()[0])
-        elif inside and line and not line.startswith(" "):
-            inside = False
-    return names
-
-
 class Completion(unittest.TestCase):
     def test_words_offered(self):
         for words, offered in CASES[COMMAND]:
@@ -107,12 +89,12 @@ class Completion(unittest.TestCase):
     def test_everything_the_help_names_is_offered(self):
         if PROGRAM is None:
             self.skipTest("the program is not built")
-        top = help_text()
+        top = help_text(PROGRAM)
         names = subcommands(top)
         self.assertEqual(set(names) - set(complete([""])), set(), "in --help, not completed")
         for name in [None] + names:
             words = [name] if name else []
-            expected = set(OPTION.findall(help_text(*words))) - {"-h"}
+            expected = set(OPTION.findall(help_text(PROGRAM, *words))) - {"-h"}
             with self.subTest(subcommand=name or "(none)"):
                 offered = set(complete(words + ["-"]))
                 self.assertEqual(expected - offered, set(), "in --help, not completed")
