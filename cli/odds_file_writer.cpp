@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "catalog/odds_file_reader.h"
 #include "host/dos_dir.h"
@@ -154,6 +155,36 @@ void CheckPair(const FieldRef& at, const PairOdds& pair, int most, bool firstMay
   }
 }
 
+// How one list of pair records is laid out and checked.
+struct PairRecordLayout {
+  const char* part;
+  const char* list;
+  int firstWidth;
+  int secondWidth;
+  int oddsWidth;
+  int highestNumber;
+  bool firstMayEqualSecond;
+};
+
+// Each record checked, then laid out as first, separator, second, odds.
+void AppendPairRecords(std::string& bytes, const std::vector<PairOdds>& pairs,
+                       const PairRecordLayout& layout) {
+  std::set<std::pair<int, int>> seen;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const PairOdds& pair = pairs[i];
+    const FieldRef at{layout.part, layout.list, static_cast<int>(i), ""};
+    CheckPair(at, pair, layout.highestNumber, layout.firstMayEqualSecond, seen);
+    FieldRef ref = at;
+    ref.field = "first";
+    bytes += IntegerText(ref, layout.firstWidth, pair.first);
+    bytes += kPairSeparator;
+    ref.field = "second";
+    bytes += IntegerText(ref, layout.secondWidth, pair.second);
+    ref.field = "odds";
+    bytes += OddsText(ref, layout.oddsWidth, pair.odds);
+  }
+}
+
 }  // namespace
 
 std::string FieldPath(const FieldRef& ref) {
@@ -219,20 +250,9 @@ std::string ZFileBytes(const ZPart& z) {
     throw Refusal({"z", "bracket_quinella", -1, ""},
                   "more than " + std::to_string(kMostBracketRecords) + " bracket records");
   }
-  std::set<std::pair<int, int>> seen;
-  for (std::size_t i = 0; i < z.bracketQuinella.size(); ++i) {
-    const PairOdds& pair = z.bracketQuinella[i];
-    const FieldRef at{"z", "bracket_quinella", static_cast<int>(i), ""};
-    CheckPair(at, pair, kMostBrackets, true, seen);
-    FieldRef ref = at;
-    ref.field = "first";
-    bytes += IntegerText(ref, kBracketFirstWidth, pair.first);
-    bytes += kPairSeparator;
-    ref.field = "second";
-    bytes += IntegerText(ref, kBracketSecondWidth, pair.second);
-    ref.field = "odds";
-    bytes += OddsText(ref, kBracketOddsWidth, pair.odds);
-  }
+  AppendPairRecords(bytes, z.bracketQuinella,
+                    {"z", "bracket_quinella", kBracketFirstWidth, kBracketSecondWidth,
+                     kBracketOddsWidth, kMostBrackets, true});
   return bytes;
 }
 
@@ -245,20 +265,9 @@ std::string UFileBytes(const UPart& u) {
                       std::to_string(most) + " the viewer reads for a horse count of " +
                       std::to_string(u.header.horseCount));
   }
-  std::set<std::pair<int, int>> seen;
-  for (std::size_t i = 0; i < u.quinella.size(); ++i) {
-    const PairOdds& pair = u.quinella[i];
-    const FieldRef at{"u", "quinella", static_cast<int>(i), ""};
-    CheckPair(at, pair, kMostHorses, false, seen);
-    FieldRef ref = at;
-    ref.field = "first";
-    bytes += IntegerText(ref, kQuinellaNumberWidth, pair.first);
-    bytes += kPairSeparator;
-    ref.field = "second";
-    bytes += IntegerText(ref, kQuinellaNumberWidth, pair.second);
-    ref.field = "odds";
-    bytes += OddsText(ref, kQuinellaOddsWidth, pair.odds);
-  }
+  AppendPairRecords(bytes, u.quinella,
+                    {"u", "quinella", kQuinellaNumberWidth, kQuinellaNumberWidth,
+                     kQuinellaOddsWidth, kMostHorses, false});
   return bytes;
 }
 
