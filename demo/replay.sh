@@ -26,17 +26,30 @@ from="9:30"
 step=1
 database=""
 directory="${TMPDIR:-/tmp}/tarvex-replay"
+refuse() { echo "replay.sh: $*" >&2; exit 2; }
+# value OPTION "$@": the option's value, or a refusal when there is none.
+value() { [ $# -ge 3 ] || refuse "$1 needs a value"; printf '%s' "$3"; }
 while [ $# -gt 0 ]; do
   case "$1" in
-    --interval) interval="$2"; shift 2 ;;
-    --from) from="$2"; shift 2 ;;
-    --step) step="$2"; shift 2 ;;
-    --record) database="$2"; shift 2 ;;
+    --interval) interval=$(value "$1" "$@"); shift 2 ;;
+    --from) from=$(value "$1" "$@"); shift 2 ;;
+    --step) step=$(value "$1" "$@"); shift 2 ;;
+    --record) database=$(value "$1" "$@"); shift 2 ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "replay.sh: unknown option $1" >&2; exit 2 ;;
     *) directory="$1"; shift ;;
   esac
 done
+# A time of the day, H:MM or HH:MM from 0:00 to 23:59; anything else would
+# replay a day that does not exist.
+[[ "$from" =~ ^([01]?[0-9]|2[0-3]):[0-5][0-9]$ ]] ||
+  refuse "--from $from is not a time of the day (H:MM, 0:00 to 23:59)"
+[[ "$step" =~ ^[0-9]+$ ]] && [ "$((10#$step))" -ge 1 ] ||
+  refuse "--step $step is not a whole number of minutes of 1 or more"
+[[ "$interval" =~ ^([0-9]+(\.[0-9]*)?|\.[0-9]+)$ ]] ||
+  refuse "--interval $interval is not a number of seconds"
+step=$((10#$step))
+
 for program in "$maker" ${database:+"$odds"}; do
   if [ ! -x "$program" ]; then
     echo "replay.sh: $program is missing; build first (./build.sh build)" >&2

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr char32_t kLastBmpCode = 0xFFFF;
 constexpr char32_t kFirstPrintable = 0x20;

@@ -320,6 +320,27 @@ class Replay(Workspace):
         self.assertEqual(again.returncode, 1)
         self.assertIn("exists", again.stderr)
 
+    def test_values_that_name_no_replay_are_refused(self):
+        replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                              "..", "demo", "replay.sh")
+        env = dict(os.environ, TARVEX_BUILD=os.path.dirname(os.path.dirname(ODDS)))
+        target = os.path.join(self.tmp.name, "replay")
+        cases = [
+            (["--from", "25:00"], "--from 25:00"),
+            (["--from", "9:99"], "--from 9:99"),
+            (["--from", "9"], "--from 9"),
+            (["--step", "0"], "--step 0"),
+            (["--interval", "soon"], "--interval soon"),
+            (["--from"], "--from needs a value"),
+        ]
+        for arguments, said in cases:
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([replay, target, *arguments], capture_output=True,
+                                        text=True, env=env, timeout=TIME_LIMIT)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(said, result.stderr)
+                self.assertFalse(os.path.exists(target))
+
 
 class Interrupted(Workspace):
     """A pass over 1,200 races, stopped while it writes."""

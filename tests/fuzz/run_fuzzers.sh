@@ -37,10 +37,9 @@ max_len() {
 }
 for h in "${harnesses[@]}"; do max_len "$h" >/dev/null; done
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DTARVEX_FUZZ=ON -DTARVEX_TESTS=OFF >/dev/null
-fi
+# A warning fails the fuzz build as it fails every other one.
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARVEX_FUZZ=ON -DTARVEX_TESTS=OFF -DTARVEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
   --target "${harnesses[@]/%/_fuzzer}" >/dev/null
 
