@@ -1,10 +1,10 @@
 // tarvex-odds check: the takeout each pool implies and what looks wrong.
 
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "cli/choice_option.h"
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "cli/race_check.h"
@@ -92,11 +92,9 @@ void AddCheckCommand(CLI::App& app, int& status) {
       "For each race and pool: the sum of 1/odds and the takeout it implies (usual: 20% win, "
       "22.5% bracket quinella and quinella), and what looks wrong. Exit status 1 when anything "
       "was flagged.");
-  const std::map<std::string, CheckFormat> formats{{"table", CheckFormat::kTable},
-                                                   {"json", CheckFormat::kJson}};
-  command->add_option("--format", options->format, "table (default) or json")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
-      ->default_str("table");
+  odds_io::AddChoiceOption<CheckFormat>(
+      command, "--format", options->format,
+      {{"table", CheckFormat::kTable}, {"json", CheckFormat::kJson}}, "table (default) or json");
   command
       ->add_option("PATH", options->paths,
                    "a data directory, one odds file or a tarvex.env, as for export")

@@ -1,10 +1,66 @@
 #include "cli/diagnostics.h"
 
+#include <array>
+
+#include "text/fixed_text.h"
+
 namespace odds_io {
+
+namespace {
+
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+constexpr char kBackslash = '\\';
+
+// The C escapes `ls -b` uses; every other control byte is written in octal.
+struct NamedEscape {
+  char byte;
+  char letter;
+};
+constexpr std::array<NamedEscape, 7> kNamedEscapes = {{
+    {'\a', 'a'},
+    {'\b', 'b'},
+    {'\t', 't'},
+    {'\n', 'n'},
+    {'\v', 'v'},
+    {'\f', 'f'},
+    {'\r', 'r'},
+}};
+
+}  // namespace
+
+std::string ShownName(std::string_view name) {
+  std::string shown;
+  shown.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == kBackslash) {
+      shown += "\\\\";
+      continue;
+    }
+    if (byte >= kFirstPrintable && byte != kDelete) {
+      shown += c;
+      continue;
+    }
+    bool named = false;
+    for (const NamedEscape& escape : kNamedEscapes) {
+      if (escape.byte == c) {
+        shown += kBackslash;
+        shown += escape.letter;
+        named = true;
+      }
+    }
+    if (named) continue;
+    FixedText<8> octal;
+    octal.Format("\\%03o", static_cast<unsigned>(byte));
+    shown.append(octal.view());
+  }
+  return shown;
+}
 
 void Diagnostics::Report(Problem problem, std::string_view file, std::string_view where,
                          std::string_view what) {
-  err_ << "tarvex-odds: " << file;
+  err_ << "tarvex-odds: " << ShownName(file);
   if (!where.empty()) err_ << ": " << where;
   err_ << ": " << (problem == Problem::kWarning ? "warning: " : "") << what << '\n';
   switch (problem) {

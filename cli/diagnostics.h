@@ -38,6 +38,11 @@ class Diagnostics {
   bool warning_ = false;
 };
 
+// A file name as a message shows it: control bytes (C0 and DEL) and the
+// backslash escaped as `ls -b` escapes them ("\n", "\033", "\\"), so a
+// hostile name can neither reach the terminal nor pass for another line.
+std::string ShownName(std::string_view name);
+
 // "line 3, column 7" (both from 1, the column in bytes) of an offset into a
 // text.
 std::string TextPlace(std::string_view text, std::size_t offset);

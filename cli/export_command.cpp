@@ -1,10 +1,10 @@
 // tarvex-odds export: races to JSON, JSON lines or CSV, one race at a time.
 
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "cli/choice_option.h"
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "cli/output_file.h"
@@ -64,14 +64,12 @@ void AddExportCommand(CLI::App& app, int& status) {
       "export",
       "Write races as JSON, JSON lines or CSV (docs/odds-schema.md), read with the viewer's own "
       "readers.");
-  const std::map<std::string, ExportFormat> formats{{"json", ExportFormat::kJson},
-                                                    {"jsonl", ExportFormat::kJsonLines},
-                                                    {"csv", ExportFormat::kCsv}};
-  command
-      ->add_option("--format", options->format,
-                   "json: an array of races; jsonl: one race a line; csv: one row per odds value")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
-      ->default_str("json");
+  odds_io::AddChoiceOption<ExportFormat>(
+      command, "--format", options->format,
+      {{"json", ExportFormat::kJson},
+       {"jsonl", ExportFormat::kJsonLines},
+       {"csv", ExportFormat::kCsv}},
+      "json (default): an array of races; jsonl: one race a line; csv: one row per odds value");
   command->add_option("-o,--output", options->output,
                       "the file to write (default: standard output)");
   command

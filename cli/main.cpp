@@ -3,11 +3,40 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "chart/font_cache_suppressions.h"
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
 #include "version/version.h"
+
+namespace {
+
+// The first word of the command line that is no option, when it names no
+// command of `app`.
+std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word.starts_with("-")) continue;
+    for (const CLI::App* command : app.get_subcommands({}))
+      if (command->check_name(std::string(word))) return std::nullopt;
+    return std::string(word);
+  }
+  return std::nullopt;
+}
+
+std::string CommandNames(const CLI::App& app) {
+  std::string names;
+  for (const CLI::App* command : app.get_subcommands({})) {
+    if (!names.empty()) names += ", ";
+    names += command->get_name();
+  }
+  return names;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{
@@ -27,6 +56,18 @@ int main(int argc, char** argv) {
   AddRecordCommand(app, status);
   AddHistoryCommand(app, status);
   AddChartCommand(app, status);
+  // CLI11 would call an unknown command "A subcommand is required"; say
+  // what was given instead.
+  if (const std::optional<std::string> unknown = UnknownCommand(app, argc, argv)) {
+    std::cerr << "tarvex-odds: unknown command '" << odds_io::ShownName(*unknown)
+              << "' (the commands: " << CommandNames(app) << "; see tarvex-odds --help)\n";
+    return odds_io::kExitBadInput;
+  }
+  if (argc == 1) {
+    std::cerr << "tarvex-odds: no command given (the commands: " << CommandNames(app)
+              << "; see tarvex-odds --help)\n";
+    return odds_io::kExitBadInput;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

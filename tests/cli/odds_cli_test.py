@@ -271,6 +271,35 @@ class Usage(Scratch):
         self.assertEqual(result.returncode, 1)
         self.assertIn("ZO0001.QXT: not an ordinary file the viewer would list", result.stderr.decode())
 
+    def test_usage_messages_say_what_was_given(self):
+        cases = [
+            (["frobnicate"], "unknown command 'frobnicate' (the commands: export, import"),
+            ([], "no command given"),
+            (["export", "--format", "2", DEMO], "--format: 2 not in {json,jsonl,csv}"),
+            (["check", "--format", "0", DEMO], "--format: 0 not in {table,json}"),
+        ]
+        for arguments, said in cases:
+            with self.subTest(arguments=arguments):
+                result = run(*arguments)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn(said, result.stderr.decode())
+                self.assertEqual(result.stdout, b"")
+        for command, choices in (("export", "{json,jsonl,csv}"), ("check", "{table,json}")):
+            shown = run(command, "--help").stdout.decode()
+            self.assertIn(choices, shown)
+            self.assertNotIn("->", shown)
+        # Any case of a format's name is that format.
+        data = os.path.join(DEMO, "data")
+        self.assertEqual(run("export", "--format", "CSV", data).stdout,
+                         run("export", "--format", "csv", data).stdout)
+
+    def test_names_with_control_bytes_are_shown_escaped(self):
+        name = self.write("notes\n\x1b[31m.txt", "hello")
+        result = run("export", name)
+        said = result.stderr.decode()
+        self.assertIn("notes\\n\\033[31m.txt: not an odds file", said)
+        self.assertNotIn("\x1b", said)
+
 
 class JsonSchema(Scratch):
     """docs/odds-schema.json says what export writes and import takes."""
