@@ -61,7 +61,8 @@ class FileReplacement {
   bool Write(std::string_view bytes);
   // False when the file could not be put in place; its old contents stay.
   bool Commit();
-  // Why the last step failed, in the host's words.
+  // Why the last step failed, in words that follow the file's name
+  // ("cannot be written: No space left on device").
   const std::string& error() const { return error_; }
 
  private:

@@ -119,7 +119,7 @@ FileReplacement::FileReplacement(std::string hostPath) : target_(std::move(hostP
   struct stat old {};
   const bool exists = lstat(target_.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
-    Fail("it is not an ordinary file");
+    Fail("is not an ordinary file");
     return;
   }
   const std::string directory = DirectoryOf(target_);
@@ -161,19 +161,19 @@ void FileReplacement::Fail(std::string why) {
 bool FileReplacement::Write(std::string_view bytes) {
   if (!file_.IsOpen()) return false;
   if (file_.WriteAll(bytes)) return true;
-  Fail(std::string("it cannot be written: ") + std::strerror(errno));
+  Fail(std::string("cannot be written: ") + std::strerror(errno));
   return false;
 }
 
 bool FileReplacement::Commit() {
   if (!file_.IsOpen()) return false;
   if (!file_.Sync()) {
-    Fail(std::string("it cannot be written: ") + std::strerror(errno));
+    Fail(std::string("cannot be written: ") + std::strerror(errno));
     return false;
   }
   file_ = HostFile();
   if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    Fail(std::string("it cannot be put in place: ") + std::strerror(errno));
+    Fail(std::string("cannot be put in place: ") + std::strerror(errno));
     return false;
   }
   temp_.clear();

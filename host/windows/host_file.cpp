@@ -121,11 +121,11 @@ std::wstring Wide(const std::string& path) {
 FileReplacement::FileReplacement(std::string hostPath) : target_(std::move(hostPath)) {
   const std::wstring wide = Wide(target_);
   if (wide.empty()) {
-    Fail("its name cannot be given to Windows");
+    Fail("has a name Windows cannot take");
     return;
   }
   if (KindOf(wide) == PathKind::Directory) {
-    Fail("it is not an ordinary file");
+    Fail("is not an ordinary file");
     return;
   }
   const std::string directory = DirectoryOf(target_);
@@ -160,20 +160,20 @@ void FileReplacement::Fail(std::string why) {
 bool FileReplacement::Write(std::string_view bytes) {
   if (!file_.IsOpen()) return false;
   if (file_.WriteAll(bytes)) return true;
-  Fail(std::string("it cannot be written: ") + std::strerror(errno));
+  Fail(std::string("cannot be written: ") + std::strerror(errno));
   return false;
 }
 
 bool FileReplacement::Commit() {
   if (!file_.IsOpen()) return false;
   if (!file_.Sync()) {
-    Fail(std::string("it cannot be written: ") + std::strerror(errno));
+    Fail(std::string("cannot be written: ") + std::strerror(errno));
     return false;
   }
   file_ = HostFile();
   if (!MoveFileExW(Wide(temp_).c_str(), Wide(target_).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    Fail("it cannot be put in place: " + LastErrorText());
+    Fail("cannot be put in place: " + LastErrorText());
     return false;
   }
   temp_.clear();
