@@ -4,14 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "host/dos_path.h"
 #include "host/posix/open_ordinary_file.h"
-#include "text/fixed_text.h"
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
@@ -100,9 +102,12 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string TempNameIn(const std::string& directory) {
   static std::mt19937_64 random{std::random_device{}()};
-  FixedText<32> suffix;
-  suffix.Format("%016llx", static_cast<unsigned long long>(random()));
-  return directory + "/" + std::string(kTempPrefix) + std::string(suffix.view());
+  constexpr int kHexadecimal = 16;
+  constexpr std::size_t kDigits = 2 * sizeof(std::uint64_t);
+  std::array<char, kDigits> suffix{};
+  const auto written =
+      std::to_chars(suffix.data(), suffix.data() + suffix.size(), random(), kHexadecimal);
+  return directory + "/" + std::string(kTempPrefix) + std::string(suffix.data(), written.ptr);
 }
 
 // The rename itself is on the disk only once the directory is.
