@@ -51,7 +51,7 @@ void Run(const ChartArguments& arguments) {
   const std::optional<RaceDate> date = DateOption(arguments.date);
   const Bet bet = *BetFromName(arguments.bet);
   const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
-  RefuseOutputOverDatabase(arguments.output, *store, "chart");
+  RefuseOutputOverInputs(arguments.output, *store, arguments.race, "chart");
   OddsHistory history;
   try {
     const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);

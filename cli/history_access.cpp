@@ -18,13 +18,14 @@ std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool crea
   }
 }
 
-void RefuseOutputOverDatabase(const std::string& output, const HistoryStore& store,
-                              std::string_view command) {
+void RefuseOutputOverInputs(const std::string& output, const HistoryStore& store,
+                            const std::string& raceArgument, std::string_view command) {
   const std::optional<std::string> input =
-      odds_io::OutputAmongInputs(output, [&store](const auto& take) {
+      odds_io::OutputAmongInputs(output, [&](const auto& take) {
         for (const std::string_view beside : {"", "-wal", "-shm", "-journal"}) {
           take(store.path() + std::string(beside));
         }
+        take(raceArgument);
       });
   if (input) {
     throw CommandFailure(CommandFailure::kBadInput,

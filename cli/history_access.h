@@ -12,10 +12,10 @@
 // asked for, and the failures they end with.
 std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create);
 
-// Refuses (as bad usage) an -o that names the database `command` reads, or
-// one of the files SQLite keeps beside it.
-void RefuseOutputOverDatabase(const std::string& output, const HistoryStore& store,
-                              std::string_view command);
+// Refuses (as bad usage) an -o that names the database `command` reads, one
+// of the files SQLite keeps beside it, or the odds file named as the race.
+void RefuseOutputOverInputs(const std::string& output, const HistoryStore& store,
+                            const std::string& raceArgument, std::string_view command);
 
 // --date, checked; none when not given.
 std::optional<RaceDate> DateOption(const std::string& text);

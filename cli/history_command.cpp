@@ -25,7 +25,7 @@ void Run(const HistoryArguments& arguments) {
   const std::optional<RaceDate> date = DateOption(arguments.date);
   const Bet bet = *BetFromName(arguments.bet);
   const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
-  RefuseOutputOverDatabase(arguments.output, *store, "history");
+  RefuseOutputOverInputs(arguments.output, *store, arguments.race, "history");
   std::ostringstream text;
   try {
     const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);

@@ -110,7 +110,7 @@ std::optional<std::string> OutputAmongInputs(const std::string& output, const In
 
 std::string InputClash(const std::string& output, const std::string& input,
                        std::string_view command) {
-  std::string what = "is one of the files " + std::string(command) + " reads";
+  std::string what = "is one of " + std::string(command) + "'s input files";
   if (input != output) what += " (as " + input + ")";
   return what + "; nothing was written";
 }

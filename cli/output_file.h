@@ -54,8 +54,8 @@ using InputFiles = std::function<void(const std::function<void(const std::string
 // or is standard output.
 std::optional<std::string> OutputAmongInputs(const std::string& output, const InputFiles& inputs);
 
-// What to say of an output that is an input of `command`: "is one of the
-// files export reads (as DIR/ZO1.QXT); nothing was written".
+// What to say of an output that is an input of `command`: "is one of
+// export's input files (as DIR/ZO1.QXT); nothing was written".
 std::string InputClash(const std::string& output, const std::string& input,
                        std::string_view command);
 

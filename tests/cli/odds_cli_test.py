@@ -314,7 +314,7 @@ class Outputs(Scratch):
                 result = run("export", "--format", fmt, "-o", output, *inputs)
                 label = "%s %s %s" % (fmt, output, inputs)
                 self.assertEqual(result.returncode, 2, label)
-                self.assertIn("is one of the files export reads", result.stderr.decode(), label)
+                self.assertIn("is one of export's input files", result.stderr.decode(), label)
                 self.assertEqual(result.stdout, b"", label)
                 self.assertEqual(tree_of(self.root), before, label)
 
@@ -322,6 +322,9 @@ class Outputs(Scratch):
         expected = self.export("--format", "csv", self.data)
         out = self.write("day.csv", "an older export\n")
         os.chmod(out, 0o640)
+        # Run by root over another user's file, the file stays theirs.
+        owner = (65534, 65534) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(out, *owner)
         inode = os.stat(out).st_ino
         # A link someone left by the name is replaced; the file it led to stays.
         victim = self.write("victim", "someone's own\n")
@@ -334,6 +337,7 @@ class Outputs(Scratch):
             self.assertEqual(read_bytes(output), expected, output)
             self.assertFalse(os.path.islink(output), output)
         self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640)
+        self.assertEqual((os.stat(out).st_uid, os.stat(out).st_gid), owner)
         self.assertNotEqual(os.stat(out).st_ino, inode, "written in place")
         self.assertEqual(read_bytes(victim), b"someone's own\n")
         self.assertEqual(stat.S_IMODE(os.stat(victim).st_mode), 0o600)

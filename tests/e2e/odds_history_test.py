@@ -310,16 +310,24 @@ class Outputs(Workspace):
             before = f.read()
         link = os.path.join(self.tmp.name, "db.png")
         os.symlink(self.db, link)
-        for arguments in (["history", "-o", self.db], ["history", "-o", link],
-                          ["chart", "-o", link], ["chart", "-o", self.db]):
-            result = run(*arguments, "--db", self.db, "O0511.QXT", check=False)
+        # Nor is the odds file named as the race.
+        odds_file = os.path.join(self.data, "ZO0511.QXT")
+        with open(odds_file, "rb") as f:
+            odds = f.read()
+        for arguments in (["history", "-o", self.db, "O0511.QXT"],
+                          ["history", "-o", link, "O0511.QXT"],
+                          ["chart", "-o", link, "O0511.QXT"], ["chart", "-o", self.db, "O0511.QXT"],
+                          ["history", "-o", odds_file, odds_file]):
+            result = run(*arguments, "--db", self.db, check=False)
             self.assertEqual(result.returncode, 2, arguments)
-            self.assertIn("is one of the files %s reads" % arguments[0], result.stderr)
+            self.assertIn("is one of %s's input files" % arguments[0], result.stderr)
             self.assertIn("nothing was written", result.stderr)
             self.assertEqual(result.stdout, "")
             self.assertTrue(os.path.islink(link))
         with open(self.db, "rb") as f:
             self.assertEqual(f.read(), before)
+        with open(odds_file, "rb") as f:
+            self.assertEqual(f.read(), odds)
 
     def test_a_write_that_fails_leaves_the_old_output(self):
         if os.geteuid() != 0:
