@@ -55,58 +55,35 @@ bool IsDirectory(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-// What a settings file says of its data directory.
-struct SettingsLookup {
-  enum class Result { kNotEntered, kNotRead, kNoDirectory, kFound } result;
-  std::string dataDir;    // as the settings give it
-  std::string directory;  // the host path, when found
-};
-
-SettingsLookup LookUpSettings(const std::string& path) {
+void ForEachRaceOfSettings(const std::string& path, Diagnostics& diagnostics,
+                           const std::function<void(const RaceRecord&)>& take) {
   // The settings name their directory as the viewer, started beside them,
   // would find it.
   std::error_code error;
   const fs::path back = fs::current_path(error);
   const fs::path beside = fs::path(path).parent_path();
   if (!beside.empty()) fs::current_path(beside, error);
-  if (error) return {SettingsLookup::Result::kNotEntered, {}, {}};
+  if (error) {
+    diagnostics.Report(Problem::kFileError, path, "", "its directory cannot be entered");
+    return;
+  }
   cEnv settings;
   const bool read = settings.ReadSettings() == 1;
   const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
   std::optional<std::string> directory;
   if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
   fs::current_path(back, error);
-  SettingsLookup lookup{SettingsLookup::Result::kFound, std::string(settings.dataDir.view()),
-                        directory.value_or("")};
-  if (!read)
-    lookup.result = SettingsLookup::Result::kNotRead;
-  else if (!directory)
-    lookup.result = SettingsLookup::Result::kNoDirectory;
-  return lookup;
-}
-
-void ForEachRaceOfSettings(const std::string& path, Diagnostics& diagnostics,
-                           const std::function<void(const RaceRecord&)>& take) {
-  const SettingsLookup lookup = LookUpSettings(path);
-  switch (lookup.result) {
-    case SettingsLookup::Result::kNotEntered:
-      diagnostics.Report(Problem::kFileError, path, "", "its directory cannot be entered");
-      return;
-    case SettingsLookup::Result::kNotRead:
-      diagnostics.Report(Problem::kFileError, path, "", "cannot be read");
-      return;
-    case SettingsLookup::Result::kNoDirectory:
-      diagnostics.Report(Problem::kFileError, path, kSettingsFileName,
-                         "the data directory it names, " + lookup.dataDir + ", does not exist");
-      return;
-    case SettingsLookup::Result::kFound:
-      break;
+  if (!read) {
+    diagnostics.Report(Problem::kFileError, path, "", "cannot be read");
+    return;
   }
-  ForEachRaceOfDirectory(lookup.directory, diagnostics, take);
-}
-
-bool IsSettingsFile(const std::string& host) {
-  return EqualIgnoringAsciiCase(fs::path(host).filename().string(), kSettingsFileName);
+  if (!directory) {
+    diagnostics.Report(Problem::kFileError, path, kSettingsFileName,
+                       "the data directory it names, " + std::string(settings.dataDir.view()) +
+                           ", does not exist");
+    return;
+  }
+  ForEachRaceOfDirectory(*directory, diagnostics, take);
 }
 
 void ForEachRaceOfFile(const std::string& path, Diagnostics& diagnostics,
@@ -172,7 +149,7 @@ void ForEachRace(std::string_view path, Diagnostics& diagnostics,
   const std::string host(path);
   if (IsDirectory(host)) {
     ForEachRaceOfDirectory(host, diagnostics, take);
-  } else if (IsSettingsFile(host)) {
+  } else if (EqualIgnoringAsciiCase(fs::path(host).filename().string(), kSettingsFileName)) {
     if (!fs::exists(fs::path(host))) {
       diagnostics.Report(Problem::kFileError, path, "", "does not exist");
       return;
@@ -183,19 +160,41 @@ void ForEachRace(std::string_view path, Diagnostics& diagnostics,
   }
 }
 
+namespace {
+
+// The data directory a settings file names, as ForEachRace finds it; none
+// when it cannot be found.
+std::optional<std::string> DataDirectoryOfSettings(const std::string& path) {
+  std::error_code error;
+  const fs::path back = fs::current_path(error);
+  const fs::path beside = fs::path(path).parent_path();
+  if (!beside.empty()) fs::current_path(beside, error);
+  if (error) return std::nullopt;
+  cEnv settings;
+  std::optional<std::string> directory;
+  if (settings.ReadSettings() == 1) {
+    const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
+    if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
+  }
+  fs::current_path(back, error);
+  return directory;
+}
+
+}  // namespace
+
 void ForEachSourceFile(std::string_view path, const std::function<void(const std::string&)>& take) {
-  std::string host(path);
-  std::string directory;
+  const std::string host(path);
+  std::optional<std::string> directory;
   if (IsDirectory(host)) {
     directory = host;
   } else {
     take(host);
-    if (!IsSettingsFile(host)) return;
-    const SettingsLookup lookup = LookUpSettings(host);
-    if (lookup.result != SettingsLookup::Result::kFound) return;
-    directory = lookup.directory;
+    if (EqualIgnoringAsciiCase(fs::path(host).filename().string(), kSettingsFileName)) {
+      directory = DataDirectoryOfSettings(host);
+    }
   }
-  const std::string prefix = directory.empty() ? "" : directory + "/";
+  if (!directory) return;
+  const std::string prefix = directory->empty() ? "" : *directory + "/";
   for (const std::string& name : FindDosFiles(prefix + std::string(kOddsFilePattern))) {
     take(prefix + name);
   }
