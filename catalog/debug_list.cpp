@@ -4,8 +4,6 @@
 #include "host/host_file.h"
 
 void WriteDebugList(const OddsFileEntry* list) {
-  HostFile file = CreateDosFile("debug.txt");
-  if (!file.IsOpen()) return;
   // Written in one piece: a list of thousands of races costs one write, not
   // one per line.
   std::string lines;
@@ -15,5 +13,7 @@ void WriteDebugList(const OddsFileEntry* list) {
                 entry->hasZ, entry->hasU);
     lines.append(line.view());
   }
-  file.WriteAll(lines);
+  // Replaced whole, never through a link that someone put at its name; a list
+  // that cannot be written is only a list the less, so the scan goes on.
+  ReplaceDosFile("debug.txt", lines);
 }

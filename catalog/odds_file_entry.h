@@ -83,7 +83,8 @@ std::int16_t MarkPairedEntry(OddsFileEntry* list, std::string_view name,
 
 // Writes "debug.txt" in the current directory: one line "index,name,title,
 // hasZ,hasU" per entry, CR LF line ends, titles as their Shift-JIS bytes. An
-// empty list gives an empty file; a file that cannot be made is left alone.
+// empty list gives an empty file. The file is replaced whole (a link at its
+// name too, never what it leads to); one that cannot be made is left alone.
 void WriteDebugList(const OddsFileEntry* list);
 
 // Searches `directory` (none: the current directory) for `pattern` and makes

@@ -319,20 +319,33 @@ void Check(cairo_status_t status, const std::string& path) {
 
 }  // namespace
 
-void WriteChart(const std::string& path, const ChartData& data) {
+namespace {
+
+cairo_status_t ToSink(void* closure, const unsigned char* data, unsigned int length) {
+  const ChartSink& sink = *static_cast<const ChartSink*>(closure);
+  return sink(std::string_view(reinterpret_cast<const char*>(data), length))
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
+void WriteChart(const std::string& name, const ChartData& data, const ChartSink& sink) {
   const ChartGeometry geometry = LayOutChart(data);
-  if (EndsWith(path, ".png")) {
+  void* closure = const_cast<ChartSink*>(&sink);
+  if (EndsWith(name, ".png")) {
     const Surface surface(cairo_image_surface_create(
         CAIRO_FORMAT_RGB24, static_cast<int>(geometry.width), static_cast<int>(geometry.height)));
     Draw(surface.get(), data, geometry);
-    Check(cairo_surface_write_to_png(surface.get(), path.c_str()), path);
-  } else if (EndsWith(path, ".svg")) {
-    const Surface surface(cairo_svg_surface_create(path.c_str(), geometry.width, geometry.height));
-    Check(cairo_surface_status(surface.get()), path);
+    Check(cairo_surface_write_to_png_stream(surface.get(), ToSink, closure), name);
+  } else if (EndsWith(name, ".svg")) {
+    const Surface surface(
+        cairo_svg_surface_create_for_stream(ToSink, closure, geometry.width, geometry.height));
+    Check(cairo_surface_status(surface.get()), name);
     Draw(surface.get(), data, geometry);
     cairo_surface_finish(surface.get());
-    Check(cairo_surface_status(surface.get()), path);
+    Check(cairo_surface_status(surface.get()), name);
   } else {
-    throw ChartError(path + ": the file name must end in .png or .svg");
+    throw ChartError(name + ": the file name must end in .png or .svg");
   }
 }

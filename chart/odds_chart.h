@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -60,6 +62,10 @@ ChartGeometry LayOutChart(const ChartData& data);
 // The one drawing routine of both formats.
 void DrawChart(cairo_t* cairo, const ChartData& data, const ChartGeometry& geometry);
 
-// Writes a PNG or an SVG, by the file name's ending (.png, .svg);
-// ChartError for another ending or a file that cannot be written.
-void WriteChart(const std::string& path, const ChartData& data);
+// Takes the chart's bytes as they come; false when they could not be kept.
+using ChartSink = std::function<bool(std::string_view bytes)>;
+
+// Gives `sink` a PNG or an SVG, by the ending of the file's name (.png,
+// .svg), which also names the file in errors; ChartError for another ending
+// or when the sink refused the bytes.
+void WriteChart(const std::string& name, const ChartData& data, const ChartSink& sink);

@@ -3,6 +3,7 @@
 #include "chart/odds_chart.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
+#include "cli/output_file.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void Run(const ChartArguments& arguments) {
   const std::optional<RaceDate> date = DateOption(arguments.date);
   const Bet bet = *BetFromName(arguments.bet);
   const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
+  RefuseOutputOverInputs(arguments.output, *store, arguments.race, "chart");
   OddsHistory history;
   try {
     const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
@@ -57,10 +59,22 @@ void Run(const ChartArguments& arguments) {
   } catch (const HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
+  const ChartData chart = ChartOf(history, arguments.top);
+  odds_io::OutputFile out(arguments.output);
+  if (!out.IsOpen()) {
+    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
+  }
   try {
-    WriteChart(arguments.output, ChartOf(history, arguments.top));
+    WriteChart(arguments.output, chart, [&out](std::string_view bytes) {
+      out.Write(bytes);
+      return !out.Failed();
+    });
   } catch (const ChartError& error) {
-    throw CommandFailure(CommandFailure::kFileProblem, error.what());
+    // The file's own failure says more than the drawing's.
+    if (!out.Failed()) throw CommandFailure(CommandFailure::kFileProblem, error.what());
+  }
+  if (!out.Finish()) {
+    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
   }
 }
 

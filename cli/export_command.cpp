@@ -1,6 +1,7 @@
 // tarvex-odds export: races to JSON, JSON lines or CSV, one race at a time.
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,17 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
+  const std::optional<std::string> input = OutputAmongInputs(options.output, [&](const auto& take) {
+    for (const std::string& path : options.paths) ForEachSourceFile(path, take);
+  });
+  if (input) {
+    diagnostics.Report(Problem::kBadInput, options.output, "",
+                       InputClash(options.output, *input, "export"));
+    return diagnostics.ExitStatus();
+  }
   OutputFile out(options.output);
   if (!out.IsOpen()) {
-    diagnostics.Report(Problem::kFileError, options.output, "", "cannot be made");
+    diagnostics.Report(Problem::kFileError, out.name(), "", out.error());
     return diagnostics.ExitStatus();
   }
   bool first = true;
@@ -52,7 +61,7 @@ int RunExport(const ExportOptions& options) {
     });
   }
   if (options.format == ExportFormat::kJson) out.Write(first ? "]\n" : "\n]\n");
-  if (!out.Finish()) diagnostics.Report(Problem::kFileError, out.name(), "", "cannot be written");
+  if (!out.Finish()) diagnostics.Report(Problem::kFileError, out.name(), "", out.error());
   return diagnostics.ExitStatus();
 }
 

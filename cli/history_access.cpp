@@ -1,13 +1,35 @@
 #include "cli/history_access.h"
 
 #include "cli/command_failure.h"
+#include "cli/output_file.h"
 
 std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create) {
-  const std::string path = dbOption.empty() ? DefaultHistoryPath() : dbOption;
+  const std::optional<std::string> path =
+      dbOption.empty() ? DefaultHistoryPath() : std::optional<std::string>(dbOption);
+  if (!path) {
+    throw CommandFailure(CommandFailure::kBadInput,
+                         "no history database: neither XDG_DATA_HOME nor HOME names an absolute "
+                         "directory to keep it in, so --db must name it");
+  }
   try {
-    return std::make_unique<HistoryStore>(path, create);
+    return std::make_unique<HistoryStore>(*path, create);
   } catch (const HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, error.what());
+  }
+}
+
+void RefuseOutputOverInputs(const std::string& output, const HistoryStore& store,
+                            const std::string& raceArgument, std::string_view command) {
+  const std::optional<std::string> input =
+      odds_io::OutputAmongInputs(output, [&](const auto& take) {
+        for (const std::string_view beside : {"", "-wal", "-shm", "-journal"}) {
+          take(store.path() + std::string(beside));
+        }
+        take(raceArgument);
+      });
+  if (input) {
+    throw CommandFailure(CommandFailure::kBadInput,
+                         output + ": " + odds_io::InputClash(output, *input, command));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "history/history_query.h"
 #include "history/history_store.h"
@@ -10,6 +11,11 @@
 // What the history and chart subcommands share: the database, the race
 // asked for, and the failures they end with.
 std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create);
+
+// Refuses (as bad usage) an -o that names the database `command` reads, one
+// of the files SQLite keeps beside it, or the odds file named as the race.
+void RefuseOutputOverInputs(const std::string& output, const HistoryStore& store,
+                            const std::string& raceArgument, std::string_view command);
 
 // --date, checked; none when not given.
 std::optional<RaceDate> DateOption(const std::string& text);

@@ -2,11 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <iostream>
+#include <sstream>
 
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
 #include "cli/history_formats.h"
+#include "cli/output_file.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ struct HistoryArguments {
   std::string bet = "win";
   std::string format = "table";
   bool all = false;
+  std::string output;
   std::string race;
 };
 
@@ -23,18 +25,25 @@ void Run(const HistoryArguments& arguments) {
   const std::optional<RaceDate> date = DateOption(arguments.date);
   const Bet bet = *BetFromName(arguments.bet);
   const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
+  RefuseOutputOverInputs(arguments.output, *store, arguments.race, "history");
+  std::ostringstream text;
   try {
     const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
     const OddsHistory history = LoadHistoryOrFail(*store, race, bet);
     if (arguments.format == "csv") {
-      WriteHistoryCsv(std::cout, history);
+      WriteHistoryCsv(text, history);
     } else if (arguments.format == "json") {
-      WriteHistoryJson(std::cout, history);
+      WriteHistoryJson(text, history);
     } else {
-      WriteHistoryTable(std::cout, history, arguments.all);
+      WriteHistoryTable(text, history, arguments.all);
     }
   } catch (const HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
+  }
+  odds_io::OutputFile out(arguments.output);
+  if (out.IsOpen()) out.Write(text.view());
+  if (!out.IsOpen() || !out.Finish()) {
+    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
   }
 }
 
@@ -55,6 +64,8 @@ void AddHistoryCommand(CLI::App& app, int& status) {
                    "table (80 columns: the ten most popular at the last snapshot), csv or json")
       ->check(CLI::IsMember({"table", "csv", "json"}));
   command->add_flag("--all", arguments->all, "table: every horse or pair, however wide");
+  command->add_option("-o,--output", arguments->output,
+                      "the file to write (default: standard output)");
   command
       ->add_option("RACE", arguments->race,
                    "A race's base name (O0511.QXT) or the path of its Z or U file")

@@ -160,4 +160,44 @@ void ForEachRace(std::string_view path, Diagnostics& diagnostics,
   }
 }
 
+namespace {
+
+// The data directory a settings file names, as ForEachRace finds it; none
+// when it cannot be found.
+std::optional<std::string> DataDirectoryOfSettings(const std::string& path) {
+  std::error_code error;
+  const fs::path back = fs::current_path(error);
+  const fs::path beside = fs::path(path).parent_path();
+  if (!beside.empty()) fs::current_path(beside, error);
+  if (error) return std::nullopt;
+  cEnv settings;
+  std::optional<std::string> directory;
+  if (settings.ReadSettings() == 1) {
+    const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
+    if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
+  }
+  fs::current_path(back, error);
+  return directory;
+}
+
+}  // namespace
+
+void ForEachSourceFile(std::string_view path, const std::function<void(const std::string&)>& take) {
+  const std::string host(path);
+  std::optional<std::string> directory;
+  if (IsDirectory(host)) {
+    directory = host;
+  } else {
+    take(host);
+    if (EqualIgnoringAsciiCase(fs::path(host).filename().string(), kSettingsFileName)) {
+      directory = DataDirectoryOfSettings(host);
+    }
+  }
+  if (!directory) return;
+  const std::string prefix = directory->empty() ? "" : *directory + "/";
+  for (const std::string& name : FindDosFiles(prefix + std::string(kOddsFilePattern))) {
+    take(prefix + name);
+  }
+}
+
 }  // namespace odds_io

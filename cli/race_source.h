@@ -35,4 +35,9 @@ bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics
 void ForEachRace(std::string_view path, Diagnostics& diagnostics,
                  const std::function<void(const RaceRecord&)>& take);
 
+// Calls `take` with the host path of every file the races of `path` may be
+// read from: the path itself, and every file the search of its data
+// directory (or of the one a settings file names) lists.
+void ForEachSourceFile(std::string_view path, const std::function<void(const std::string&)>& take);
+
 }  // namespace odds_io

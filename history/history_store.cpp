@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "history/private_file.h"
 #include "text/fixed_text.h"
 
 namespace {
@@ -83,15 +84,6 @@ std::string_view LetterText(OddsFileKind kind) {
   return kind == OddsFileKind::Z ? "Z" : "U";
 }
 
-void MakeParentDirectory(const std::string& path) {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (parent.empty()) return;
-  std::error_code error;
-  std::filesystem::create_directories(parent, error);
-  if (error)
-    throw HistoryError("cannot make the directory " + parent.string() + ": " + error.message());
-}
-
 bool Exists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
@@ -101,7 +93,9 @@ SqliteDb Open(const std::string& path, bool create) {
   if (!create && !Exists(path)) {
     throw HistoryError("no history database at " + path + " (tarvex-odds record makes one)");
   }
-  if (create) MakeParentDirectory(path);
+  // The odds someone follows are theirs alone: SQLite gives its journal
+  // files the mode of the database.
+  if (create) MakePrivateFile(path);
   return SqliteDb(path, create);
 }
 
@@ -236,16 +230,23 @@ std::string LatestHashKey(std::string_view baseName, OddsFileKind kind) {
   return key;
 }
 
-std::string DefaultHistoryPath() {
-  std::filesystem::path base;
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome != nullptr && *dataHome != '\0') {
-    base = dataHome;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home != nullptr ? home : ".") / ".local" / "share";
+std::optional<std::string> DefaultHistoryPath() {
+  // A relative directory would move with the current one, so the rules for
+  // these variables have it ignored.
+  const auto absolute = [](const char* name) -> std::optional<std::filesystem::path> {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    std::filesystem::path path(value);
+    if (!path.is_absolute()) return std::nullopt;
+    return path;
+  };
+  std::optional<std::filesystem::path> base = absolute("XDG_DATA_HOME");
+  if (!base) {
+    const std::optional<std::filesystem::path> home = absolute("HOME");
+    if (!home) return std::nullopt;
+    base = *home / ".local" / "share";
   }
-  return (base / "tarvex" / "history.sqlite").string();
+  return (*base / "tarvex" / "history.sqlite").string();
 }
 
 std::string UtcTimestampNow() {

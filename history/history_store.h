@@ -52,9 +52,9 @@ class HistoryStore {
   std::optional<SqliteStatement> addOdds_;
 };
 
-// $XDG_DATA_HOME/tarvex/history.sqlite, or ~/.local/share/tarvex/... when
-// XDG_DATA_HOME is unset or empty.
-std::string DefaultHistoryPath();
+// $XDG_DATA_HOME/tarvex/history.sqlite, or $HOME/.local/share/tarvex/...
+// when XDG_DATA_HOME is unset, empty or relative; none when HOME is too.
+std::optional<std::string> DefaultHistoryPath();
 
 // Now in UTC as "YYYY-MM-DDTHH:MM:SS.mmmZ".
 std::string UtcTimestampNow();

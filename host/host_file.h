@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // An open file of the host, closed when the object goes. Reads and writes go
@@ -24,6 +25,9 @@ class HostFile {
   // Writes all of `bytes`; false when the file took fewer.
   bool WriteAll(std::string_view bytes);
 
+  // Puts what was written on the disk; false when the host could not.
+  bool Sync();
+
  private:
   int Release() {
     const int d = descriptor_;
@@ -37,5 +41,40 @@ class HostFile {
 // FIFOs and devices are refused without ever blocking on them.
 HostFile OpenDosFileForReading(std::string_view dosPath);
 
-// Creates a file by its DOS path, or empties it when it exists, for writing.
-HostFile CreateDosFile(std::string_view dosPath);
+// A file replaced whole: the bytes go to a new temporary file beside it, and
+// Commit puts that on the disk and renames it over the name. A reader sees the
+// old file or the new one, never part of either; a link at the name is
+// replaced and its target left untouched; a replaced file keeps its mode, and
+// its owner where the process may give it. Nothing changes before Commit, and
+// a replacement dropped without one removes its temporary file.
+class FileReplacement {
+ public:
+  // `hostPath` names the file as the host does. The name must be free, an
+  // ordinary file or a link; a directory, FIFO or device is left alone.
+  explicit FileReplacement(std::string hostPath);
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  // False, then and ever after, once a write failed.
+  bool Write(std::string_view bytes);
+  // False when the file could not be put in place; its old contents stay.
+  bool Commit();
+  // Why the last step failed, in words that follow the file's name
+  // ("cannot be written: No space left on device").
+  const std::string& error() const { return error_; }
+
+ private:
+  void Fail(std::string why);
+
+  std::string target_;
+  std::string temp_;  // empty once renamed or removed
+  HostFile file_;
+  std::string error_;
+};
+
+// Replaces the file at a DOS path with `bytes`, whole, as FileReplacement
+// does; false when it could not, with the old file as it was and no
+// temporary file left.
+bool ReplaceDosFile(std::string_view dosPath, std::string_view bytes);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "tests/app/program_run.h"
 #include "tests/support/odds_fixtures.h"
@@ -34,6 +37,14 @@ odds_maker::UFile URace(int race, int horses) {
 std::string Headline(int race) {
   const std::string number = (race < 10 ? " " : "") + std::to_string(race);
   return "2024年 5月26日 東京 2回 12日 " + number + "レース [15時20分現在]";
+}
+
+std::set<std::string> NamesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
 }
 
 bool ContentBlankBut(const Screen& screen, int messageRow) {
@@ -108,6 +119,52 @@ TEST(RaceLoading, DirectoryEmptiedAfterAChoice) {
   EXPECT_EQ(ProgramRun::Row(run.Last(), 10), Indent(20, kWinPlaceMessage));
   EXPECT_TRUE(ContentBlankBut(run.Last(), 10));
   EXPECT_EQ(run.dir.Read("debug.txt"), "");
+}
+
+// The list goes into the current directory, which may hold anyone's link by
+// that name: the link is replaced by the list, and the file it led to (here a
+// private one, as root's would be) keeps its bytes and its mode; where the
+// list cannot go (a directory by its name), the scan goes on without it.
+TEST(RaceLoading, DebugListNeverWritesThroughALink) {
+  namespace fs = std::filesystem;
+  TempDir elsewhere;
+  elsewhere.Write("private", "someone's own\n");
+  fs::permissions(elsewhere.path() / "private", fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path& name)> make;
+    bool listWritten;
+  };
+  const Case cases[] = {
+      {"link to a file",
+       [&](const fs::path& name) { fs::create_symlink(elsewhere.path() / "private", name); }, true},
+      {"dangling link",
+       [&](const fs::path& name) { fs::create_symlink(elsewhere.path() / "made", name); }, true},
+      {"directory", [](const fs::path& name) { fs::create_directory(name); }, false},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run;
+    run.AddZFile("ZO1.QXT", ZRace(1, 8));
+    c.make(run.dir.path() / "debug.txt");
+    const std::set<std::string> before = NamesIn(run.dir.path());
+    run.keys.Press(Key::F9).Type("\r");
+    run.Run();
+    EXPECT_EQ(ProgramRun::Row(run.Last(), 2), Headline(1)) << c.label;
+    const fs::file_status status = fs::symlink_status(run.dir.path() / "debug.txt");
+    if (c.listWritten) {
+      EXPECT_TRUE(fs::is_regular_file(status)) << c.label;
+      EXPECT_EQ(run.dir.Read("debug.txt").substr(0, 10), "0,ZO1.QXT,") << c.label;
+    } else {
+      EXPECT_TRUE(fs::is_directory(status)) << c.label;
+      EXPECT_TRUE(fs::is_empty(run.dir.path() / "debug.txt")) << c.label;
+    }
+    EXPECT_EQ(NamesIn(run.dir.path()), before) << c.label << ": no temporary file is left";
+    EXPECT_EQ(elsewhere.Read("private"), "someone's own\n") << c.label;
+    EXPECT_EQ(fs::status(elsewhere.path() / "private").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << c.label;
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "made")) << c.label;
+  }
 }
 
 TEST(RaceLoading, EntryWithNeitherFlagLoadsNothing) {

@@ -301,6 +301,112 @@ class Usage(Scratch):
         self.assertNotIn("\x1b", said)
 
 
+def tree_of(root):
+    """Every entry under a directory, relative path -> (bytes or None, mode, inode)."""
+    out = {}
+    for directory, directories, names in os.walk(root):
+        for name in directories + names:
+            path = os.path.join(directory, name)
+            info = os.lstat(path)
+            data = read_bytes(path) if stat.S_ISREG(info.st_mode) else os.readlink(path) \
+                if stat.S_ISLNK(info.st_mode) else None
+            out[os.path.relpath(path, root)] = (data, stat.S_IMODE(info.st_mode), info.st_ino)
+    return out
+
+
+class Outputs(Scratch):
+    """export -o replaces its file whole, never one it reads, never through a link."""
+
+    def setUp(self):
+        super().setUp()
+        self.data = os.path.join(self.root, "data")
+        shutil.copytree(os.path.join(DEMO, "data"), self.data)
+        self.write("tarvex.env", "[TOSKA]=data\n")
+        os.symlink(os.path.join(self.data, "ZO0501.QXT"), os.path.join(self.root, "link.json"))
+        os.link(os.path.join(self.data, "UO0502.QXT"), os.path.join(self.root, "hard.json"))
+
+    def test_an_output_that_is_an_input_is_refused_and_nothing_changes(self):
+        data, settings = self.data, os.path.join(self.root, "tarvex.env")
+        cases = [
+            # (output, inputs): named as read, named otherwise, by a link, by a hard link
+            (os.path.join(data, "ZO0511.QXT"), [data]),
+            (os.path.join(data, "ZO0511.QXT"), [os.path.join(data, "ZO0511.QXT")]),
+            (os.path.join(self.root, "data", "..", "data", "UO0511.QXT"), [data]),
+            (os.path.join(self.root, "link.json"), [data]),
+            (os.path.join(self.root, "hard.json"), [os.path.join(DEMO, "data"), data]),
+            (settings, [settings]),
+            (os.path.join(data, "ZO0505.QXT"), [settings]),
+        ]
+        before = tree_of(self.root)
+        for output, inputs in cases:
+            for fmt in ("json", "csv"):
+                result = run("export", "--format", fmt, "-o", output, *inputs)
+                label = "%s %s %s" % (fmt, output, inputs)
+                self.assertEqual(result.returncode, 2, label)
+                self.assertIn("is one of export's input files", result.stderr.decode(), label)
+                self.assertEqual(result.stdout, b"", label)
+                self.assertEqual(tree_of(self.root), before, label)
+
+    def test_an_output_is_replaced_whole_keeping_its_mode(self):
+        expected = self.export("--format", "csv", self.data)
+        out = self.write("day.csv", "an older export\n")
+        os.chmod(out, 0o640)
+        # Run by root over another user's file, the file stays theirs.
+        owner = (65534, 65534) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+        os.chown(out, *owner)
+        inode = os.stat(out).st_ino
+        # A link someone left by the name is replaced; the file it led to stays.
+        victim = self.write("victim", "someone's own\n")
+        os.chmod(victim, 0o600)
+        linked = os.path.join(self.root, "linked.csv")
+        os.symlink(victim, linked)
+        for output in (out, linked, os.path.join(self.root, "new.csv")):
+            result = run("export", "--format", "csv", "-o", output, self.data)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+            self.assertEqual(read_bytes(output), expected, output)
+            self.assertFalse(os.path.islink(output), output)
+        self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640)
+        self.assertEqual((os.stat(out).st_uid, os.stat(out).st_gid), owner)
+        self.assertNotEqual(os.stat(out).st_ino, inode, "written in place")
+        self.assertEqual(read_bytes(victim), b"someone's own\n")
+        self.assertEqual(stat.S_IMODE(os.stat(victim).st_mode), 0o600)
+        self.assertFalse([n for n in os.listdir(self.root) if n.startswith(".")])
+        # Streams are written straight, never replaced.
+        for stream in ("/dev/null", "/dev/stdout"):
+            result = run("export", "-o", stream, self.data)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+        self.assertEqual(run("export", "-o", "/dev/stdout", self.data).stdout, self.export(self.data))
+
+    def test_a_write_that_fails_leaves_the_old_output(self):
+        with open("/dev/full", "wb") as device:
+            result = subprocess.run([PROGRAM, "export", self.data], stdout=device,
+                                    stderr=subprocess.PIPE, timeout=TIME_LIMIT)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("(standard output): cannot be written: No space left on device",
+                      result.stderr.decode())
+        if os.geteuid() != 0:
+            self.skipTest("a small disk needs a tmpfs mount, which needs root")
+        disk = self.directory("disk")
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs mount here: " + mounted.stderr.decode())
+        self.addCleanup(subprocess.run, ["umount", disk])
+        out = os.path.join(disk, "day.json")
+        with open(out, "w") as f:
+            f.write("the old output\n")
+        os.chmod(out, 0o600)
+        for fmt in ("json", "csv"):
+            result = run("export", "--format", fmt, "-o", out, self.data)
+            self.assertEqual(result.returncode, 1, fmt)
+            message = result.stderr.decode()
+            self.assertIn("day.json: cannot be written: No space left on device", message)
+            self.assertIn("the file is as it was before", message)
+            self.assertEqual(read_bytes(out), b"the old output\n")
+            self.assertEqual(os.listdir(disk), ["day.json"])
+
+
 class JsonSchema(Scratch):
     """docs/odds-schema.json says what export writes and import takes."""
 

@@ -95,6 +95,28 @@ class Demo(unittest.TestCase):
         with open(os.path.join(self.demo, "debug.txt"), "rb") as debug:
             self.assertEqual(debug.read(), b"")
 
+    def test_debug_txt_replaces_a_link_and_leaves_what_it_led_to(self):
+        # Anyone may leave a link by that name where the viewer runs, to a
+        # file only its owner may write (root's, were the viewer run as root).
+        private = os.path.join(self.directory.name, "private")
+        with open(private, "wb") as f:
+            f.write(b"someone's own\n")
+        os.chmod(private, 0o600)
+        debug = os.path.join(self.demo, "debug.txt")
+        os.symlink(private, debug)
+        before = set(os.listdir(self.demo))
+        rows = self.load(0)
+        self.assertIn("レース [", rows[1])
+        self.assertFalse(os.path.islink(debug))
+        with open(debug, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        self.assertTrue(lines[0].startswith(b"0,UO0501.QXT,"), lines[0])
+        self.assertEqual(len(lines), 24 + 1)
+        with open(private, "rb") as f:
+            self.assertEqual(f.read(), b"someone's own\n")
+        self.assertEqual(os.stat(private).st_mode & 0o777, 0o600)
+        self.assertEqual(set(os.listdir(self.demo)), before)
+
     def test_every_view(self):
         self.load(2)
         # F7: the bracket matrix.

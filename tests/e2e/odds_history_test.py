@@ -9,6 +9,7 @@ import os
 import shutil
 import signal
 import sqlite3
+import stat
 import struct
 import subprocess
 import sys
@@ -26,9 +27,9 @@ DEMO_FILES = 46
 TIME_LIMIT = 60
 
 
-def run(*arguments, env=None, check=True):
+def run(*arguments, env=None, check=True, cwd=None):
     result = subprocess.run([ODDS, *arguments], capture_output=True, text=True, env=env,
-                            timeout=TIME_LIMIT)
+                            cwd=cwd, timeout=TIME_LIMIT)
     if check and result.returncode != 0:
         raise AssertionError("tarvex-odds %s: %d\n%s" % (" ".join(arguments), result.returncode,
                                                         result.stderr))
@@ -119,6 +120,29 @@ class Record(Workspace):
         with sqlite3.connect(made) as connection:
             self.assertEqual(connection.execute("PRAGMA journal_mode").fetchone()[0], "wal")
             self.assertEqual(connection.execute("PRAGMA user_version").fetchone()[0], 1)
+
+    def test_a_new_database_is_private_and_the_rules_for_its_place_hold(self):
+        home = os.path.join(self.tmp.name, "home")
+        os.mkdir(home)
+        os.chmod(home, 0o755)
+        base = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_DATA_HOME")}
+        # A relative XDG_DATA_HOME is ignored, as the base directory rules say.
+        run("record", self.data, env=dict(base, HOME=home, XDG_DATA_HOME="xdg"), cwd=self.tmp.name)
+        self.assertFalse(os.path.exists(os.path.join(self.tmp.name, "xdg")))
+        made = os.path.join(home, ".local", "share", "tarvex", "history.sqlite")
+        self.assertEqual(count(made), DEMO_FILES)
+        modes = {path: stat.S_IMODE(os.stat(path).st_mode) for path in (
+            made, os.path.dirname(made), os.path.join(home, ".local", "share"),
+            os.path.join(home, ".local"), home)}
+        self.assertEqual(list(modes.values()), [0o600, 0o700, 0o700, 0o700, 0o755], modes)
+        # With neither, nothing is guessed.
+        for environment in (base, dict(base, HOME="", XDG_DATA_HOME="data")):
+            for arguments in (["record", self.data], ["history", "O0511.QXT"],
+                              ["chart", "-o", "x.png", "O0511.QXT"]):
+                result = run(*arguments, env=environment, check=False, cwd=self.tmp.name)
+                self.assertEqual(result.returncode, 2, arguments)
+                self.assertIn("--db must name it", result.stderr, arguments)
+        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["data", "home"])
 
     def test_a_database_of_a_future_version_is_refused_untouched(self):
         with sqlite3.connect(self.db) as connection:
@@ -241,6 +265,103 @@ class HistoryAndChart(Workspace):
                      "O0511.QXT", check=False)
         self.assertEqual(result.returncode, 1)
         self.assertIn(".png or .svg", result.stderr)
+
+
+class Outputs(Workspace):
+    """history -o and chart -o replace their file whole, never the database."""
+
+    def setUp(self):
+        super().setUp()
+        self.record()
+        self.table = run("history", "--db", self.db, "--format", "csv", "O0511.QXT").stdout
+
+    def test_an_output_is_replaced_whole_keeping_its_mode(self):
+        victim = os.path.join(self.tmp.name, "victim")
+        with open(victim, "w") as f:
+            f.write("someone's own\n")
+        os.chmod(victim, 0o600)
+        for command, name in ((["history", "--format", "csv"], "day.csv"),
+                              (["chart"], "day.png"), (["chart"], "day.svg")):
+            out = os.path.join(self.tmp.name, name)
+            with open(out, "w") as f:
+                f.write("an older output\n")
+            os.chmod(out, 0o640)
+            inode = os.stat(out).st_ino
+            linked = os.path.join(self.tmp.name, "linked-" + name)
+            os.symlink(victim, linked)
+            for output in (out, linked):
+                run(*command, "--db", self.db, "-o", output, "O0511.QXT")
+                self.assertFalse(os.path.islink(output), output)
+                with open(output, "rb") as f:
+                    written = f.read()
+                if name.endswith(".csv"):
+                    self.assertEqual(written.decode().replace("\r\n", "\n"), self.table)
+                else:
+                    self.assertTrue(written.startswith(b"\x89PNG" if name.endswith(".png")
+                                                       else b"<?xml"), output)
+            self.assertEqual(stat.S_IMODE(os.stat(out).st_mode), 0o640, name)
+            self.assertNotEqual(os.stat(out).st_ino, inode, name + " written in place")
+        with open(victim) as f:
+            self.assertEqual(f.read(), "someone's own\n")
+        self.assertFalse([n for n in os.listdir(self.tmp.name) if n.startswith(".")])
+
+    def test_the_database_is_never_an_output(self):
+        with open(self.db, "rb") as f:
+            before = f.read()
+        link = os.path.join(self.tmp.name, "db.png")
+        os.symlink(self.db, link)
+        # Nor is the odds file named as the race.
+        odds_file = os.path.join(self.data, "ZO0511.QXT")
+        with open(odds_file, "rb") as f:
+            odds = f.read()
+        for arguments in (["history", "-o", self.db, "O0511.QXT"],
+                          ["history", "-o", link, "O0511.QXT"],
+                          ["chart", "-o", link, "O0511.QXT"], ["chart", "-o", self.db, "O0511.QXT"],
+                          ["history", "-o", odds_file, odds_file]):
+            result = run(*arguments, "--db", self.db, check=False)
+            self.assertEqual(result.returncode, 2, arguments)
+            self.assertIn("is one of %s's input files" % arguments[0], result.stderr)
+            self.assertIn("nothing was written", result.stderr)
+            self.assertEqual(result.stdout, "")
+            self.assertTrue(os.path.islink(link))
+        with open(self.db, "rb") as f:
+            self.assertEqual(f.read(), before)
+        with open(odds_file, "rb") as f:
+            self.assertEqual(f.read(), odds)
+
+    def test_a_write_that_fails_leaves_the_old_output(self):
+        if os.geteuid() != 0:
+            self.skipTest("a small disk needs a tmpfs mount, which needs root")
+        disk = os.path.join(self.tmp.name, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("no tmpfs mount here: " + mounted.stderr.decode())
+        self.addCleanup(subprocess.run, ["umount", disk])
+        old = {}
+        for name in ("day.csv", "day.png"):
+            with open(os.path.join(disk, name), "w") as f:
+                f.write("the old " + name + "\n")
+            old[name] = "the old " + name + "\n"
+        # Fill what is left, so that no new byte fits.
+        filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(filler, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(filler)
+        old["filler"] = None
+        for command, name in ((["history", "--format", "csv"], "day.csv"), (["chart"], "day.png")):
+            result = run(*command, "--db", self.db, "-o", os.path.join(disk, name), "O0511.QXT",
+                         check=False)
+            self.assertEqual(result.returncode, 1, name)
+            self.assertIn(name + ": cannot be written: No space left on device", result.stderr)
+            self.assertEqual(sorted(os.listdir(disk)), sorted(old))
+            with open(os.path.join(disk, name)) as f:
+                self.assertEqual(f.read(), old[name])
 
 
 class Watch(Workspace):

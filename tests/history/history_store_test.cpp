@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "history/sha256.h"
 #include "tests/history/history_test_support.h"
@@ -17,6 +20,12 @@ void MakeDatabase(const std::string& path, const char* sql) {
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
 }
 
 std::string Refusal(const std::string& path, bool create) {
@@ -66,17 +75,88 @@ TEST(HistoryStore, AMissingDatabaseIsMadeOnlyWhenAskedTo) {
   EXPECT_EQ(history_test::QueryInteger(reopened, "SELECT count(*) FROM snapshot"), 0);
 }
 
+// Sets an environment variable (none: unsets it) for one scope.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    const char* saved = getenv(name);
+    if (saved != nullptr) saved_ = saved;
+    Set(value);
+  }
+  ~ScopedVariable() { Set(saved_ ? saved_->c_str() : nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  void Set(const char* value) const {
+    if (value != nullptr) {
+      setenv(name_, value, 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// The base directory rules: a variable that is unset, empty or relative is
+// as good as none.
 TEST(HistoryStore, DefaultPathFollowsXdgDataHome) {
-  const char* saved = getenv("XDG_DATA_HOME");
-  const std::string savedValue = saved != nullptr ? saved : "";
-  const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : ".";
-  setenv("XDG_DATA_HOME", "/srv/data", 1);
-  EXPECT_EQ(DefaultHistoryPath(), "/srv/data/tarvex/history.sqlite");
-  setenv("XDG_DATA_HOME", "", 1);
-  EXPECT_EQ(DefaultHistoryPath(), home + "/.local/share/tarvex/history.sqlite");
-  unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(DefaultHistoryPath(), home + "/.local/share/tarvex/history.sqlite");
-  if (saved != nullptr) setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
+  struct Case {
+    const char* dataHome;
+    const char* home;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"/srv/data", "/home/u", "/srv/data/tarvex/history.sqlite"},
+      {"/srv/data", nullptr, "/srv/data/tarvex/history.sqlite"},
+      {"", "/home/u", "/home/u/.local/share/tarvex/history.sqlite"},
+      {nullptr, "/home/u", "/home/u/.local/share/tarvex/history.sqlite"},
+      {"data", "/home/u", "/home/u/.local/share/tarvex/history.sqlite"},
+      {"./data", "/home/u", "/home/u/.local/share/tarvex/history.sqlite"},
+      {nullptr, nullptr, std::nullopt},
+      {"", "", std::nullopt},
+      {"data", "home", std::nullopt},
+  };
+  ScopedVariable dataHome("XDG_DATA_HOME", nullptr);
+  ScopedVariable home("HOME", nullptr);
+  for (const Case& c : cases) {
+    dataHome.Set(c.dataHome);
+    home.Set(c.home);
+    EXPECT_EQ(DefaultHistoryPath(), c.path)
+        << (c.dataHome ? c.dataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
+// Odds someone follows are their own business: a new database and the
+// directories made for it are the owner's alone, whatever the umask lets
+// through, and so are SQLite's files beside it; what existed keeps its mode.
+TEST(HistoryStore, ANewDatabaseIsPrivate) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "kept");
+  ASSERT_EQ(chmod((dir.path() / "kept").c_str(), 0755), 0);
+  const std::string path = dir.str() + "/kept/made/deeper/history.sqlite";
+  const mode_t mask = umask(0);
+  {
+    HistoryStore store(path, true);
+    SqliteTransaction write(store.db());
+    store.db().Exec("INSERT INTO race VALUES (1, 'O1.QXT', 2024, 5, 26, 'x', 1, 1, 1, '', '', '')");
+    write.Commit();
+    EXPECT_EQ(ModeOf(path + "-wal"), 0600u);
+  }
+  umask(mask);
+  EXPECT_EQ(ModeOf(path), 0600u);
+  EXPECT_EQ(ModeOf(dir.str() + "/kept/made/deeper"), 0700u);
+  EXPECT_EQ(ModeOf(dir.str() + "/kept/made"), 0700u);
+  EXPECT_EQ(ModeOf(dir.str() + "/kept"), 0755u);
+
+  // A database that exists is opened as it is.
+  const std::string shared = dir.str() + "/shared.sqlite";
+  MakeDatabase(shared, "");
+  ASSERT_EQ(chmod(shared.c_str(), 0644), 0);
+  HistoryStore store(shared, true);
+  EXPECT_EQ(ModeOf(shared), 0644u);
 }
 
 TEST(HistoryStore, Sha256OfTheStandardsExamples) {

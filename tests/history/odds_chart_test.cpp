@@ -7,7 +7,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "tests/support/temp_dir.h"
 
@@ -16,6 +19,15 @@ namespace {
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
+
+// The chart as a file, for cairo to read back.
+void WriteChartFile(const std::string& path, const ChartData& data) {
+  std::ofstream file(path, std::ios::binary);
+  WriteChart(path, data, [&file](std::string_view bytes) {
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+  });
+}
 
 // Three lines over five times, far enough apart that none covers another's
 // points; the middle one has no odds at its third time.
@@ -69,7 +81,7 @@ TEST(OddsChart, PngOfItsSizeWithEachLineAtItsPoints) {
   TempDir dir;
   const std::string path = dir.str() + "/chart.png";
   const ChartData data = ThreeLines();
-  WriteChart(path, data);
+  WriteChartFile(path, data);
   const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
       cairo_image_surface_create_from_png(path.c_str()));
   ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
@@ -114,8 +126,10 @@ TEST(OddsChart, PngOfItsSizeWithEachLineAtItsPoints) {
 
 TEST(OddsChart, RefusesAnotherKindOfFile) {
   TempDir dir;
-  EXPECT_THROW(WriteChart(dir.str() + "/chart.jpg", ThreeLines()), ChartError);
-  EXPECT_THROW(WriteChart(dir.str() + "/missing/chart.png", ThreeLines()), ChartError);
+  EXPECT_THROW(WriteChartFile(dir.str() + "/chart.jpg", ThreeLines()), ChartError);
+  // Bytes that cannot be kept end the chart.
+  EXPECT_THROW(WriteChart("chart.png", ThreeLines(), [](std::string_view) { return false; }),
+               ChartError);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(HostFile, OpensOnlyOrdinaryFiles) {
   EXPECT_FALSE(OpenDosFileForReading("fifo").IsOpen());  // must not block either
   EXPECT_FALSE(OpenDosFileForReading("sub").IsOpen());
   EXPECT_FALSE(OpenDosFileForReading("none").IsOpen());
-  EXPECT_FALSE(CreateDosFile("fifo").IsOpen());
+  EXPECT_FALSE(ReplaceDosFile("fifo", "abc"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -122,22 +123,33 @@ TEST_F(WindowsDir, OpensOrdinaryFilesOnly) {
   EXPECT_FALSE(OpenDosFileForReading(dir_ + "\\CON").IsOpen());
 }
 
-TEST_F(WindowsDir, CreatesAndEmptiesFiles) {
+TEST_F(WindowsDir, ReplacesFilesWhole) {
   const std::string path = dir_ + "\\debug.txt";
-  {
-    HostFile file = CreateDosFile(path);
-    ASSERT_TRUE(file.IsOpen());
-    EXPECT_TRUE(file.WriteAll("first line\r\n"));
-  }
-  {
-    HostFile file = CreateDosFile(path);
-    ASSERT_TRUE(file.IsOpen());
-    EXPECT_TRUE(file.WriteAll("ab"));
-  }
+  EXPECT_TRUE(ReplaceDosFile(path, "first line\r\n"));
+  EXPECT_TRUE(ReplaceDosFile(path, "ab"));
   HostFile file = OpenDosFileForReading(path);
   char bytes[16] = {};
-  EXPECT_EQ(file.Read(bytes, sizeof bytes), 2u);  // emptied, and no text-mode CR added
-  EXPECT_FALSE(CreateDosFile(dir_ + "\\missing\\debug.txt").IsOpen());
+  EXPECT_EQ(file.Read(bytes, sizeof bytes), 2u);  // replaced, and no text-mode CR added
+  EXPECT_FALSE(ReplaceDosFile(dir_ + "\\missing\\debug.txt", "ab"));
+  MakeDir(L"DEBUG2.TXT");
+  EXPECT_FALSE(ReplaceDosFile(dir_ + "\\debug2.txt", "ab"));  // a directory stays
+  {
+    FileReplacement dropped(dir_ + "\\debug.txt");
+    ASSERT_TRUE(dropped.IsOpen());
+    EXPECT_TRUE(dropped.Write("never committed"));
+  }
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry{};
+  HANDLE find = FindFirstFileW((Wide(dir_) + L"\\*").c_str(), &entry);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  std::sort(names.begin(), names.end());
+  // No temporary file is left beside them.
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"DEBUG2.TXT", L"debug.txt"}));
   EXPECT_EQ(ResolveDosPath(dir_ + "\\DEBUG.TXT"), dir_ + "\\DEBUG.TXT");
   EXPECT_FALSE(ResolveDosPath(dir_ + "\\nothing.txt"));
 }
