@@ -51,12 +51,13 @@ class RaceFileWriter {
   std::size_t removedLeftovers() const { return removedLeftovers_; }
 
   // Writes one race's `files` whole or not at all. Without `replace` a file
-  // that exists under any case of its name is never replaced. With it a file
-  // replaced keeps its name, its permission bits and, where the process may
-  // give them, its owner and group; other names of the same file in another
-  // case are removed, so the race ends with one file of each kind. The
-  // failure, if any: before the first rename nothing was changed.
-  // `notes` gets what went wrong after the race was in place.
+  // that exists under any case of its name is never replaced. With it the
+  // new file takes the race's own name, and the permission bits and, where
+  // the process may give them, the owner and group of the file it replaces;
+  // the file's names in other cases go, so the race ends with one file of
+  // each kind. On a failure before the first rename nothing was changed
+  // (`changed` says otherwise). `notes` gets what went wrong after the race
+  // was in place.
   std::optional<WriteFailure> Write(const std::vector<FileToWrite>& files, bool replace,
                                     std::vector<std::string>& notes);
 

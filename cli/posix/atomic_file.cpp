@@ -164,9 +164,13 @@ std::string NotReplaceable(const struct stat& info) {
 
 // One file of a race, ready to go into place.
 struct Prepared {
-  std::string name;    // the name it takes: an existing one in another case, if any
+  std::string name;    // the race's own name for it
   std::string target;  // its path
-  std::vector<std::string> otherCases;  // to remove once the race is in place
+  // Where the file has a name in another case only: that name, which the new
+  // file replaces first and then takes its own name from, so that a reader
+  // never sees two files of one kind.
+  std::string via;
+  std::vector<std::string> otherCases;  // more such names, removed at the end
   std::unique_ptr<TempFile> temp;
 };
 
@@ -227,6 +231,7 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
   for (const FileToWrite& file : files) {
     Prepared prepared;
     prepared.name = file.name;
+    prepared.target = Join(directory_, file.name);
     std::vector<std::string> existing = NamesLike(file.name);
     std::optional<struct stat> replaced;
     if (!existing.empty()) {
@@ -235,8 +240,7 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
         const std::string what = existing.front() == file.name
                                      ? "exists"
                                      : "exists as " + path + " (a name differing only in case)";
-        return WriteFailure{Kind::kExists, Join(directory_, file.name),
-                            what + "; --force replaces it"};
+        return WriteFailure{Kind::kExists, prepared.target, what + "; --force replaces it"};
       }
       for (const std::string& name : existing) {
         const std::optional<struct stat> info = StatOf(Join(directory_, name));
@@ -244,11 +248,10 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
           return WriteFailure{Kind::kCannotWrite, Join(directory_, name), NotReplaceable(*info)};
         }
       }
-      prepared.name = existing.front();
       replaced = StatOf(path);
+      if (existing.front() != file.name) prepared.via = existing.front();
       prepared.otherCases.assign(existing.begin() + 1, existing.end());
     }
-    prepared.target = Join(directory_, prepared.name);
     prepared.temp = std::make_unique<TempFile>(directory_);
     if (!prepared.temp->IsOpen()) {
       return WriteFailure{Kind::kCannotWrite, prepared.target,
@@ -264,10 +267,16 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
 
   for (std::size_t i = 0; i < race.size(); ++i) {
     Prepared& file = race[i];
+    const std::string first = file.via.empty() ? file.target : Join(directory_, file.via);
     // Without --force a hard link puts the file in place only where nothing
     // is, even should another program make the name meanwhile.
-    const bool placed = replace ? rename(file.temp->path().c_str(), file.target.c_str()) == 0
-                                : link(file.temp->path().c_str(), file.target.c_str()) == 0;
+    bool placed = replace ? rename(file.temp->path().c_str(), first.c_str()) == 0
+                          : link(file.temp->path().c_str(), first.c_str()) == 0;
+    if (placed && replace) file.temp->Kept();
+    if (placed && !file.via.empty()) {
+      placed = rename(first.c_str(), file.target.c_str()) == 0;
+      if (placed) Forget(file.via);
+    }
     if (!placed) {
       const bool exists = errno == EEXIST;
       std::string what =
@@ -279,12 +288,16 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
       }
       return WriteFailure{exists ? Kind::kExists : Kind::kCannotWrite, file.target, what, i > 0};
     }
-    if (replace) file.temp->Kept();
     Remember(file.name);
   }
   for (const Prepared& file : race) {
+    const std::optional<struct stat> written = StatOf(file.target);
     for (const std::string& other : file.otherCases) {
       const std::string path = Join(directory_, other);
+      // Where the file system itself ignores case, the other name is the
+      // new file.
+      const std::optional<struct stat> info = StatOf(path);
+      if (!info || (written && SameFile(*info, *written))) continue;
       if (unlink(path.c_str()) == 0) {
         Forget(other);
       } else {

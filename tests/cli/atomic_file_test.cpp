@@ -176,16 +176,16 @@ TEST(RaceFileWriterTest, ANameInAnotherCaseIsTheRacesFile) {
        false,
        true,
        {{"Zo0511.Qxt", "old"}, {"UO0511.QXT", "old"}}},
-      {"lower case, with --force: replaced under its own name",
+      {"lower case, with --force: replaced, under the race's name",
        {"zo0511.qxt"},
        true,
        false,
-       {{"zo0511.qxt", kNewZ}, {"UO0511.QXT", kNewU}}},
+       {{"ZO0511.QXT", kNewZ}, {"UO0511.QXT", kNewU}}},
       {"the race's own name and two in other cases, with --force: one file of each kind",
        {"ZO0511.QXT", "zo0511.qxt", "Zo0511.qXt", "uo0511.QXT"},
        true,
        false,
-       {{"ZO0511.QXT", kNewZ}, {"uo0511.QXT", kNewU}}},
+       {{"ZO0511.QXT", kNewZ}, {"UO0511.QXT", kNewU}}},
       {"another race's file is no one's variant",
        {"zo0512.qxt"},
        false,
@@ -221,36 +221,39 @@ TEST(RaceFileWriterTest, ARaceNamedTwiceInOneRunInAnotherCaseIsFoundToo) {
   EXPECT_TRUE(writer.Write({{"ZO0511.QXT", "second"}}, false, notes));
   EXPECT_TRUE(writer.Write({{"zo0512.qxt", "second"}}, false, notes));
   ASSERT_FALSE(writer.Write({{"zO0511.QXT", "third"}}, true, notes));
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"Zo0511.qxt", "ZO0512.QXT"}));
-  EXPECT_EQ(dir.Read("Zo0511.qxt"), "third");
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"zO0511.QXT", "ZO0512.QXT"}));
+  EXPECT_EQ(dir.Read("zO0511.QXT"), "third");
 }
 
 TEST(RaceFileWriterTest, AReplacedFileKeepsItsModeAndOwnerAndANewOneIsReadable) {
-  const TempDir dir;
-  dir.Write("ZO0511.QXT", kOldZ);
-  const fs::path replaced = dir.path() / "ZO0511.QXT";
-  chmod(replaced.c_str(), 0600);
   // Another user's file where the process may give files away (root).
   constexpr uid_t kOtherUser = 1234;
   constexpr gid_t kOtherGroup = 1234;
   const bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(chown(replaced.c_str(), kOtherUser, kOtherGroup), 0);
+  for (const std::string name : {"ZO0511.QXT", "zo0511.qxt"}) {
+    SCOPED_TRACE(name);
+    const TempDir dir;
+    dir.Write(name, kOldZ);
+    const fs::path old = dir.path() / name;
+    chmod(old.c_str(), 0600);
+    if (root) {
+      ASSERT_EQ(chown(old.c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    const StatInfo before = StatOf(old);
+
+    const mode_t mask = umask(022);
+    RaceFileWriter writer(dir.str());
+    std::vector<std::string> notes;
+    EXPECT_FALSE(writer.Write(NewRace(), true, notes));
+    umask(mask);
+
+    const StatInfo after = StatOf(dir.path() / "ZO0511.QXT");
+    EXPECT_EQ(dir.Read("ZO0511.QXT"), kNewZ);
+    EXPECT_EQ(after.mode, 0600u);
+    EXPECT_EQ(after.uid, before.uid);
+    EXPECT_EQ(after.gid, before.gid);
+    EXPECT_EQ(StatOf(dir.path() / "UO0511.QXT").mode, 0644u);
   }
-  const StatInfo before = StatOf(replaced);
-
-  const mode_t mask = umask(022);
-  RaceFileWriter writer(dir.str());
-  std::vector<std::string> notes;
-  EXPECT_FALSE(writer.Write(NewRace(), true, notes));
-  umask(mask);
-
-  const StatInfo after = StatOf(replaced);
-  EXPECT_EQ(dir.Read("ZO0511.QXT"), kNewZ);
-  EXPECT_EQ(after.mode, 0600u);
-  EXPECT_EQ(after.uid, before.uid);
-  EXPECT_EQ(after.gid, before.gid);
-  EXPECT_EQ(StatOf(dir.path() / "UO0511.QXT").mode, 0644u);
 }
 
 TEST(RaceFileWriterTest, AReplacedLinkIsReplacedItsTargetUntouched) {
