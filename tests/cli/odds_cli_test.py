@@ -467,10 +467,15 @@ def temporary_files(directory):
     return [name for name in os.listdir(directory) if name.startswith(TEMP_PREFIX)]
 
 
+_SMALL_RACE = []
+
+
 def small_race(name, value):
     """A race of three horses whose first win and quinella odds are `value`:
     its files are the same bytes for every name, one pair for each value."""
-    race = demo_race()
+    if not _SMALL_RACE:
+        _SMALL_RACE.append(json.dumps(demo_race()))
+    race = json.loads(_SMALL_RACE[0])
     race["race"] = name
     for part in ("z", "u"):
         race[part]["header"]["horse_count"] = 3
@@ -515,12 +520,11 @@ class WholeRaces(Scratch):
                 result = run("import", *(["--force"] if force else []), "-o", out, source)
                 message = result.stderr.decode()
                 self.assertEqual(result.returncode, status, message)
-                names = sorted(os.listdir(out))
-                # One file of each kind, found by the name the catalogue finds.
-                self.assertEqual(sorted(n.upper() for n in names),
-                                 ["ZO0511.QXT"] if not force else ["UO0511.QXT", "ZO0511.QXT"])
+                # One file of each kind, under the race's name when replaced.
+                self.assertEqual(sorted(os.listdir(out)),
+                                 ["UO0511.QXT", "ZO0511.QXT"] if force else ["zo0511.qxt"])
                 races = json.loads(self.export(out))
-                self.assertEqual([r["race"].upper() for r in races], ["O0511.QXT"])
+                self.assertEqual([r["race"] for r in races], ["O0511.QXT" if force else "o0511.qxt"])
                 if force:
                     self.assertEqual(races[0]["z"]["horses"][0]["win"], 77.7)
                 else:
@@ -555,7 +559,9 @@ class WholeRaces(Scratch):
 
     def versions(self):
         """The bytes of a race's Z and U files, old and new."""
-        out = {}
+        if hasattr(self, "_versions"):
+            return self._versions
+        out = self._versions = {}
         for value in (self.OLD, self.NEW):
             directory = self.directory("version-%s" % value)
             source = self.write("version-%s.json" % value, json.dumps(small_race("O1.QXT", value)))
@@ -576,7 +582,8 @@ class WholeRaces(Scratch):
         process = subprocess.Popen([PROGRAM, "import", "--force", "-o", out, source],
                                    stderr=subprocess.PIPE)
         deadline = time.monotonic() + TIME_LIMIT
-        while read_bytes(first) != versions[self.NEW][0] and time.monotonic() < deadline:
+        while (not os.path.exists(first) or read_bytes(first) != versions[self.NEW][0]) and (
+                time.monotonic() < deadline):
             time.sleep(0.001)
         process.send_signal(number)
         _, err = process.communicate(timeout=TIME_LIMIT)
