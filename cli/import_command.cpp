@@ -150,8 +150,9 @@ void AddImportCommand(CLI::App& app, int& status) {
       "cannot hold exactly is refused whole.");
   command->add_option("-o,--output", options->directory,
                       "the directory to write the files into (default: the current one)");
-  command->add_flag("--force", options->force,
-                    "replace files that exist (default: refuse the race)");
+  command->add_flag(
+      "--force", options->force,
+      "replace files that exist, under any case of their names (default: refuse the race)");
   command->add_option("FILE", options->files, "a JSON or CSV file of races; - for standard input")
       ->required();
   command->callback([options, &status] { status = RunImport(*options); });

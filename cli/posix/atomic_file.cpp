@@ -96,16 +96,16 @@ class TempFile {
       return;
     }
     HostFile file(fd);
-    struct stat mine {};
-    int locked = -1;
-    do {
-      locked = flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
+    // A file system without locks (some network ones) leaves the file
+    // unlocked; the cleanup there cannot lock it either, so passes it over.
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     // Between mkostemp and flock another writer's cleanup may have locked
     // the new file, taken it for a left one and removed it.
+    struct stat mine {};
     const std::optional<struct stat> named = StatOf(path);
-    if (locked != 0 || fstat(fd, &mine) != 0 || !named || !SameFile(*named, mine)) {
-      if (named && SameFile(*named, mine)) unlink(path.c_str());
+    if (fstat(fd, &mine) != 0 || !named || !SameFile(*named, mine)) {
+      error_ = EAGAIN;
       return;
     }
     // mkostemp makes the file private; odds files are readable as any other.
