@@ -574,13 +574,15 @@ class WholeRaces(Scratch):
         return self.write("many-%s.jsonl" % value, "".join(
             json.dumps(small_race("O%05d.QXT" % i, value)) + "\n" for i in range(self.RACES)))
 
-    def start_and_stop(self, out, source, number):
-        """Starts a --force import of `source` into `out` and sends it signal
-        `number` once its first race is in place."""
+    def start_and_stop(self, out, source, number, ignoring=None):
+        """Starts a --force import of `source` into `out` (with signal
+        `ignoring` ignored, as nohup starts it) and sends it signal `number`
+        once its first race is in place."""
         versions = self.versions()
         first = os.path.join(out, "ZO00000.QXT")
-        process = subprocess.Popen([PROGRAM, "import", "--force", "-o", out, source],
-                                   stderr=subprocess.PIPE)
+        process = subprocess.Popen(
+            [PROGRAM, "import", "--force", "-o", out, source], stderr=subprocess.PIPE,
+            preexec_fn=(lambda: signal.signal(ignoring, signal.SIG_IGN)) if ignoring else None)
         deadline = time.monotonic() + TIME_LIMIT
         while (not os.path.exists(first) or read_bytes(first) != versions[self.NEW][0]) and (
                 time.monotonic() < deadline):
@@ -613,6 +615,15 @@ class WholeRaces(Scratch):
                 self.assertEqual(len(os.listdir(out)), 2 * self.RACES)
                 if "stopped" in message:
                     self.assertIn("import stopped by %s after this race" % number.name, message)
+
+    def test_a_hangup_under_nohup_is_ignored_still(self):
+        out = self.directory("out")
+        status, message, versions = self.start_and_stop(
+            out, self.many_races(self.NEW), signal.SIGHUP, ignoring=signal.SIGHUP)
+        self.assertEqual(status, 0, message)
+        self.assertEqual(len(os.listdir(out)), 2 * self.RACES)
+        self.assertEqual(read_bytes(os.path.join(out, "UO%05d.QXT" % (self.RACES - 1))),
+                         versions[self.NEW][1])
 
     def test_a_killed_imports_temporary_files_go_with_the_next_import(self):
         out = self.directory("out")
