@@ -640,6 +640,7 @@ class WholeRaces(Scratch):
              "f = open(sys.argv[1], 'w'); fcntl.flock(f, fcntl.LOCK_EX)\n"
              "print('locked', flush=True); sys.stdin.read()", held],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(holder.stdout.close)
         self.addCleanup(holder.wait)
         self.addCleanup(holder.stdin.close)
         self.assertEqual(holder.stdout.readline(), b"locked\n")
