@@ -524,7 +524,8 @@ class WholeRaces(Scratch):
                 self.assertEqual(sorted(os.listdir(out)),
                                  ["UO0511.QXT", "ZO0511.QXT"] if force else ["zo0511.qxt"])
                 races = json.loads(self.export(out))
-                self.assertEqual([r["race"] for r in races], ["O0511.QXT" if force else "o0511.qxt"])
+                self.assertEqual([r["race"] for r in races],
+                                 ["O0511.QXT" if force else "o0511.qxt"])
                 if force:
                     self.assertEqual(races[0]["z"]["horses"][0]["win"], 77.7)
                 else:
