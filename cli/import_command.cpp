@@ -15,6 +15,8 @@
 #include "cli/odds_file_writer.h"
 #include "cli/race_input.h"
 #include "cli/race_source.h"
+#include "history/sqlite_db.h"
+#include "history/stop_signal.h"
 #include "host/dos_dir.h"
 
 namespace {
@@ -44,9 +46,13 @@ bool ReadInput(const std::string& path, std::string& text) {
   return !in.bad();
 }
 
-// Writes one race's files, or reports why it is refused.
-void ImportRace(const ImportOptions& options, const std::string& source,
-                const odds_io::InputRace& input, odds_io::Diagnostics& diagnostics) {
+// Writes one race's files whole or not at all, or reports why it is
+// refused. SIGINT, SIGTERM and SIGHUP wait while the race is written, then
+// end the import: the race whole or untouched, no temporary file left.
+// Between races they end it at once, as nothing is half done then.
+void ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
+                const std::string& source, const odds_io::InputRace& input,
+                odds_io::Diagnostics& diagnostics) {
   using namespace odds_io;
   std::vector<FileToWrite> files;
   std::string race = input.where;
@@ -70,12 +76,30 @@ void ImportRace(const ImportOptions& options, const std::string& source,
         Problem::kWarning, source, placeInInput,
         "the viewer lists only races whose files are named like " + std::string(kOddsFilePattern));
   }
-  std::string failedFile;
-  std::string error;
-  if (!WriteFilesAtomically(options.directory, files, options.force, failedFile, error)) {
-    const bool exists = error.starts_with("exists");
+  std::vector<std::string> notes;
+  std::optional<WriteFailure> failure;
+  int stopSignal = 0;
+  try {
+    const StopSignal stop;
+    failure = writer.Write(files, options.force, notes);
+    stopSignal = stop.Signal();
+  } catch (const HistoryError& error) {
+    failure = WriteFailure{WriteFailure::Kind::kCannotWrite, options.directory, error.what()};
+  }
+  if (failure) {
+    const bool exists = failure->kind == WriteFailure::Kind::kExists;
     diagnostics.Report(exists ? Problem::kBadInput : Problem::kFileError, source, placeInInput,
-                       failedFile + " " + error + "; nothing written for this race");
+                       failure->file + " " + failure->what +
+                           (failure->changed ? "" : "; nothing written for this race"));
+  }
+  for (const std::string& note : notes) {
+    diagnostics.Report(Problem::kFileError, source, placeInInput, note);
+  }
+  if (stopSignal != 0) {
+    diagnostics.Report(Problem::kFileError, source, placeInInput,
+                       "import stopped by " + std::string(SignalName(stopSignal)) +
+                           " after this race; no race after it was written");
+    EndBySignal(stopSignal);
   }
 }
 
@@ -86,6 +110,14 @@ int RunImport(const ImportOptions& options) {
   if (!std::filesystem::is_directory(options.directory, error)) {
     diagnostics.Report(Problem::kFileError, options.directory, "", "is not a directory");
     return diagnostics.ExitStatus();
+  }
+  RaceFileWriter writer(options.directory);
+  if (writer.removedLeftovers() > 0) {
+    diagnostics.Report(
+        Problem::kWarning, options.directory, "",
+        "removed " + std::to_string(writer.removedLeftovers()) +
+            (writer.removedLeftovers() == 1 ? " temporary file" : " temporary files") +
+            " that an import which was killed left");
   }
   for (const std::string& file : options.files) {
     const std::string source = file == kStandardInput ? std::string(kStandardInputName) : file;
@@ -102,7 +134,7 @@ int RunImport(const ImportOptions& options) {
                          std::string(error.what()) + "; nothing written from this file");
       continue;
     }
-    for (const InputRace& race : races) ImportRace(options, source, race, diagnostics);
+    for (const InputRace& race : races) ImportRace(options, writer, source, race, diagnostics);
   }
   return diagnostics.ExitStatus();
 }
@@ -118,8 +150,9 @@ void AddImportCommand(CLI::App& app, int& status) {
       "cannot hold exactly is refused whole.");
   command->add_option("-o,--output", options->directory,
                       "the directory to write the files into (default: the current one)");
-  command->add_flag("--force", options->force,
-                    "replace files that exist (default: refuse the race)");
+  command->add_flag(
+      "--force", options->force,
+      "replace files that exist, under any case of their names (default: refuse the race)");
   command->add_option("FILE", options->files, "a JSON or CSV file of races; - for standard input")
       ->required();
   command->callback([options, &status] { status = RunImport(*options); });

@@ -1,8 +1,12 @@
 #pragma once
 
-// While one of these lives, SIGINT and SIGTERM do not end the process: they
-// set a flag and wake a wait on fd(), so that a loop can stop between two
-// passes. The previous handlers come back when it goes. One at a time.
+#include <string_view>
+
+// While one of these lives, SIGINT, SIGTERM and SIGHUP do not end the
+// process: they set a flag and wake a wait on fd(), so that a loop can stop
+// between two passes. A signal the process was started ignoring (nohup, a
+// background job) stays ignored. The previous handlers come back when it
+// goes. One at a time.
 class StopSignal {
  public:
   StopSignal();
@@ -11,6 +15,16 @@ class StopSignal {
   StopSignal& operator=(const StopSignal&) = delete;
 
   bool Requested() const;
+  // The signal that came (the last one), 0 before any.
+  int Signal() const;
   // Readable once a signal came.
   int fd() const;
 };
+
+// "SIGINT", "SIGTERM" or "SIGHUP"; "a signal" for any other.
+std::string_view SignalName(int signal);
+
+// Ends the process by `signal` as its default action would, once the work it
+// interrupted is done, so that a shell sees the command killed by it (status
+// 128 + the signal's number) and a script's loop stops too.
+[[noreturn]] void EndBySignal(int signal);

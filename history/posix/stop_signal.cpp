@@ -1,26 +1,31 @@
 #include "history/stop_signal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "history/sqlite_db.h"
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
+// As a shell reports a command a signal ended.
+constexpr int kSignalExitBase = 128;
+
+volatile std::sig_atomic_t stopSignal = 0;
 // The two ends of the pipe the handler writes to; only one StopSignal lives
 // at a time.
 std::array<int, 2> wakePipe = {-1, -1};
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
+std::array<struct sigaction, kStopSignals.size()> previous{};
 
-extern "C" void OnStopSignal(int /*signal*/) {
+extern "C" void OnStopSignal(int signal) {
   const int saved = errno;
-  stopRequested = 1;
+  stopSignal = signal;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
   errno = saved;
@@ -32,27 +37,61 @@ StopSignal::StopSignal() {
   if (pipe2(wakePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
     throw HistoryError("cannot make a pipe for the stop signals");
   }
-  stopRequested = 0;
+  stopSignal = 0;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &previousInt);
-  sigaction(SIGTERM, &action, &previousTerm);
+  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+    sigaction(kStopSignals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(kStopSignals[i], &action, nullptr);
+  }
 }
 
 StopSignal::~StopSignal() {
-  sigaction(SIGINT, &previousInt, nullptr);
-  sigaction(SIGTERM, &previousTerm, nullptr);
+  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+    sigaction(kStopSignals[i], &previous[i], nullptr);
+  }
   close(wakePipe[0]);
   close(wakePipe[1]);
   wakePipe = {-1, -1};
 }
 
 bool StopSignal::Requested() const {
-  return stopRequested != 0;
+  return stopSignal != 0;
+}
+
+int StopSignal::Signal() const {
+  return stopSignal;
 }
 
 int StopSignal::fd() const {
   return wakePipe[0];
+}
+
+std::string_view SignalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
+void EndBySignal(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t only{};
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  // Not reached for the stop signals, whose default action ends the process.
+  std::_Exit(kSignalExitBase + signal);
 }

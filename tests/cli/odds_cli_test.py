@@ -1,7 +1,9 @@
 """tarvex-odds run as a user runs it, on real files: the demo day and the
 odds file maker's files round trip byte for byte, refusals write nothing,
-odd directory entries are passed over as the catalogue passes them, and
-imports racing a reader never show it half a file.
+odd directory entries are passed over as the catalogue passes them,
+imports racing a reader never show it half a file, and a race is imported
+whole or not at all: a file that cannot be replaced, a signal or a name in
+another case never leaves a new file of a race beside an old one.
 
 Usage: odds_cli_test.py <tarvex-odds> <make-odds> <demo directory> [test...]"""
 
@@ -9,7 +11,9 @@ import csv
 import io
 import json
 import os
+import fcntl
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -589,6 +593,201 @@ class RacingImports(Scratch):
         self.assertEqual(failures, [])
         self.assertGreater(reads, 0)
         self.assertEqual(sorted(os.listdir(data)), ["UO0777.QXT", "ZO0777.QXT"])
+
+
+TEMP_PREFIX = ".tarvex-odds-"
+
+
+def temporary_files(directory):
+    return [name for name in os.listdir(directory) if name.startswith(TEMP_PREFIX)]
+
+
+_SMALL_RACE = []
+
+
+def small_race(name, value):
+    """A race of three horses whose first win and quinella odds are `value`:
+    its files are the same bytes for every name, one pair for each value."""
+    if not _SMALL_RACE:
+        _SMALL_RACE.append(json.dumps(demo_race()))
+    race = json.loads(_SMALL_RACE[0])
+    race["race"] = name
+    for part in ("z", "u"):
+        race[part]["header"]["horse_count"] = 3
+    race["z"]["horses"] = race["z"]["horses"][:3]
+    race["z"]["horses"][0]["win"] = value
+    race["z"]["bracket_quinella"] = race["z"]["bracket_quinella"][:2]
+    race["u"]["quinella"] = [q for q in race["u"]["quinella"] if q["second"] <= 3]
+    race["u"]["quinella"][0]["odds"] = value
+    return race
+
+
+class WholeRaces(Scratch):
+    """A race's Z and U files are both the old ones or both the new ones."""
+
+    def changed_race(self, name="O0511.QXT"):
+        race = demo_race(name)
+        race["z"]["horses"][0]["win"] = 77.7
+        race["u"]["quinella"][0]["odds"] = 77.7
+        return self.write("changed-%s.json" % name, json.dumps(race))
+
+    def test_a_file_that_cannot_be_replaced_leaves_the_whole_race_as_it_was(self):
+        out = self.directory("out")
+        shutil.copy(os.path.join(DEMO, "data", "ZO0511.QXT"), out)
+        os.mkdir(os.path.join(out, "UO0511.QXT"))
+        before = files_of(out)
+        result = run("import", "--force", "-o", out, self.changed_race())
+        message = result.stderr.decode()
+        self.assertEqual(result.returncode, 1, message)
+        self.assertIn("UO0511.QXT is a directory, not a file; nothing written for this race",
+                      message)
+        self.assertEqual(files_of(out), before)
+        self.assertEqual(temporary_files(out), [])
+
+    def test_a_name_in_another_case_is_the_races_file(self):
+        source = self.changed_race()
+        for force, status in ((False, 2), (True, 0)):
+            with self.subTest(force=force):
+                out = self.directory("out-%s" % force)
+                old = read_bytes(os.path.join(DEMO, "data", "ZO0501.QXT"))
+                with open(os.path.join(out, "zo0511.qxt"), "wb") as f:
+                    f.write(old)
+                result = run("import", *(["--force"] if force else []), "-o", out, source)
+                message = result.stderr.decode()
+                self.assertEqual(result.returncode, status, message)
+                # One file of each kind, under the race's name when replaced.
+                self.assertEqual(sorted(os.listdir(out)),
+                                 ["UO0511.QXT", "ZO0511.QXT"] if force else ["zo0511.qxt"])
+                races = json.loads(self.export(out))
+                self.assertEqual([r["race"] for r in races],
+                                 ["O0511.QXT" if force else "o0511.qxt"])
+                if force:
+                    self.assertEqual(races[0]["z"]["horses"][0]["win"], 77.7)
+                else:
+                    self.assertIn("zo0511.qxt (a name differing only in case); --force replaces it",
+                                  message)
+                    self.assertEqual(read_bytes(os.path.join(out, "zo0511.qxt")), old)
+
+    def test_a_replaced_file_keeps_its_mode_and_owner(self):
+        out = self.directory("out")
+        for name in ("ZO0511.QXT", "UO0511.QXT"):
+            shutil.copy(os.path.join(DEMO, "data", name), out)
+        z, u = os.path.join(out, "ZO0511.QXT"), os.path.join(out, "UO0511.QXT")
+        os.chmod(z, 0o600)
+        os.chmod(u, 0o640)
+        other = 1234
+        as_root = os.geteuid() == 0
+        if as_root:
+            os.chown(z, other, other)
+        before = {path: os.stat(path) for path in (z, u)}
+        result = run("import", "--force", "-o", out, self.changed_race())
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        for path, old in before.items():
+            now = os.stat(path)
+            self.assertNotEqual(now.st_ino, old.st_ino, "not replaced: " + path)
+            self.assertEqual(stat.S_IMODE(now.st_mode), stat.S_IMODE(old.st_mode), path)
+            self.assertEqual((now.st_uid, now.st_gid), (old.st_uid, old.st_gid), path)
+        if as_root:
+            self.assertEqual(os.stat(z).st_uid, other)
+
+    RACES = 1000
+    OLD, NEW = 11.1, 22.2
+
+    def versions(self):
+        """The bytes of a race's Z and U files, old and new."""
+        if hasattr(self, "_versions"):
+            return self._versions
+        out = self._versions = {}
+        for value in (self.OLD, self.NEW):
+            directory = self.directory("version-%s" % value)
+            source = self.write("version-%s.json" % value, json.dumps(small_race("O1.QXT", value)))
+            subprocess.run([PROGRAM, "import", "-o", directory, source], check=True)
+            out[value] = (read_bytes(os.path.join(directory, "ZO1.QXT")),
+                          read_bytes(os.path.join(directory, "UO1.QXT")))
+        return out
+
+    def many_races(self, value):
+        return self.write("many-%s.jsonl" % value, "".join(
+            json.dumps(small_race("O%05d.QXT" % i, value)) + "\n" for i in range(self.RACES)))
+
+    def start_and_stop(self, out, source, number, ignoring=None):
+        """Starts a --force import of `source` into `out` (with signal
+        `ignoring` ignored, as nohup starts it) and sends it signal `number`
+        once its first race is in place."""
+        versions = self.versions()
+        first = os.path.join(out, "ZO00000.QXT")
+        process = subprocess.Popen(
+            [PROGRAM, "import", "--force", "-o", out, source], stderr=subprocess.PIPE,
+            preexec_fn=(lambda: signal.signal(ignoring, signal.SIG_IGN)) if ignoring else None)
+        deadline = time.monotonic() + TIME_LIMIT
+        while (not os.path.exists(first) or read_bytes(first) != versions[self.NEW][0]) and (
+                time.monotonic() < deadline):
+            time.sleep(0.001)
+        process.send_signal(number)
+        _, err = process.communicate(timeout=TIME_LIMIT)
+        return process.returncode, err.decode(), versions
+
+    def test_a_signal_ends_import_between_whole_races(self):
+        old = self.directory("old")
+        subprocess.run([PROGRAM, "import", "-o", old, self.many_races(self.OLD)], check=True)
+        new = self.many_races(self.NEW)
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                out = os.path.join(self.root, "out-" + number.name)
+                shutil.copytree(old, out)
+                status, message, versions = self.start_and_stop(out, new, number)
+                # Ended by the signal, as a shell sees it: 128 + its number.
+                self.assertEqual(status, -number, message)
+                self.assertEqual(temporary_files(out), [])
+                counts = {self.OLD: 0, self.NEW: 0}
+                for i in range(self.RACES):
+                    pair = tuple(read_bytes(os.path.join(out, "%sO%05d.QXT" % (kind, i)))
+                                 for kind in "ZU")
+                    value = next((v for v, files in versions.items() if files == pair), None)
+                    self.assertIsNotNone(value, "race %d is half old, half new" % i)
+                    counts[value] += 1
+                self.assertGreater(counts[self.NEW], 0)
+                self.assertGreater(counts[self.OLD], 0, "the import ended before the signal")
+                self.assertEqual(len(os.listdir(out)), 2 * self.RACES)
+                if "stopped" in message:
+                    self.assertIn("import stopped by %s after this race" % number.name, message)
+
+    def test_a_hangup_under_nohup_is_ignored_still(self):
+        out = self.directory("out")
+        status, message, versions = self.start_and_stop(
+            out, self.many_races(self.NEW), signal.SIGHUP, ignoring=signal.SIGHUP)
+        self.assertEqual(status, 0, message)
+        self.assertEqual(len(os.listdir(out)), 2 * self.RACES)
+        self.assertEqual(read_bytes(os.path.join(out, "UO%05d.QXT" % (self.RACES - 1))),
+                         versions[self.NEW][1])
+
+    def test_a_killed_imports_temporary_files_go_with_the_next_import(self):
+        out = self.directory("out")
+        source = self.many_races(self.NEW)
+        _, _, versions = self.start_and_stop(out, source, signal.SIGKILL)
+        # As kill -9 leaves one between making and renaming it.
+        self.write(os.path.join("out", TEMP_PREFIX + "Left01"), versions[self.NEW][0])
+        left = temporary_files(out)
+        # And one a running import holds locked.
+        held = os.path.join(out, TEMP_PREFIX + "Held01")
+        holder = subprocess.Popen(
+            [sys.executable, "-c",
+             "import fcntl, sys\n"
+             "f = open(sys.argv[1], 'w'); fcntl.flock(f, fcntl.LOCK_EX)\n"
+             "print('locked', flush=True); sys.stdin.read()", held],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(holder.stdout.close)
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdin.close)
+        self.assertEqual(holder.stdout.readline(), b"locked\n")
+
+        result = run("import", "--force", "-o", out, source)
+        message = result.stderr.decode()
+        self.assertEqual(result.returncode, 0, message)
+        self.assertIn("warning: removed %d temporary file" % len(left), message)
+        self.assertEqual(temporary_files(out), [os.path.basename(held)])
+        for i in range(self.RACES):
+            self.assertEqual(read_bytes(os.path.join(out, "ZO%05d.QXT" % i)), versions[self.NEW][0])
 
 
 if __name__ == "__main__":
