@@ -126,8 +126,8 @@ void ReportNotFinite(double odds, const std::string& file, const std::string& fi
                      Diagnostics& diagnostics) {
   if (std::isfinite(odds)) return;
   diagnostics.Report(Problem::kWarning, file, field,
-                     "the odds read as no finite number; taken as no value (null in JSON, an "
-                     "empty cell in CSV)");
+                     "the odds read as no finite number (the field's text is beyond the largest "
+                     "double); export writes them as null in JSON, an empty cell in CSV");
 }
 
 void ReportNotFinite(const std::vector<PairOdds>& pairs, std::string_view list,
