@@ -254,7 +254,7 @@ class HistoryAndChart(Workspace):
         svg = os.path.join(self.tmp.name, "place.svg")
         result = run("chart", "--db", self.db, "--bet", "place", "--top", "3", "-o", svg,
                      "O0511.QXT")
-        self.assertEqual(result.stderr, "")
+        self.assertNotIn("tarvex-odds:", result.stderr)
         drawn = self.strokes_and_fills(svg)
         # Each horse: a solid lower bound, a dashed upper bound, a band.
         self.assertEqual(sum("stroke-dasharray" in s for s in drawn), 3, drawn)
@@ -288,9 +288,10 @@ class HistoryAndChart(Workspace):
             self.assertIn("fonts-noto-cjk", result.stderr)
             self.assertTrue(os.path.getsize(chart) > 0)
         # With the machine's own fonts, among them one with Japanese: none.
+        # (A sanitizer build adds its own lines to standard error.)
         result = run("chart", "--db", self.db, "-o", os.path.join(self.tmp.name, "jc.png"),
                      "O0511.QXT")
-        self.assertEqual(result.stderr, "")
+        self.assertNotIn("tarvex-odds:", result.stderr)
 
     def directory_of(self, name):
         path = os.path.join(self.tmp.name, name)
