@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +27,7 @@ constexpr double kPointRadius = 3.5;
 // Points are marked where they stand apart; a day of readings a minute
 // apart reads better as bare lines.
 constexpr std::size_t kMostMarkedTimes = 60;
+constexpr std::array<double, 2> kUpperDash = {6.0, 3.0};
 constexpr double kGridWidth = 1.0;
 constexpr double kLabelGap = 8.0;
 constexpr double kLabelSpacing = 15.0;
@@ -162,19 +164,20 @@ void DrawGrid(cairo_t* cairo, const ChartGeometry& g) {
   cairo_stroke(cairo);
 }
 
-void DrawLine(cairo_t* cairo, const ChartData& data, const ChartGeometry& g, std::size_t index) {
-  const ChartLine& line = data.lines[index];
-  SetColour(cairo, LineColour(index));
-  cairo_set_line_width(cairo, kLineWidth);
-  cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+using Series = std::vector<std::optional<double>>;
+
+// The points of one series joined by straight lines; a time without odds
+// breaks the line.
+void StrokeSeries(cairo_t* cairo, const ChartData& data, const ChartGeometry& g,
+                  const Series& odds) {
   bool drawing = false;
-  for (std::size_t i = 0; i < line.odds.size() && i < data.minutes.size(); ++i) {
-    if (!line.odds[i]) {
+  for (std::size_t i = 0; i < odds.size() && i < data.minutes.size(); ++i) {
+    if (!odds[i]) {
       drawing = false;
       continue;
     }
     const double x = g.X(data.minutes[i]);
-    const double y = g.Y(*line.odds[i]);
+    const double y = g.Y(*odds[i]);
     if (drawing) {
       cairo_line_to(cairo, x, y);
     } else {
@@ -183,12 +186,61 @@ void DrawLine(cairo_t* cairo, const ChartData& data, const ChartGeometry& g, std
     drawing = true;
   }
   cairo_stroke(cairo);
-  if (data.minutes.size() > kMostMarkedTimes) return;
-  for (std::size_t i = 0; i < line.odds.size() && i < data.minutes.size(); ++i) {
-    if (!line.odds[i]) continue;
-    cairo_arc(cairo, g.X(data.minutes[i]), g.Y(*line.odds[i]), kPointRadius, 0, 2 * M_PI);
+}
+
+void MarkPoints(cairo_t* cairo, const ChartData& data, const ChartGeometry& g, const Series& odds) {
+  for (std::size_t i = 0; i < odds.size() && i < data.minutes.size(); ++i) {
+    if (!odds[i]) continue;
+    cairo_arc(cairo, g.X(data.minutes[i]), g.Y(*odds[i]), kPointRadius, 0, 2 * M_PI);
     cairo_fill(cairo);
   }
+}
+
+// The band between a range's bounds, over each run of times that have both.
+void FillBand(cairo_t* cairo, const ChartData& data, const ChartGeometry& g,
+              const ChartLine& line) {
+  const std::size_t times = std::min({line.odds.size(), line.upper.size(), data.minutes.size()});
+  const auto both = [&line](std::size_t i) { return line.odds[i] && line.upper[i]; };
+  for (std::size_t first = 0; first < times;) {
+    if (!both(first)) {
+      ++first;
+      continue;
+    }
+    std::size_t end = first;
+    while (end < times && both(end)) ++end;
+    for (std::size_t i = first; i < end; ++i) {
+      cairo_line_to(cairo, g.X(data.minutes[i]), g.Y(*line.odds[i]));
+    }
+    for (std::size_t i = end; i-- > first;) {
+      cairo_line_to(cairo, g.X(data.minutes[i]), g.Y(*line.upper[i]));
+    }
+    cairo_close_path(cairo);
+    cairo_fill(cairo);
+    first = end;
+  }
+}
+
+void DrawLine(cairo_t* cairo, const ChartData& data, const ChartGeometry& g, std::size_t index) {
+  const ChartLine& line = data.lines[index];
+  const Rgb colour = LineColour(index);
+  if (!line.upper.empty()) {
+    cairo_set_source_rgba(cairo, colour.red, colour.green, colour.blue, kBandOpacity);
+    FillBand(cairo, data, g, line);
+  }
+  SetColour(cairo, colour);
+  cairo_set_line_width(cairo, kLineWidth);
+  cairo_set_line_join(cairo, CAIRO_LINE_JOIN_ROUND);
+  StrokeSeries(cairo, data, g, line.odds);
+  if (!line.upper.empty()) {
+    // The upper bound dashed, so that where bands overlap each bound still
+    // tells which it is.
+    cairo_set_dash(cairo, kUpperDash.data(), static_cast<int>(kUpperDash.size()), 0);
+    StrokeSeries(cairo, data, g, line.upper);
+    cairo_set_dash(cairo, nullptr, 0, 0);
+  }
+  if (data.minutes.size() > kMostMarkedTimes) return;
+  MarkPoints(cairo, data, g, line.odds);
+  MarkPoints(cairo, data, g, line.upper);
 }
 
 struct EndLabel {
@@ -205,7 +257,10 @@ void DrawEndLabels(cairo_t* cairo, const ChartData& data, const ChartGeometry& g
     const ChartLine& line = data.lines[index];
     for (std::size_t i = std::min(line.odds.size(), data.minutes.size()); i-- > 0;) {
       if (!line.odds[i]) continue;
-      labels.push_back({index, g.X(data.minutes[i]) + kLabelGap, g.Y(*line.odds[i])});
+      // A range's label stands halfway between its bounds.
+      double y = g.Y(*line.odds[i]);
+      if (i < line.upper.size() && line.upper[i]) y = (y + g.Y(*line.upper[i])) / 2;
+      labels.push_back({index, g.X(data.minutes[i]) + kLabelGap, y});
       break;
     }
   }
@@ -261,10 +316,12 @@ ChartGeometry LayOutChart(const ChartData& data) {
   double lowest = 0;
   double highest = 0;
   for (const ChartLine& line : data.lines) {
-    for (const auto& odds : line.odds) {
-      if (!odds) continue;
-      lowest = lowest == 0 ? *odds : std::min(lowest, *odds);
-      highest = std::max(highest, *odds);
+    for (const Series* series : {&line.odds, &line.upper}) {
+      for (const auto& odds : *series) {
+        if (!odds) continue;
+        lowest = lowest == 0 ? *odds : std::min(lowest, *odds);
+        highest = std::max(highest, *odds);
+      }
     }
   }
   if (highest == 0) {
@@ -286,6 +343,57 @@ void DrawChart(cairo_t* cairo, const ChartData& data, const ChartGeometry& geome
   SetColour(cairo, kInk);
   const Text title(cairo, kTitleFont, data.title);
   title.DrawAt(geometry.plotLeft, (geometry.plotTop - title.height()) / 2);
+}
+
+namespace {
+
+struct ContextDeleter {
+  void operator()(PangoContext* context) const { g_object_unref(context); }
+};
+struct FontsetDeleter {
+  void operator()(PangoFontset* fontset) const { g_object_unref(fontset); }
+};
+struct FontObjectDeleter {
+  void operator()(PangoFont* font) const { g_object_unref(font); }
+};
+
+// Japanese is what the titles need a font for.
+constexpr std::string_view kTextLanguage = "ja";
+
+}  // namespace
+
+std::vector<std::string> CharactersWithoutFont(const std::string& text) {
+  std::vector<std::string> missing;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return missing;
+  // The fonts pango would draw the title with: fontconfig's list for the
+  // title's font, with every installed font that adds coverage behind it.
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  const std::unique_ptr<PangoContext, ContextDeleter> context(pango_font_map_create_context(map));
+  const std::unique_ptr<PangoFontDescription, FontDeleter> description(
+      pango_font_description_from_string(std::string(kTitleFont).c_str()));
+  const std::unique_ptr<PangoFontset, FontsetDeleter> fontset(
+      pango_font_map_load_fontset(map, context.get(), description.get(),
+                                  pango_language_from_string(std::string(kTextLanguage).c_str())));
+  for (const char* at = text.data(); at < text.data() + text.size(); at = g_utf8_next_char(at)) {
+    const gunichar character = g_utf8_get_char(at);
+    if (g_unichar_isspace(character)) continue;
+    const std::string utf8(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+    if (std::find(missing.begin(), missing.end(), utf8) != missing.end()) continue;
+    bool covered = false;
+    if (fontset) {
+      const std::unique_ptr<PangoFont, FontObjectDeleter> font(
+          pango_fontset_get_font(fontset.get(), character));
+      covered = font && pango_font_has_char(font.get(), character);
+    }
+    if (!covered) missing.push_back(utf8);
+  }
+  return missing;
+}
+
+std::string ChartTexts(const ChartData& data) {
+  std::string texts = data.title;
+  for (const ChartLine& line : data.lines) texts += " " + line.label;
+  return texts;
 }
 
 namespace {

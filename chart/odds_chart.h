@@ -22,7 +22,14 @@ struct ChartLine {
   std::string label;
   // One per time of the chart; none where there are no odds.
   std::vector<std::optional<double>> odds;
+  // For odds given as a range (place): the upper bounds, one per time, with
+  // `odds` the lower ones. The line is then drawn as both bounds and the
+  // band between them; empty for odds of one value.
+  std::vector<std::optional<double>> upper = {};
 };
+
+// How opaque the band between a range's bounds is over the background.
+inline constexpr double kBandOpacity = 0.15;
 
 struct ChartData {
   std::string title;  // UTF-8; Japanese is drawn in a CJK font
@@ -61,6 +68,13 @@ ChartGeometry LayOutChart(const ChartData& data);
 
 // The one drawing routine of both formats.
 void DrawChart(cairo_t* cairo, const ChartData& data, const ChartGeometry& geometry);
+
+// The characters of `text` that no installed font has, each once, in order:
+// they would be drawn as boxes. Blanks are not counted.
+std::vector<std::string> CharactersWithoutFont(const std::string& text);
+
+// Every text the chart draws (title and labels), for CharactersWithoutFont.
+std::string ChartTexts(const ChartData& data);
 
 // Takes the chart's bytes as they come; false when they could not be kept.
 using ChartSink = std::function<bool(std::string_view bytes)>;

@@ -1,5 +1,9 @@
 #include "cli/commands.h"
 
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "chart/odds_chart.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
@@ -8,6 +12,8 @@
 namespace {
 
 constexpr int kMinutesPerHour = 60;
+// The warning of a missing font names this many characters at most.
+constexpr std::size_t kMostCharactersNamed = 8;
 
 struct ChartArguments {
   std::string db;
@@ -41,10 +47,28 @@ ChartData ChartOf(const OddsHistory& history, std::size_t top) {
   for (const std::size_t column : MostPopularColumns(history, top)) {
     ChartLine line;
     line.label = ColumnLabel(history.columns[column]);
-    for (const HistoryRow& row : history.rows) line.odds.push_back(row.odds[column]);
+    for (const HistoryRow& row : history.rows) {
+      line.odds.push_back(row.odds[column]);
+      // Place odds are a range: drawn as its lower and upper bound.
+      if (history.bet == Bet::Place) line.upper.push_back(row.oddsMax[column]);
+    }
     data.lines.push_back(std::move(line));
   }
   return data;
+}
+
+// A chart whose title has characters no installed font has shows boxes:
+// told, and drawn all the same.
+void WarnOfMissingFonts(const std::string& output, const ChartData& chart) {
+  const std::vector<std::string> missing = CharactersWithoutFont(ChartTexts(chart));
+  if (missing.empty()) return;
+  std::string named;
+  for (std::size_t i = 0; i < missing.size() && i < kMostCharactersNamed; ++i) named += missing[i];
+  if (missing.size() > kMostCharactersNamed) named += "…";
+  std::cerr << "tarvex-odds: " << output << ": warning: no installed font has the characters "
+            << named
+            << ", which the chart shows as boxes; install a font with Japanese, such as Debian's "
+               "fonts-noto-cjk\n";
 }
 
 void Run(const ChartArguments& arguments) {
@@ -60,6 +84,7 @@ void Run(const ChartArguments& arguments) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
   const ChartData chart = ChartOf(history, arguments.top);
+  WarnOfMissingFonts(arguments.output, chart);
   odds_io::OutputFile out(arguments.output);
   if (!out.IsOpen()) {
     throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
@@ -89,8 +114,11 @@ void AddChartCommand(CLI::App& app, int& status) {
   command->add_option("--db", arguments->db, "The history database (default as for record)");
   command->add_option("--date", arguments->date,
                       "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
-  command->add_option("--bet", arguments->bet, "Which odds (default: win)")
-      ->check(CLI::IsMember({"win", "quinella", "bracket_quinella"}));
+  command
+      ->add_option("--bet", arguments->bet,
+                   "Which odds (default: win); place is drawn as a band from its lower to its "
+                   "upper bound")
+      ->check(CLI::IsMember({"win", "place", "bracket_quinella", "quinella"}));
   command
       ->add_option("--top", arguments->top,
                    "How many lines: the most popular at the last snapshot (default: 8)")

@@ -44,6 +44,11 @@ int RunExport(const ExportOptions& options) {
   if (options.format == ExportFormat::kCsv) out.Write(CsvHeaderRow());
   for (const std::string& path : options.paths) {
     ForEachRace(path, diagnostics, [&](const RaceRecord& race) {
+      if (const std::string name = RaceNameText(race.race); name != race.race) {
+        diagnostics.Report(Problem::kWarning, "race " + name, "",
+                           "its file name is not UTF-8 text or holds control characters; "
+                           "exported with U+FFFD in their place, so an import names other files");
+      }
       switch (options.format) {
         case ExportFormat::kJson:
           out.Write(first ? "\n" : ",\n");

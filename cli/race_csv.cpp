@@ -4,12 +4,14 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include "cli/diagnostics.h"
+#include "cli/race_json.h"
 #include "race/odds_rows.h"
 
 namespace odds_io {
@@ -50,7 +52,10 @@ const std::array<std::string_view, kColumnCount> kColumnNames = {
     "day_of_meeting", "race_number", "hour",  "minute", "name1", "name2",   "name3",
     "horse_count",    "bet",         "first", "second", "odds",  "odds_max"};
 
+// Odds that are no finite number are written as an empty cell, as JSON
+// writes them as null: one form in both.
 std::string Number(double value) {
+  if (!std::isfinite(value)) return {};
   std::array<char, 32> text{};
   const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc()) return {};
@@ -68,7 +73,7 @@ void AppendRow(std::string& out, const std::array<std::string, kColumnCount>& fi
 void AppendPart(std::string& out, const std::string& race, std::string_view file,
                 const RaceHeader& h, const std::vector<OddsRow>& rows) {
   std::array<std::string, kColumnCount> fields;
-  fields[kRace] = race;
+  fields[kRace] = RaceNameText(race);
   fields[kFile] = std::string(file);
   fields[kYear] = std::to_string(h.year);
   fields[kMonth] = std::to_string(h.month);

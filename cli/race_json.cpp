@@ -1,5 +1,6 @@
 #include "cli/race_json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -300,8 +301,37 @@ class JsonLine {
 
 }  // namespace
 
+std::string RaceNameText(std::string_view name) {
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  const auto control = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < kFirstPrintable || byte == kDelete;
+  };
+  const auto printableAscii = [&control](char c) {
+    return !control(c) && static_cast<unsigned char>(c) < kDelete;
+  };
+  if (std::all_of(name.begin(), name.end(), printableAscii)) return std::string(name);
+  // nlohmann's own UTF-8 check does the replacing; its output reads back as
+  // the text with U+FFFD in place of what was not UTF-8.
+  const std::string valid =
+      Json::parse(Json(name).dump(-1, ' ', false, Json::error_handler_t::replace))
+          .get<std::string>();
+  std::string text;
+  text.reserve(valid.size());
+  for (const char c : valid) {
+    if (control(c)) {
+      text += kReplacement;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
 Json RaceToJson(const RaceRecord& race) {
-  Json object{{"format", kSchemaFormat}, {"race", race.race}};
+  Json object{{"format", kSchemaFormat}, {"race", RaceNameText(race.race)}};
   if (race.z) {
     Json horses = Json::array();
     for (const HorseOdds& h : race.z->horses) {
@@ -327,7 +357,7 @@ std::string RaceJsonLine(const RaceRecord& race) {
   line.Key("format");
   line.Text(kSchemaFormat);
   line.Key("race");
-  line.Text(race.race);
+  line.Text(RaceNameText(race.race));
   if (race.z) {
     line.Key("z");
     line.Open('{');

@@ -23,6 +23,12 @@ Json RaceToJson(const RaceRecord& race);
 // are dropped, as the files do not keep them.
 RaceRecord RaceFromJson(const Json& value);
 
+// The race's name as both forms write it: a file name's bytes are not
+// always UTF-8 text, and control characters would reach terminals, so each
+// byte that is not part of a UTF-8 character, and each C0 control and DEL,
+// becomes U+FFFD. Names of printable ASCII come back as they are.
+std::string RaceNameText(std::string_view name);
+
 // One race as a line of JSON, without its line end.
 std::string RaceJsonLine(const RaceRecord& race);
 

@@ -1,9 +1,11 @@
 #include "cli/race_source.h"
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "app/settings.h"
 #include "catalog/odds_file_entry.h"
@@ -117,11 +119,60 @@ void ForEachRaceOfFile(const std::string& path, Diagnostics& diagnostics,
   if (ReadRace(files, race, diagnostics)) take(race);
 }
 
+// The readers give infinity for a field whose text is beyond the largest
+// double (" 9e999"); it is no odds value, so each is told, by the member the
+// JSON form gives it.
+void ReportNotFinite(double odds, const std::string& file, const std::string& field,
+                     Diagnostics& diagnostics) {
+  if (std::isfinite(odds)) return;
+  diagnostics.Report(Problem::kWarning, file, field,
+                     "the odds read as no finite number (the field's text is beyond the largest "
+                     "double); export writes them as null in JSON, an empty cell in CSV");
+}
+
+void ReportNotFinite(const std::vector<PairOdds>& pairs, std::string_view list,
+                     const std::string& file, Diagnostics& diagnostics) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    ReportNotFinite(pairs[i].odds, file, std::string(list) + "[" + std::to_string(i) + "].odds",
+                    diagnostics);
+  }
+}
+
+void ReportNotFinite(const ZPart& z, const std::string& file, Diagnostics& diagnostics) {
+  for (std::size_t i = 0; i < z.horses.size(); ++i) {
+    const HorseOdds& h = z.horses[i];
+    const std::string at = "horses[" + std::to_string(i) + "].";
+    ReportNotFinite(h.win, file, at + "win", diagnostics);
+    ReportNotFinite(h.placeMin, file, at + "place_min", diagnostics);
+    ReportNotFinite(h.placeMax, file, at + "place_max", diagnostics);
+  }
+  ReportNotFinite(z.bracketQuinella, "bracket_quinella", file, diagnostics);
+}
+
+// A race the catalogue lists by a file of another type letter (XO1.QXT) has
+// nothing to read: told, naming its files, and left out.
+void ReportNoOddsFile(const RaceFiles& files, Diagnostics& diagnostics) {
+  const std::string directory = files.directory.empty() ? "" : files.directory + "\\";
+  std::string named;
+  for (const std::string& found : FindDosFiles(directory + "?" + files.race)) {
+    if (OddsFileBaseName(found) != files.race) continue;
+    named += (named.empty() ? "" : ", ") + directory + found;
+  }
+  if (named.empty()) named = directory + "?" + files.race;
+  diagnostics.Report(Problem::kWarning, named, "",
+                     "left out: the race has no Z or U file, and a file of another type letter "
+                     "holds no odds the viewer reads");
+}
+
 }  // namespace
 
 bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
+  if (!files.hasZ && !files.hasU) {
+    ReportNoOddsFile(files, diagnostics);
+    return false;
+  }
   bool ok = true;
   const auto cannotOpen = [&ok, &diagnostics](const std::string& path) {
     diagnostics.Report(Problem::kFileError, path, "", "cannot be opened");
@@ -132,6 +183,7 @@ bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics
     ReplacedFields replaced;
     race.z = ReadZPart(path, replaced);
     ReportReplaced(replaced, path, diagnostics);
+    if (race.z) ReportNotFinite(*race.z, path, diagnostics);
     if (!race.z) cannotOpen(path);
   }
   if (files.hasU) {
@@ -139,6 +191,7 @@ bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics
     ReplacedFields replaced;
     race.u = ReadUPart(path, replaced);
     ReportReplaced(replaced, path, diagnostics);
+    if (race.u) ReportNotFinite(race.u->quinella, "quinella", path, diagnostics);
     if (!race.u) cannotOpen(path);
   }
   return ok;

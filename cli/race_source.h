@@ -27,7 +27,9 @@ struct RaceFiles {
 };
 
 // Reads the race's files with the viewer's readers. False, after a report,
-// when a file the race has could not be opened.
+// when a file the race has could not be opened, or when it has neither a Z
+// nor a U file (only files of another type letter): such a race is left out.
+// Odds that read as no finite number are told as warnings.
 bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics);
 
 // Calls `take` with every race of `path`, in order. Problems are reported;

@@ -97,6 +97,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The charts' titles are Japanese: without a font that has it they show
+# boxes (tarvex-odds chart warns then). The viewer itself needs no font.
+if(TARGET tarvex-odds)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
+endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 # Only what the install rules above name: nothing a dependency might add.

@@ -545,6 +545,142 @@ class OddEntries(Scratch):
         self.assertFalse(watch.opened.is_set(), "the FIFO was opened")
 
 
+class ExportAgreesWithImport(Scratch):
+    """What export cannot write as import takes it is left out or written one
+    way in JSON and CSV alike, each time with a warning."""
+
+    def make(self, description):
+        out = self.directory("data")
+        subprocess.run([MAKER, self.write("races.txt", description), out], check=True,
+                       capture_output=True)
+        return out
+
+    def export_both(self, data):
+        """The races as JSON lines, the CSV rows (decoded as strict UTF-8) and
+        the warnings, which both formats must give alike."""
+        as_json = run("export", "--format", "jsonl", data)
+        as_csv = run("export", "--format", "csv", data)
+        for result in (as_json, as_csv):
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        self.assertEqual(as_json.stderr, as_csv.stderr)
+        races = [json.loads(line) for line in as_json.stdout.decode().splitlines()]
+        rows = list(csv.DictReader(io.StringIO(as_csv.stdout.decode(), newline="")))
+        return races, rows, as_json.stderr.decode(errors="replace")
+
+    def test_a_race_with_only_files_of_another_type_letter_is_left_out(self):
+        data = self.directory("data")
+        source = os.path.join(DEMO, "data")
+        for name, copy in (("ZO0501.QXT", "ZO0501.QXT"), ("UO0501.QXT", "UO0501.QXT"),
+                           ("ZO0502.QXT", "XO0502.QXT"), ("UO0503.QXT", "xO0503.QXT"),
+                           ("ZO0504.QXT", "ZO0504.QXT"), ("UO0504.QXT", "XO0504.QXT")):
+            shutil.copy(os.path.join(source, name), os.path.join(data, copy))
+        races, rows, warnings = self.export_both(data)
+        # A race with a Z file beside its X file keeps its Z file alone.
+        self.assertEqual([(r["race"], "z" in r, "u" in r) for r in races],
+                         [("O0501.QXT", True, True), ("O0504.QXT", True, False)])
+        self.assertEqual({r["race"] for r in rows}, {"O0501.QXT", "O0504.QXT"})
+        for name in ("XO0502.QXT", "xO0503.QXT"):
+            self.assertIn(name + ": warning: left out", warnings)
+        self.assertNotIn("XO0504.QXT", warnings)
+        # And all of what was written imports.
+        for fmt in ("json", "csv"):
+            exported = self.write("day." + fmt, self.export("--format", fmt, data))
+            imported = self.directory("imported-" + fmt)
+            result = run("import", "-o", imported, exported)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+            self.assertEqual(sorted(os.listdir(imported)),
+                             ["UO0501.QXT", "ZO0501.QXT", "ZO0504.QXT"])
+
+    def test_odds_that_read_as_no_finite_number_are_null_and_an_empty_cell(self):
+        # Horse 1's win, horse 2's upper place bound, horse 3's win (negative),
+        # the bracket pair and the quinella pair hold texts beyond any double.
+        data = self.make("""
+file ZO0101.QXT
+horse 1 3.4 1.2 1.5
+horse 2 5.0 1.3 1.9
+horse 3 7.0 2.0 2.5
+bracket 1 2 12.3
+put 145 203965393939
+put 174 3965393939
+put 181 2d3965393939
+put 471 203965393939
+file UO0101.QXT
+quinella 1 2 8.5
+quinella 1 3 9.5
+put 148 20203965393939
+""")
+        races, rows, warnings = self.export_both(data)
+        z, u = races[0]["z"], races[0]["u"]
+        self.assertEqual(z["horses"], [
+            {"horse": 1, "win": None, "place_min": 1.2, "place_max": 1.5},
+            {"horse": 2, "win": 5.0, "place_min": 1.3, "place_max": None},
+            {"horse": 3, "win": None, "place_min": 2.0, "place_max": 2.5}])
+        self.assertEqual([p["odds"] for p in z["bracket_quinella"]], [None])
+        self.assertEqual([p["odds"] for p in u["quinella"]], [None, 9.5])
+        empty = sorted((r["file"], r["bet"], r["first"], r["second"], column)
+                       for r in rows for column in ("odds", "odds_max")
+                       if r[column] == "" and (column == "odds" or r["bet"] == "place"))
+        self.assertEqual(empty, [("U", "quinella", "1", "2", "odds"),
+                                 ("Z", "bracket_quinella", "1", "2", "odds"),
+                                 ("Z", "place", "2", "", "odds_max"),
+                                 ("Z", "win", "1", "", "odds"),
+                                 ("Z", "win", "3", "", "odds")])
+        self.assertNotIn("inf", "".join(r["odds"] + r["odds_max"] for r in rows))
+        for file, field in (("ZO0101.QXT", "horses[0].win"), ("ZO0101.QXT", "horses[1].place_max"),
+                            ("ZO0101.QXT", "horses[2].win"),
+                            ("ZO0101.QXT", "bracket_quinella[0].odds"),
+                            ("UO0101.QXT", "quinella[0].odds")):
+            self.assertIn("%s: %s: warning: the odds read as no finite number" % (file, field),
+                          warnings)
+        self.assertEqual(warnings.count("warning:"), 5, warnings)
+
+    def test_a_file_name_that_is_not_utf8_text_is_u_fffd_in_both(self):
+        source = os.path.join(DEMO, "data", "ZO0501.QXT")
+        cases = [
+            (b"O\xff\x01.QXT", "O\ufffd\ufffd.QXT"),
+            (b"O\x82\xa0.QXT", "O\ufffd\ufffd.QXT"),  # code page 932 bytes
+            (b"O1\x7f.QXT", "O1\ufffd.QXT"),
+            ("Oあ.QXT".encode(), "Oあ.QXT"),  # UTF-8 text stays as it is
+        ]
+        for i, (name, shown) in enumerate(cases):
+            data = self.directory("data%d" % i)
+            shutil.copy(source, os.path.join(data.encode(), b"Z" + name))
+            with self.subTest(name=name):
+                races, rows, warnings = self.export_both(data)
+                self.assertEqual([r["race"] for r in races], [shown])
+                self.assertEqual({r["race"] for r in rows}, {shown})
+                if "\ufffd" in shown:
+                    self.assertIn("race %s: warning: its file name is not UTF-8 text" % shown,
+                                  warnings)
+                else:
+                    self.assertEqual(warnings, "")
+
+    def test_control_characters_in_texts_go_neither_out_nor_in(self):
+        data = self.make("""
+file ZO0101.QXT
+name a_c
+name2 x_z
+horse 1 3.4 1.2 1.5
+put 49 1b
+put 77 7f
+""")
+        races, rows, warnings = self.export_both(data)
+        self.assertEqual(races[0]["z"]["header"]["name"][:2], ["a\ufffdc", "x\ufffdz"])
+        self.assertEqual((rows[0]["name1"], rows[0]["name2"]), ("a\ufffdc", "x\ufffdz"))
+        for field in ("header.name[0]", "header.name[1]"):
+            self.assertIn("ZO0101.QXT: %s: warning:" % field, warnings)
+        for text, code in (("a\x1bc", "U+001B"), ("x\x7fz", "U+007F"), ("a\ufffdc", "U+FFFD")):
+            race = races[0]
+            race["z"]["header"]["name"][0] = text
+            source = self.write("control.json", json.dumps(race))
+            result = run("import", "-o", self.directory("imported"), source)
+            with self.subTest(text=text):
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("z.header.name[0]", result.stderr.decode(errors="replace"))
+                self.assertIn(code, result.stderr.decode(errors="replace"))
+                self.assertEqual(os.listdir(self.directory("imported")), [])
+
+
 class RacingImports(Scratch):
     ROUNDS = 60
 

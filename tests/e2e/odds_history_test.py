@@ -168,7 +168,7 @@ class Record(Workspace):
             (["history", "--db", self.db, "O0511.QXT"], 1, "no history database"),
             (["history", "--bet", "trifecta", "O0511.QXT"], 2, "trifecta"),
             (["history", "--date", "24.11.2024", "O0511.QXT"], 2, "not YYYY-MM-DD"),
-            (["chart", "--bet", "place", "-o", "x.png", "O0511.QXT"], 2, "place"),
+            (["chart", "--bet", "trifecta", "-o", "x.png", "O0511.QXT"], 2, "trifecta"),
             (["chart", "O0511.QXT"], 2, "--output"),
         ]
         for arguments, status, message in cases:
@@ -265,6 +265,62 @@ class HistoryAndChart(Workspace):
                      "O0511.QXT", check=False)
         self.assertEqual(result.returncode, 1)
         self.assertIn(".png or .svg", result.stderr)
+
+    def strokes_and_fills(self, svg):
+        """The styles of the chart's paths drawn in the lines' width or with
+        some transparency: the lines, bounds and bands of each horse."""
+        styles = [path.get("style", "") for path in
+                  ElementTree.parse(svg).getroot().iter("{http://www.w3.org/2000/svg}path")]
+        return sorted(style for style in styles if "stroke-width:2;" in style
+                      or "fill-opacity:0.15;" in style)
+
+    def test_chart_of_place_draws_both_bounds_and_the_band(self):
+        svg = os.path.join(self.tmp.name, "place.svg")
+        result = run("chart", "--db", self.db, "--bet", "place", "--top", "3", "-o", svg,
+                     "O0511.QXT")
+        self.assertNotIn("tarvex-odds:", result.stderr)
+        drawn = self.strokes_and_fills(svg)
+        # Each horse: a solid lower bound, a dashed upper bound, a band.
+        self.assertEqual(sum("stroke-dasharray" in s for s in drawn), 3, drawn)
+        self.assertEqual(sum("stroke-width:2;" in s and "dasharray" not in s for s in drawn), 3)
+        self.assertEqual(sum("fill-opacity:0.15;" in s for s in drawn), 3)
+        colours = {s[s.index("rgb("):s.index(")", s.index("rgb(")) + 1] for s in drawn}
+        self.assertEqual(len(colours), 3)
+        # A bet of one value per horse has lines alone.
+        win = os.path.join(self.tmp.name, "win.svg")
+        run("chart", "--db", self.db, "--top", "3", "-o", win, "O0511.QXT")
+        drawn = self.strokes_and_fills(win)
+        self.assertEqual(len(drawn), 3)
+        self.assertFalse(any("dasharray" in s or "opacity:0.15" in s for s in drawn))
+
+    def test_chart_warns_when_no_font_has_japanese(self):
+        # A font configuration of Latin fonts alone (or none at all).
+        dejavu = "/usr/share/fonts/truetype/dejavu"
+        fonts = dejavu if os.path.isdir(dejavu) else self.directory_of("no-fonts")
+        config = os.path.join(self.tmp.name, "fonts.conf")
+        with open(config, "w") as f:
+            f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n'
+                    "<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n"
+                    % (fonts, os.path.join(self.tmp.name, "font-cache")))
+        for name in ("latin.png", "latin.svg"):
+            chart = os.path.join(self.tmp.name, name)
+            result = run("chart", "--db", self.db, "-o", chart, "O0511.QXT",
+                         env=dict(os.environ, FONTCONFIG_FILE=config))
+            self.assertIn(chart + ": warning: no installed font has the characters ",
+                          result.stderr)
+            self.assertIn("年", result.stderr)
+            self.assertIn("fonts-noto-cjk", result.stderr)
+            self.assertTrue(os.path.getsize(chart) > 0)
+        # With the machine's own fonts, among them one with Japanese: none.
+        # (A sanitizer build adds its own lines to standard error.)
+        result = run("chart", "--db", self.db, "-o", os.path.join(self.tmp.name, "jc.png"),
+                     "O0511.QXT")
+        self.assertNotIn("tarvex-odds:", result.stderr)
+
+    def directory_of(self, name):
+        path = os.path.join(self.tmp.name, name)
+        os.makedirs(path, exist_ok=True)
+        return path
 
 
 class Outputs(Workspace):

@@ -124,6 +124,59 @@ TEST(OddsChart, PngOfItsSizeWithEachLineAtItsPoints) {
   EXPECT_GT(gap.red + gap.green + gap.blue, 2.5);
 }
 
+// Place odds: one horse's lower and upper bounds at three times, clear of
+// the grid lines between the times and between the odds ticks.
+TEST(OddsChart, ARangeIsDrawnAsItsBoundsAndTheBandBetween) {
+  ChartData data;
+  data.title = "複勝";
+  data.minutes = {10 * 60, 10 * 60 + 40, 11 * 60 + 20};
+  data.lines = {{"4", {2.1, 2.2, 2.3}, {2.6, 2.7, 2.8}}};
+  TempDir dir;
+  const std::string path = dir.str() + "/place.png";
+  WriteChartFile(path, data);
+  const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
+      cairo_image_surface_create_from_png(path.c_str()));
+  ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+  const ChartGeometry g = LayOutChart(data);
+  // The scale takes in the upper bounds too.
+  EXPECT_GT(g.highestOdds, 2.8);
+  EXPECT_LT(g.lowestOdds, 2.1);
+  const Rgb colour = LineColour(0);
+  const ChartLine& line = data.lines[0];
+  for (std::size_t i = 0; i < data.minutes.size(); ++i) {
+    SCOPED_TRACE("time " + std::to_string(i));
+    const double x = g.X(data.minutes[i]);
+    EXPECT_TRUE(Near(PixelAt(image.get(), x, g.Y(*line.odds[i])), colour));
+    EXPECT_TRUE(Near(PixelAt(image.get(), x, g.Y(*line.upper[i])), colour));
+  }
+  // A fifth of the way from the first time to the second, off the grid
+  // lines ten minutes apart: the band, the line's colour laid thinly over
+  // the background, halfway between the bounds; the background above the
+  // upper bound and below the lower.
+  const double share = 0.2;
+  const double x = g.X(data.minutes[0] + share * (data.minutes[1] - data.minutes[0]));
+  const auto between = [share, &g](const auto& series) {
+    return g.Y(*series[0]) + share * (g.Y(*series[1]) - g.Y(*series[0]));
+  };
+  const double lower = between(line.odds);
+  const double upper = between(line.upper);
+  const Rgb band{1 + kBandOpacity * (colour.red - 1), 1 + kBandOpacity * (colour.green - 1),
+                 1 + kBandOpacity * (colour.blue - 1)};
+  EXPECT_TRUE(Near(PixelAt(image.get(), x, (lower + upper) / 2), band));
+  constexpr double kOutside = 12;
+  EXPECT_TRUE(Near(PixelAt(image.get(), x, upper - kOutside), Rgb{1, 1, 1}));
+  EXPECT_TRUE(Near(PixelAt(image.get(), x, lower + kOutside), Rgb{1, 1, 1}));
+}
+
+// This machine has a font with Japanese (the build's packages include one):
+// nothing of a chart's texts is missing. A text no font can have is.
+TEST(OddsChart, CharactersWithoutFontAreThoseNoFontHas) {
+  EXPECT_EQ(CharactersWithoutFont(ChartTexts(ThreeLines())), std::vector<std::string>{});
+  // A private-use character, twice: named once.
+  EXPECT_EQ(CharactersWithoutFont("年\U000F0001 \U000F0001"),
+            std::vector<std::string>{"\U000F0001"});
+}
+
 TEST(OddsChart, RefusesAnotherKindOfFile) {
   TempDir dir;
   EXPECT_THROW(WriteChartFile(dir.str() + "/chart.jpg", ThreeLines()), ChartError);

@@ -46,7 +46,7 @@ CASES = {
         (["history", "--bet", ""], ["bracket_quinella", "place", "quinella", "win"]),
         (["history", "--format", "j"], ["json"]),
         (["history", "--a"], ["--all"]),
-        (["chart", "--bet", ""], ["bracket_quinella", "quinella", "win"]),
+        (["chart", "--bet", ""], ["bracket_quinella", "place", "quinella", "win"]),
         (["chart", "--t"], ["--top"]),
         (["chart", "--top", ""], []),
         (["history", "f"], ["file.txt"]),

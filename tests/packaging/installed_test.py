@@ -57,6 +57,13 @@ class Installed(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertIn("tarvex-odds", result.stdout)
 
+    def test_charts_get_a_font_with_japanese(self):
+        if not os.path.exists(installed("bin", "tarvex-odds")):
+            self.skipTest("the package has no tarvex-odds")
+        recommended = [name.strip().split()[0] for name in
+                       package_field("Recommends").split(",") if name.strip()]
+        self.assertIn("fonts-noto-cjk", recommended)
+
     def test_only_the_programs_are_in_bin(self):
         programs = sorted(os.listdir(installed("bin")))
         self.assertIn("tarvex", programs)
