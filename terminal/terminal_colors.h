@@ -23,6 +23,20 @@ struct TerminalColors {
 };
 
 inline constexpr int kFullColorCount = 16;
+// ANSI indices from here up are the bright colours.
+inline constexpr int kFirstBrightAnsi = 8;
+
+// The PC palette as a VGA shows it, 0xRRGGBB, by PC colour number.
+inline constexpr std::uint32_t kPcPaletteRgb[kFullColorCount] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The RGB value of an ANSI index (0-15); the swap of AnsiFromPc is its own
+// inverse.
+constexpr std::uint32_t RgbOfAnsi(int ansi) {
+  return kPcPaletteRgb[AnsiFromPc(ansi & 0xF)];
+}
 
 // A cell's PC colours on a terminal with `colorCount` colours (8 or more).
 // With 16 or more all 16 show as they are, bright backgrounds included. With

@@ -152,9 +152,14 @@ TEST(RendererVterm, LargerTerminalShowsTheScreenTopLeft) {
   VtermTerminal large(30, 100);
   large.Write(renderer.Frame(screen));
   ExpectShows(large, screen, 256);
-  EXPECT_EQ(large.At(1, 81).text, " ");
-  EXPECT_EQ(large.At(1, 81).bg, -1);
-  EXPECT_EQ(large.At(26, 1).bg, -1);
+  // The rest is black, not the terminal's own background (white on some).
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = row <= kScreenRows ? kScreenColumns + 1 : 1; column <= 100; ++column) {
+      EXPECT_EQ(large.At(row, column).text, " ") << row << " " << column;
+      EXPECT_EQ(large.At(row, column).bg, 0) << row << " " << column;
+    }
+  }
+  EXPECT_EQ(large.scrolledLines(), 0);
 }
 
 TEST(RendererVterm, BottomRightCellLeftAloneWhereWritingWouldScroll) {
