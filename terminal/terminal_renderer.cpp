@@ -207,16 +207,24 @@ void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, CellMark mark
   }
   TerminalColors wanted = MapColors(fg, bg, caps_.colors);
   // An attribute that could not be turned off again is never turned on.
-  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, bg, caps_.colors);
+  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, caps_.colors);
+  // Without reverse video its colours are given the other way round instead
+  // (the bright white of a reversed bold cell is then light grey).
+  if (wanted.reverse && caps_.enterReverse.empty()) {
+    wanted = {wanted.bg, wanted.fg, false, wanted.underline, false};
+  }
   if (colorsKnown_ && wanted == colors_) return;
-  // Bold and underline can only be turned off with everything else.
-  if (!colorsKnown_ || (colors_.bold && !wanted.bold) || (colors_.underline && !wanted.underline)) {
+  // Bold, underline and reverse video can only be turned off with
+  // everything else.
+  if (!colorsKnown_ || (colors_.bold && !wanted.bold) || (colors_.underline && !wanted.underline) ||
+      (colors_.reverse && !wanted.reverse)) {
     out_ += caps_.exitAttributes;
     colors_ = {-1, -1, false};
     colorsKnown_ = true;
   }
   if (wanted.bold && !colors_.bold) out_ += caps_.enterBold;
   if (wanted.underline && !colors_.underline) out_ += caps_.enterUnderline;
+  if (wanted.reverse && !colors_.reverse) out_ += caps_.enterReverse;
   if (wanted.fg != colors_.fg) out_ += caps_.Foreground(wanted.fg);
   if (wanted.bg != colors_.bg) out_ += caps_.Background(wanted.bg);
   colors_ = wanted;

@@ -217,8 +217,8 @@ Screen MarkedSample() {
 }  // namespace
 
 // Marks reach the terminal as MarkedColors and PlainAttributesOf say for its
-// colours: colours on sixteen, bold or underline on eight, reverse against
-// the row on none; unmarked cells as ever.
+// colours: colours on sixteen, the cell turned against its row on eight and
+// on none; unmarked cells as ever.
 TEST(RendererVterm, MarkedCellsOnTerminalsOfEveryColourCount) {
   const MarkedTerminal terminals[] = {{"xterm-256color", 256}, {"xterm", 8}, {"vt100", 0}};
   const Screen screen = MarkedSample();
@@ -233,13 +233,13 @@ TEST(RendererVterm, MarkedCellsOnTerminalsOfEveryColourCount) {
         const std::string where = std::string(t.term) + " row " + std::to_string(row) + " column " +
                                   std::to_string(column);
         if (t.colorCount > 0) {
-          const TerminalColors want = MarkedColors(MapColors(cell.fg, cell.bg, t.colorCount),
-                                                   cell.mark, cell.bg, t.colorCount);
+          const TerminalColors want =
+              MarkedColors(MapColors(cell.fg, cell.bg, t.colorCount), cell.mark, t.colorCount);
           EXPECT_EQ(got.fg, want.fg) << where;
           EXPECT_EQ(got.bg, want.bg) << where;
           EXPECT_EQ(got.bold, want.bold) << where;
           EXPECT_EQ(got.underline, want.underline) << where;
-          EXPECT_FALSE(got.reverse) << where;
+          EXPECT_EQ(got.reverse, want.reverse) << where;
         } else {
           const PlainAttributes want = PlainAttributesOf(cell.bg, cell.mark);
           EXPECT_FALSE(got.bold) << where;
