@@ -95,6 +95,10 @@ def parse_colored(line, state):
                 elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
                     state["fg" if p == 38 else "bg"] = params[i + 2]
                     i += 2
+                elif p in (38, 48) and i + 4 < len(params) and params[i + 1] == 2:
+                    # A direct colour: an (r, g, b) tuple in place of an index.
+                    state["fg" if p == 38 else "bg"] = tuple(params[i + 2:i + 5])
+                    i += 4
                 i += 1
             pos = match.end()
             continue
@@ -177,6 +181,10 @@ class Tmux:
         out = self.tmux("capture-pane", "-t", "e2e", "-p", "-N", "-e")
         state = {"fg": None, "bg": None, "bold": False, "reverse": False}
         return [parse_colored(line, state) for line in out.split("\n")[:self.height]]
+
+    def cursor(self):
+        """The cursor's row and column, 1-based."""
+        return int(self.pane("cursor_y")) + 1, int(self.pane("cursor_x")) + 1
 
     def pane(self, name):
         """A pane format variable: pane_dead, alternate_on, cursor_flag, pane_pid..."""
