@@ -25,8 +25,9 @@ PC_RGB = [(0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xA
 WHITE_RGB = PC_RGB[15]
 DARK_GREY_RGB = PC_RGB[8]
 ANSI_BLACK = 0
-# Large text's least contrast (WCAG); the screen's dimmest pair, white on
-# blue, has 8.6.
+# Large text's least contrast (WCAG); the dimmest pair of these screens, white
+# on dark grey, has 7.5, and the black on black of a bright colour taken for
+# a near-black blue has 1.0.
 READABLE = 3.0
 
 DIRECT_TERMINALS = ["xterm-direct", "tmux-direct", "vte-direct", "kitty-direct",
