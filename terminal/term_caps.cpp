@@ -43,6 +43,24 @@ std::string Format(const std::string& format, int a, int b = 0) {
   return text != nullptr ? WithoutPadding(text) : std::string();
 }
 
+// Direct-colour entries send numbers below 8 (some below 16 or 256) as the
+// terminal's own colours and the rest as RGB. The dark colours stay indices,
+// as every other terminal gets them; the bright ones, 0x555555 and up, are
+// above every entry's indexed range.
+int ColourNumber(const TermCaps& caps, int ansi) {
+  if (!caps.directColour || ansi < kFirstBrightAnsi) return ansi;
+  return static_cast<int>(RgbOfAnsi(ansi));
+}
+
+// 2^24 colours: one number for each RGB value.
+constexpr int kDirectColourCount = 1 << 24;
+
+bool IsDirectColour(int colors) {
+  if (tigetflag("RGB") > 0 || tigetnum("RGB") > 0) return true;
+  if (!String("RGB").empty()) return true;
+  return colors >= kDirectColourCount;
+}
+
 struct KeyName {
   const char* capability;
   std::int16_t scanCode;
@@ -62,28 +80,6 @@ constexpr KeyName kKeyNames[] = {
 std::string TermCaps::MoveTo(int row, int column) const {
   return Format(cursorAddress, row - 1, column - 1);
 }
-namespace {
-
-// Direct-colour entries send numbers below 8 (some below 16 or 256) as the
-// terminal's own colours and the rest as RGB. The dark colours stay indices,
-// as every other terminal gets them; the bright ones, 0x555555 and up, are
-// above every entry's indexed range.
-int ColourNumber(const TermCaps& caps, int ansi) {
-  if (!caps.directColour || ansi < kFirstBrightAnsi) return ansi;
-  return static_cast<int>(RgbOfAnsi(ansi));
-}
-
-// 2^24 colours: one number for each RGB value.
-constexpr int kDirectColourCount = 1 << 24;
-
-bool IsDirectColour(int colors) {
-  if (tigetflag("RGB") > 0 || tigetnum("RGB") > 0) return true;
-  if (!String("RGB").empty()) return true;
-  return colors >= kDirectColourCount;
-}
-
-}  // namespace
-
 std::string TermCaps::Foreground(int ansi) const {
   return Format(setForeground, ColourNumber(*this, ansi));
 }

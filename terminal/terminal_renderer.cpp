@@ -183,8 +183,8 @@ bool TerminalRenderer::BlankOnBlack(const Screen& screen, int line, int column) 
 }
 
 void TerminalRenderer::ParkCursor(const Screen& screen) {
-  // From the bottom-right, where a parked cursor is looked for: in the
-  // terminal's uncovered cells where there are any, else the screen's.
+  // Looked for from the terminal's bottom-right corner upwards, so a larger
+  // terminal's uncovered cells come first, then the end of the key bar.
   for (int line = rows_; line >= 1; --line) {
     for (int column = columns_; column >= 1; --column) {
       if (BlankOnBlack(screen, line, column) && BlankOnBlack(screen, line, column - 1) &&
