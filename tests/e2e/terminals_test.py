@@ -1,7 +1,9 @@
 """Tarvex in tmux under terminal types other than xterm-256color: direct-colour
-entries, entries that cannot hide the cursor, and panes larger or smaller than
-the screen. Usage: terminals_test.py <tarvex program> <demo directory> [test class]."""
+entries, entries that cannot hide the cursor, panes larger or smaller than the
+screen, and the marks of --follow on 8 colours.
+Usage: terminals_test.py <tarvex program> <make-odds> <demo directory> [test class]."""
 
+import copy
 import os
 import shlex
 import shutil
@@ -10,10 +12,12 @@ import sys
 import tempfile
 import unittest
 
+import race_files
 import tmux_harness
 from tmux_harness import Tmux, text_at
 
 PROGRAM = None
+MAKE_ODDS = None
 DEMO = None
 
 # The PC palette as a VGA shows it, by PC colour number, and the ANSI index
@@ -210,8 +214,89 @@ class UncoveredCells(unittest.TestCase):
                          "after the notice")
 
 
+# xterm's default colours 0-15, by ANSI index.
+XTERM_RGB = [(0x00, 0x00, 0x00), (0xCD, 0x00, 0x00), (0x00, 0xCD, 0x00), (0xCD, 0xCD, 0x00),
+             (0x00, 0x00, 0xEE), (0xCD, 0x00, 0xCD), (0x00, 0xCD, 0xCD), (0xE5, 0xE5, 0xE5),
+             (0x7F, 0x7F, 0x7F), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
+             (0x5C, 0x5C, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF)]
+ANSI_LIGHT_GREY, FIRST_BRIGHT = 7, 8
+
+
+def xterm_draws(cell):
+    """The text and background xterm draws a captured cell in: a bold colour
+    of 0-7 in its bright form, then reverse video swapping the two."""
+    fg = ANSI_LIGHT_GREY if cell.fg is None else cell.fg
+    bg = ANSI_BLACK if cell.bg is None else cell.bg
+    if cell.bold and fg < FIRST_BRIGHT:
+        fg += FIRST_BRIGHT
+    text, background = XTERM_RGB[fg], XTERM_RGB[bg]
+    return (background, text) if cell.reverse else (text, background)
+
+
+class EightColourMarks(unittest.TestCase):
+    """Under TERM=xterm (8 colours) the odds that moved are at least as clear
+    as the unmarked text of their row, on the grey rows and the black ones."""
+
+    FIRST_ROW = 6  # horse 1, on a grey stripe; horse 2 on black, and so on
+    NUMBER_COLUMN, WIN_COLUMN, WIDTH = 22, 26, 5
+
+    def test_marks_on_grey_and_black_rows(self):
+        directory = tempfile.TemporaryDirectory()
+        self.addCleanup(directory.cleanup)
+        data, staging = (os.path.join(directory.name, d) for d in ("data", "staging"))
+        os.mkdir(data)
+        os.mkdir(staging)
+        with open(os.path.join(directory.name, "tarvex.env"), "w") as env:
+            env.write("[TOSKA]=data\n")
+        odds = race_files.default_odds()
+        race_files.write_race(MAKE_ODDS, data, odds)
+        tmux = Tmux(terminal="xterm")
+        self.addCleanup(tmux.close)
+        tmux.start(["sh", "-c", "cd %s && exec %s --follow" % (shlex.quote(directory.name),
+                                                                shlex.quote(PROGRAM))])
+        tmux.wait_for(splash_shown, "the splash")
+        tmux.send_keys("F9")
+        tmux.wait_for(pick_list_shown, "the pick list")
+        tmux.send_keys("Enter")
+        tmux.wait_for(lambda rows: "単勝" in rows[4], "the win table")
+
+        # Horse 1 (grey) and 2 (black) shorter, 4 (black) and 5 (grey) longer.
+        odds = copy.deepcopy(odds)
+        odds["win"].update({1: 4.0, 2: 6.5, 4: 20.0, 5: 30.0})
+        odds["time"] = (15, 21)
+        race_files.write_race(MAKE_ODDS, staging, odds)
+        for kind in "ZU":
+            name = kind + race_files.BASE
+            os.rename(os.path.join(staging, name), os.path.join(data, name))
+        tmux.wait_for_text("15時21分現在")
+        tmux.wait_stable()
+        cells = tmux.capture_cells()
+
+        looks = {}
+        for horse, kind in ((1, "shorter"), (2, "shorter"), (4, "longer"), (5, "longer")):
+            row = self.FIRST_ROW + horse - 1
+            line = cells[row - 1]
+            stripe = "grey" if horse % 2 == 1 else "black"
+            plain = line[self.NUMBER_COLUMN - 1]
+            self.assertEqual(plain.ch, str(horse))
+            unmarked = contrast(*xterm_draws(plain))
+            marked = [line[self.WIN_COLUMN - 1 + i] for i in range(self.WIDTH)]
+            drawn = {(xterm_draws(cell), cell.underline) for cell in marked}
+            self.assertEqual(len(drawn), 1, "horse %d: every cell of the mark alike" % horse)
+            for cell in marked:
+                self.assertGreaterEqual(contrast(*xterm_draws(cell)), unmarked,
+                                        "horse %d, %s on a %s row: %r against %r"
+                                        % (horse, kind, stripe, cell, plain))
+            looks.setdefault(stripe, {})[kind] = drawn.pop()
+            looks[stripe]["plain"] = (xterm_draws(plain), plain.underline)
+        for stripe, kinds in looks.items():
+            self.assertEqual(len(set(kinds.values())), 3,
+                             "%s rows: shorter, longer and plain look alike: %r" % (stripe, kinds))
+
+
 if __name__ == "__main__":
     tmux_harness.require_tmux()
     PROGRAM = os.path.abspath(sys.argv.pop(1))
+    MAKE_ODDS = os.path.abspath(sys.argv.pop(1))
     DEMO = os.path.abspath(sys.argv.pop(1))
     unittest.main()

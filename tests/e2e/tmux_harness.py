@@ -48,12 +48,13 @@ def text_at(row_text, column, length):
 
 
 class Cell:
-    def __init__(self, ch, fg, bg, bold, reverse=False):
+    def __init__(self, ch, fg, bg, bold, reverse=False, underline=False):
         self.ch, self.fg, self.bg, self.bold, self.reverse = ch, fg, bg, bold, reverse
+        self.underline = underline
 
     def __repr__(self):
-        return "Cell(%r, fg=%s, bg=%s, bold=%s, reverse=%s)" % (self.ch, self.fg, self.bg,
-                                                              self.bold, self.reverse)
+        return "Cell(%r, fg=%s, bg=%s, bold=%s, reverse=%s, underline=%s)" % (
+            self.ch, self.fg, self.bg, self.bold, self.reverse, self.underline)
 
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
@@ -71,11 +72,15 @@ def parse_colored(line, state):
             while i < len(params):
                 p = params[i]
                 if p == 0:
-                    state.update(fg=None, bg=None, bold=False, reverse=False)
+                    state.update(fg=None, bg=None, bold=False, reverse=False, underline=False)
                 elif p == 1:
                     state["bold"] = True
                 elif p == 22:
                     state["bold"] = False
+                elif p == 4:
+                    state["underline"] = True
+                elif p == 24:
+                    state["underline"] = False
                 elif p == 7:
                     state["reverse"] = True
                 elif p == 27:
@@ -107,9 +112,11 @@ def parse_colored(line, state):
             pos = end.end() if end else pos + 1
             continue
         ch = line[pos]
-        cells.append(Cell(ch, state["fg"], state["bg"], state["bold"], state["reverse"]))
+        attributes = (state["fg"], state["bg"], state["bold"], state["reverse"],
+                      state["underline"])
+        cells.append(Cell(ch, *attributes))
         if char_width(ch) == 2:
-            cells.append(Cell("", state["fg"], state["bg"], state["bold"], state["reverse"]))
+            cells.append(Cell("", *attributes))
         pos += 1
     return cells
 
@@ -179,7 +186,7 @@ class Tmux:
     def capture_cells(self):
         """The pane's rows as lists of Cell, with colours."""
         out = self.tmux("capture-pane", "-t", "e2e", "-p", "-N", "-e")
-        state = {"fg": None, "bg": None, "bold": False, "reverse": False}
+        state = {"fg": None, "bg": None, "bold": False, "reverse": False, "underline": False}
         return [parse_colored(line, state) for line in out.split("\n")[:self.height]]
 
     def cursor(self):
