@@ -19,12 +19,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvex: %s\n", whyNot.c_str());
     return kExitFailure;
   }
+  std::string noRaceNotice;
   {
     const ScopedPresenter installed(*presenter);
-    RunTarvex(commandLine.options);
+    RunTarvex(commandLine.options, &noRaceNotice);
   }
   const int signal = presenter->endingSignal();
   presenter.reset();
+  // The console is back: a line there now stays in sight.
+  if (!noRaceNotice.empty()) std::fputs(noRaceNotice.c_str(), stderr);
   // Ended by a signal: now that the terminal is back, end the way the signal
   // would have, so whoever started us sees it.
   if (signal != 0) {

@@ -2,6 +2,7 @@
 
 #include "app/dialog.h"
 #include "app/main_screen.h"
+#include "app/no_race_notice.h"
 #include "app/race_loading.h"
 #include "app/race_rereading.h"
 #include "console/console.h"
@@ -223,7 +224,7 @@ void RunCommand(MainProgram& program, std::int16_t key) {
   }
 }
 
-int RunTarvex(const CommandLine& commandLine) {
+int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
   MainProgram program;
   if (commandLine.follow) {
     program.follower = std::make_unique<RaceFollower>();
@@ -231,7 +232,10 @@ int RunTarvex(const CommandLine& commandLine) {
   }
   program.settings = std::make_unique<cEnv>();
   program.settings->ReadSettings();
-  if (!commandLine.dataDir.empty()) program.settings->dataDir.Assign(commandLine.dataDir);
+  if (!commandLine.dataDir.empty()) {
+    program.settings->dataDir.Assign(commandLine.dataDir);
+    program.settings->dataDirSource = DataDirSource::CommandLine;
+  }
   program.savedScreen = std::make_unique<cVGA>();
   program.savedScreen->Save();
   ClearScreen();
@@ -260,6 +264,9 @@ int RunTarvex(const CommandLine& commandLine) {
   program.savedScreen->Restore();
   program.contentArea.reset();
   program.savedScreen.reset();
+  if (noRaceNotice != nullptr && program.scanned && !program.raceFound) {
+    *noRaceNotice = NoRaceNotice(*program.settings, DataDirectoryExists(*program.settings));
+  }
   program.settings.reset();
   SetTextColor(PcColor::White);
   SetBackgroundColor(PcColor::Black);

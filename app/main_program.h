@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/race_follower.h"
@@ -37,11 +38,18 @@ struct MainProgram {
   // Follows the loaded race's files; none unless the run follows them.
   std::unique_ptr<RaceFollower> follower;
   FixedText<256> pathBuffer;
+  // Whether the data directory was scanned, and whether a scan ever found a
+  // race there: when none did, the user is told why after the run.
+  bool scanned = false;
+  bool raceFound = false;
 };
 
 // Runs the program from start-up to shut-down on the current console; with
 // commandLine.follow the loaded race is read again whenever its files change.
-int RunTarvex(const CommandLine& commandLine = {});
+// When the data directory was scanned and no race was ever found there,
+// `noRaceNotice` (where given) gets the line that says so, to print once the
+// console is given back.
+int RunTarvex(const CommandLine& commandLine = {}, std::string* noRaceNotice = nullptr);
 
 // Draws what the content area shows again, from the race as it is now.
 void RedrawShownView(MainProgram& program);

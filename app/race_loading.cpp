@@ -25,6 +25,8 @@ void LoadRace(MainProgram& program) {
   const FixedText<32> previousRace = settings.fileName;
   std::unique_ptr<OddsFileEntry> races = ScanOddsFiles(settings.dataDir.c_str(), kOddsFilePattern);
   WriteDebugList(races.get());
+  program.scanned = true;
+  if (races) program.raceFound = true;
   if (races) {
     auto pickList = std::make_unique<cDialog>(5, 4, 57, 15);
     const std::int16_t chosenIndex = pickList->Select(races.get());

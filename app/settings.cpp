@@ -71,15 +71,20 @@ class PieceReader {
 
 std::int16_t cEnv::ReadSettings() {
   dataDir.Assign(kDefaultDataDir);
+  dataDirSource = DataDirSource::Default;
   HostFile file = OpenDosFileForReading(kSettingsFile);
   if (!file.IsOpen()) return 0;
+  dataDirSource = DataDirSource::DefaultKept;
   PieceReader reader(file);
   FixedText<kPieceBytes + 1> piece;
   while (reader.Next(piece)) {
     std::string_view line = piece.view();
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-    if (line.starts_with(kDataDirKey)) dataDir.Assign(line.substr(kDataDirKey.size()));
+    if (line.starts_with(kDataDirKey)) {
+      dataDir.Assign(line.substr(kDataDirKey.size()));
+      dataDirSource = DataDirSource::SettingsFile;
+    }
   }
   return 1;
 }

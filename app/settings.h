@@ -4,11 +4,20 @@
 
 #include "text/fixed_text.h"
 
+// Where the data directory came from, to tell the user when it holds nothing.
+enum class DataDirSource : std::uint8_t {
+  Default,       // no settings file
+  DefaultKept,   // a settings file that names no directory
+  SettingsFile,  // a [TOSKA]= line
+  CommandLine,   // --data
+};
+
 // The settings: the directory the odds files are in, from "tarvex.env", and
 // the race the user chose last.
 class cEnv {
  public:
   FixedText<256> dataDir;
+  DataDirSource dataDirSource = DataDirSource::Default;
   // The chosen race's file name without its type letter.
   FixedText<32> fileName;
   std::int16_t hasZ = 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/keys.h"
+#include "terminal/terminal_colors.h"
 
 // term.h defines macros with everyday names (lines, columns, ...): it comes
 // last and only here.
@@ -42,6 +43,24 @@ std::string Format(const std::string& format, int a, int b = 0) {
   return text != nullptr ? WithoutPadding(text) : std::string();
 }
 
+// Direct-colour entries send numbers below 8 (some below 16 or 256) as the
+// terminal's own colours and the rest as RGB. The dark colours stay indices,
+// as every other terminal gets them; the bright ones, 0x555555 and up, are
+// above every entry's indexed range.
+int ColourNumber(const TermCaps& caps, int ansi) {
+  if (!caps.directColour || ansi < kFirstBrightAnsi) return ansi;
+  return static_cast<int>(RgbOfAnsi(ansi));
+}
+
+// 2^24 colours: one number for each RGB value.
+constexpr int kDirectColourCount = 1 << 24;
+
+bool IsDirectColour(int colors) {
+  if (tigetflag("RGB") > 0 || tigetnum("RGB") > 0) return true;
+  if (!String("RGB").empty()) return true;
+  return colors >= kDirectColourCount;
+}
+
 struct KeyName {
   const char* capability;
   std::int16_t scanCode;
@@ -62,10 +81,10 @@ std::string TermCaps::MoveTo(int row, int column) const {
   return Format(cursorAddress, row - 1, column - 1);
 }
 std::string TermCaps::Foreground(int ansi) const {
-  return Format(setForeground, ansi);
+  return Format(setForeground, ColourNumber(*this, ansi));
 }
 std::string TermCaps::Background(int ansi) const {
-  return Format(setBackground, ansi);
+  return Format(setBackground, ColourNumber(*this, ansi));
 }
 
 bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& whyNot) {
@@ -96,6 +115,7 @@ bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& why
   loaded.cursorNormal = String("cnorm");
   loaded.colors = tigetnum("colors");
   if (loaded.colors < 0) loaded.colors = 0;
+  loaded.directColour = IsDirectColour(loaded.colors);
   loaded.autoRightMargin = tigetflag("am") > 0;
   loaded.eatNewlineGlitch = tigetflag("xenl") > 0;
   for (const KeyName& key : kKeyNames) {

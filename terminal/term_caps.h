@@ -22,12 +22,19 @@ struct TermCaps {
   std::string cursorInvisible;  // civis
   std::string cursorNormal;     // cnorm
   int colors = 0;
+  // Direct colour (the RGB capability, or 2^24 colours): setaf and setab take
+  // 0xRRGGBB, and only the lowest numbers still name the terminal's own
+  // colours.
+  bool directColour = false;
   bool autoRightMargin = false;   // am
   bool eatNewlineGlitch = false;  // xenl
   std::vector<KeyDecoder::Binding> keys;
 
   // Rows and columns are 1-based.
   std::string MoveTo(int row, int column) const;
+  // ANSI colour indices 0-15. On a direct-colour terminal the bright ones go
+  // out as the PC palette's RGB values, which such a terminal would otherwise
+  // read as near-black blues.
   std::string Foreground(int ansi) const;
   std::string Background(int ansi) const;
 };

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int kPcDarkGrey = PcColor::DarkGrey;
 constexpr int kAnsiBlack = 0;
+constexpr int kAnsiLightGrey = 7;
 
 }  // namespace
 
@@ -21,18 +21,11 @@ TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount) {
   return {fg & 7, bg & 7, fg >= 8};
 }
 
-TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, std::uint8_t pcBg,
-                            int colorCount) {
+TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, int colorCount) {
   if (mark == CellMark::None || colorCount >= kFullColorCount) return mapped;
-  const bool down = mark == CellMark::Down;
-  if (pcBg == kPcDarkGrey) {
-    mapped.fg = kAnsiBlack;
-    mapped.bold = false;
-  }
-  if (down) {
-    mapped.underline = true;
-  } else {
-    mapped.bold = true;
-  }
-  return mapped;
+  // White in bold, which 8-colour terminals show as their brightest white.
+  TerminalColors marked{kAnsiLightGrey, kAnsiBlack, true};
+  marked.reverse = mapped.bg == kAnsiBlack;
+  marked.underline = mark == CellMark::Up;
+  return marked;
 }

@@ -13,16 +13,31 @@ constexpr int AnsiFromPc(int pc) {
 
 // The colours a cell goes out in: ANSI indices for setaf/setab, and bold,
 // which stands in for a bright foreground where the terminal has 8 colours;
-// underline only ever shows a cell's mark.
+// underline and reverse video only ever show a cell's mark.
 struct TerminalColors {
   int fg = 7;
   int bg = 0;
   bool bold = false;
   bool underline = false;
+  bool reverse = false;
   bool operator==(const TerminalColors&) const = default;
 };
 
 inline constexpr int kFullColorCount = 16;
+// ANSI indices from here up are the bright colours.
+inline constexpr int kFirstBrightAnsi = 8;
+
+// The PC palette as a VGA shows it, 0xRRGGBB, by PC colour number.
+inline constexpr std::uint32_t kPcPaletteRgb[kFullColorCount] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The RGB value of an ANSI index (0-15); the swap of AnsiFromPc is its own
+// inverse.
+constexpr std::uint32_t RgbOfAnsi(int ansi) {
+  return kPcPaletteRgb[AnsiFromPc(ansi & 0xF)];
+}
 
 // A cell's PC colours on a terminal with `colorCount` colours (8 or more).
 // With 16 or more all 16 show as they are, bright backgrounds included. With
@@ -41,11 +56,13 @@ constexpr bool ReversedWithoutColours(std::uint8_t pcBg) {
 
 // A marked cell's colours on a terminal with `colorCount` colours (8 or
 // more; `mapped` from MapColors). With 16 or more the mark is in the cell's
-// own colours and nothing changes. With 8 a value that went down is
-// underlined and one that went up bold; on the grey rows, where the mark
-// colours would fade, the text is black like other light text there.
-TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, std::uint8_t pcBg,
-                            int colorCount);
+// own colours and nothing changes. With 8 the mark colours would be dimmer
+// than the text beside them (bold black is grey on the light grey rows, and
+// nothing is brighter than the white text of the black rows), so a mark
+// turns its cell the other way from its row, as without colours: white on
+// black on a grey row, black on bright white (reversed) on a black one; a
+// value that went up is underlined as well.
+TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, int colorCount);
 
 // How a cell shows on a terminal without colours: in reverse video or not
 // (ReversedWithoutColours), and underlined. A mark turns its cell the other

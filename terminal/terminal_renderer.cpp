@@ -64,7 +64,8 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
     for (int line = 1; line <= lines_; ++line) {
       DrawSpan(line, 1, columns, PairRow(screen, line + firstRow_ - 1));
     }
-    if (sizeNotice_) DrawSizeNotice();
+    noticeLength_ = sizeNotice_ ? DrawSizeNotice() : 0;
+    PaintUncovered(noticeLength_);
     whole_ = false;
   } else {
     for (int line = 1; line <= lines_; ++line) {
@@ -91,6 +92,7 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
       DrawSpan(line, from, std::min(to, columns), after);
     }
   }
+  if (!out_.empty() && caps_.cursorInvisible.empty()) ParkCursor(screen);
   last_ = screen;
   return std::move(out_);
 }
@@ -140,15 +142,58 @@ void TerminalRenderer::DrawNarrow(int line, int column, std::string_view bytes,
       (ascii || charset_.isUtf8() || charset_.isShiftJis()) && column < columns_ ? column + 1 : 0;
 }
 
-void TerminalRenderer::DrawSizeNotice() {
+int TerminalRenderer::DrawSizeNotice() {
   std::string notice = SizeNotice(rows_, columns_);
   const int room = Forbidden(rows_, columns_) ? columns_ - 1 : columns_;
   if (notice.size() > static_cast<std::size_t>(room)) notice.resize(std::max(room, 0));
-  if (notice.empty()) return;
+  if (notice.empty()) return 0;
   SetColors(kNoticeFg, kNoticeBg);
   MoveTo(rows_, 1);
   out_ += notice;
   cursorColumn_ = 0;
+  return static_cast<int>(notice.size());
+}
+
+void TerminalRenderer::PaintUncovered(int noticeLength) {
+  if (!HasColours()) return;
+  const int shownColumns = std::min(kScreenColumns, columns_);
+  for (int line = 1; line <= rows_; ++line) {
+    int from = 1;
+    if (line <= lines_) {
+      from = shownColumns + 1;
+    } else if (sizeNotice_ && line == rows_) {
+      from = noticeLength + 1;
+    }
+    const int to = Forbidden(line, columns_) ? columns_ - 1 : columns_;
+    if (from > to) continue;
+    SetColors(kDefaultForeground, kDefaultBackground);
+    MoveTo(line, from);
+    out_.append(static_cast<std::size_t>(to - from + 1), ' ');
+    cursorColumn_ = 0;  // at the last column the terminal may have wrapped
+  }
+}
+
+bool TerminalRenderer::BlankOnBlack(const Screen& screen, int line, int column) const {
+  if (column < 1 || column > columns_) return true;  // the terminal's edge
+  if (line <= lines_ && column <= kScreenColumns) {
+    const Cell& cell = screen.At(column, line + firstRow_ - 1);
+    return cell.ch == ' ' && (cell.bg & 0xF) == PcColor::Black && cell.mark == CellMark::None;
+  }
+  return !(sizeNotice_ && line == rows_ && column <= noticeLength_);
+}
+
+void TerminalRenderer::ParkCursor(const Screen& screen) {
+  // Looked for from the terminal's bottom-right corner upwards, so a larger
+  // terminal's uncovered cells come first, then the end of the key bar.
+  for (int line = rows_; line >= 1; --line) {
+    for (int column = columns_; column >= 1; --column) {
+      if (BlankOnBlack(screen, line, column) && BlankOnBlack(screen, line, column - 1) &&
+          BlankOnBlack(screen, line, column + 1)) {
+        MoveTo(line, column);
+        return;
+      }
+    }
+  }
 }
 
 bool TerminalRenderer::HasColours() const {
@@ -162,16 +207,24 @@ void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, CellMark mark
   }
   TerminalColors wanted = MapColors(fg, bg, caps_.colors);
   // An attribute that could not be turned off again is never turned on.
-  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, bg, caps_.colors);
+  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, caps_.colors);
+  // Without reverse video its colours are given the other way round instead
+  // (the bright white of a reversed bold cell is then light grey).
+  if (wanted.reverse && caps_.enterReverse.empty()) {
+    wanted = {wanted.bg, wanted.fg, false, wanted.underline, false};
+  }
   if (colorsKnown_ && wanted == colors_) return;
-  // Bold and underline can only be turned off with everything else.
-  if (!colorsKnown_ || (colors_.bold && !wanted.bold) || (colors_.underline && !wanted.underline)) {
+  // Bold, underline and reverse video can only be turned off with
+  // everything else.
+  if (!colorsKnown_ || (colors_.bold && !wanted.bold) || (colors_.underline && !wanted.underline) ||
+      (colors_.reverse && !wanted.reverse)) {
     out_ += caps_.exitAttributes;
     colors_ = {-1, -1, false};
     colorsKnown_ = true;
   }
   if (wanted.bold && !colors_.bold) out_ += caps_.enterBold;
   if (wanted.underline && !colors_.underline) out_ += caps_.enterUnderline;
+  if (wanted.reverse && !colors_.reverse) out_ += caps_.enterReverse;
   if (wanted.fg != colors_.fg) out_ += caps_.Foreground(wanted.fg);
   if (wanted.bg != colors_.bg) out_ += caps_.Background(wanted.bg);
   colors_ = wanted;

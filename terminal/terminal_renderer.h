@@ -26,6 +26,9 @@ class TerminalRenderer {
   void Invalidate() { whole_ = true; }
 
   // The bytes that make the terminal show `screen`; empty when it already does.
+  // The terminal's cells that the screen does not cover are painted black.
+  // Where the cursor cannot be hidden, each frame leaves it on a blank cell
+  // with nothing beside it.
   std::string Frame(const Screen& screen);
 
   const TermCaps& caps() const { return caps_; }
@@ -33,7 +36,15 @@ class TerminalRenderer {
  private:
   void DrawSpan(int line, int from, int to, const GlyphRow& glyphs);
   void DrawNarrow(int line, int column, std::string_view bytes, const Glyph& colours);
-  void DrawSizeNotice();
+  // Gives the notice's length in columns.
+  int DrawSizeNotice();
+  // Blanks on black in every cell of the terminal that no screen cell or
+  // notice covers; on a terminal without colours its own background is
+  // already what the screen's black shows as.
+  void PaintUncovered(int noticeLength);
+  // A cell of the terminal that is blank on black, away from anything drawn.
+  void ParkCursor(const Screen& screen);
+  bool BlankOnBlack(const Screen& screen, int line, int column) const;
   void SetColors(std::uint8_t fg, std::uint8_t bg, CellMark mark = CellMark::None);
   void SetPlain(PlainAttributes wanted);
   bool HasColours() const;
@@ -50,6 +61,7 @@ class TerminalRenderer {
   int firstRow_ = 1;
   int lines_ = kScreenRows;
   bool sizeNotice_ = false;  // in the terminal's last line
+  int noticeLength_ = 0;
   bool whole_ = true;
   Screen last_;
 

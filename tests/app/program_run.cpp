@@ -28,7 +28,7 @@ void ProgramRun::Run() {
     screens_.push_back(screen);
     if (beforeRead) beforeRead(screens_.size() - 1);
   };
-  RunTarvex(commandLine);
+  RunTarvex(commandLine, &noRaceNotice);
 }
 
 std::string ProgramRun::Row(const Screen& screen, int row) {

@@ -37,6 +37,8 @@ class ProgramRun {
   CommandLine commandLine;
   // Called before the n-th key read (0-based), after its screen is kept.
   std::function<void(std::size_t read)> beforeRead;
+  // What the run left to print once the console is back (empty: nothing).
+  std::string noRaceNotice;
 
  private:
   ScopedTestPresenter console_{keys};

@@ -181,6 +181,44 @@ class TerminalRestored(Case):
         self.assertEqual(tmux.pane("alternate_on"), "0")
 
 
+class NoRaceNotice(Case):
+    """A run whose scans found no race says why on standard error once the
+    shell's screen is back; the full screen itself is as ever."""
+
+    def run_scan_and_quit(self):
+        tmux = self.start_shell()
+        self.run_line(tmux, '"$TARVEX"; echo status=$?')
+        tmux.wait_for(main_screen_shown, "the main screen")
+        tmux.send_keys("F9")
+        message = "単勝・複勝 オッズ が読み込まれていません"
+        rows = tmux.wait_for_text(message)
+        tmux.wait_stable()
+        # Nothing else on the full screen but its bars and the message.
+        self.assertEqual([r.strip() for r in rows[1:24] if r.strip()], [message])
+        tmux.send_keys("Escape")
+        rows = tmux.wait_for(lambda rows: any(r.startswith("status=") for r in rows),
+                             "the shell again")
+        self.assertIn("status=0", [r.strip() for r in rows])
+        self.assertEqual(tmux.pane("alternate_on"), "0")
+        # The line may wrap: the pane's rows are read as one text.
+        return "".join(rows)
+
+    def test_no_settings_file(self):
+        text = self.run_scan_and_quit()
+        self.assertIn('tarvex: no race found in "C:\\PROGRA~1\\TOSKA", the default data '
+                      "directory (no tarvex.env in the current directory), which does not "
+                      "exist; see tarvex --help", text)
+
+    def test_settings_naming_an_empty_directory(self):
+        with open(os.path.join(self.directory.name, "tarvex.env"), "w") as settings:
+            settings.write("[TOSKA]=data\r\n")
+        os.mkdir(os.path.join(self.directory.name, "data"))
+        text = self.run_scan_and_quit()
+        self.assertIn('tarvex: no race found in "data", the data directory named by tarvex.env; '
+                      "see tarvex --help", text)
+        self.assertNotIn("does not exist", text)
+
+
 if __name__ == "__main__":
     tmux_harness.require_tmux()
     PROGRAM = os.path.abspath(sys.argv.pop(1))

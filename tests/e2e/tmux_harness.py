@@ -48,12 +48,13 @@ def text_at(row_text, column, length):
 
 
 class Cell:
-    def __init__(self, ch, fg, bg, bold, reverse=False):
+    def __init__(self, ch, fg, bg, bold, reverse=False, underline=False):
         self.ch, self.fg, self.bg, self.bold, self.reverse = ch, fg, bg, bold, reverse
+        self.underline = underline
 
     def __repr__(self):
-        return "Cell(%r, fg=%s, bg=%s, bold=%s, reverse=%s)" % (self.ch, self.fg, self.bg,
-                                                              self.bold, self.reverse)
+        return "Cell(%r, fg=%s, bg=%s, bold=%s, reverse=%s, underline=%s)" % (
+            self.ch, self.fg, self.bg, self.bold, self.reverse, self.underline)
 
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
@@ -71,11 +72,15 @@ def parse_colored(line, state):
             while i < len(params):
                 p = params[i]
                 if p == 0:
-                    state.update(fg=None, bg=None, bold=False, reverse=False)
+                    state.update(fg=None, bg=None, bold=False, reverse=False, underline=False)
                 elif p == 1:
                     state["bold"] = True
                 elif p == 22:
                     state["bold"] = False
+                elif p == 4:
+                    state["underline"] = True
+                elif p == 24:
+                    state["underline"] = False
                 elif p == 7:
                     state["reverse"] = True
                 elif p == 27:
@@ -95,6 +100,10 @@ def parse_colored(line, state):
                 elif p in (38, 48) and i + 2 < len(params) and params[i + 1] == 5:
                     state["fg" if p == 38 else "bg"] = params[i + 2]
                     i += 2
+                elif p in (38, 48) and i + 4 < len(params) and params[i + 1] == 2:
+                    # A direct colour: an (r, g, b) tuple in place of an index.
+                    state["fg" if p == 38 else "bg"] = tuple(params[i + 2:i + 5])
+                    i += 4
                 i += 1
             pos = match.end()
             continue
@@ -103,9 +112,11 @@ def parse_colored(line, state):
             pos = end.end() if end else pos + 1
             continue
         ch = line[pos]
-        cells.append(Cell(ch, state["fg"], state["bg"], state["bold"], state["reverse"]))
+        attributes = (state["fg"], state["bg"], state["bold"], state["reverse"],
+                      state["underline"])
+        cells.append(Cell(ch, *attributes))
         if char_width(ch) == 2:
-            cells.append(Cell("", state["fg"], state["bg"], state["bold"], state["reverse"]))
+            cells.append(Cell("", *attributes))
         pos += 1
     return cells
 
@@ -175,8 +186,12 @@ class Tmux:
     def capture_cells(self):
         """The pane's rows as lists of Cell, with colours."""
         out = self.tmux("capture-pane", "-t", "e2e", "-p", "-N", "-e")
-        state = {"fg": None, "bg": None, "bold": False, "reverse": False}
+        state = {"fg": None, "bg": None, "bold": False, "reverse": False, "underline": False}
         return [parse_colored(line, state) for line in out.split("\n")[:self.height]]
+
+    def cursor(self):
+        """The cursor's row and column, 1-based."""
+        return int(self.pane("cursor_y")) + 1, int(self.pane("cursor_x")) + 1
 
     def pane(self, name):
         """A pane format variable: pane_dead, alternate_on, cursor_flag, pane_pid..."""

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/pc_colors.h"
+
 namespace {
 
 TEST(TerminalColors, PcToAnsiIndex) {
@@ -56,30 +58,42 @@ TEST(TerminalColors, EightColours) {
 namespace {
 
 TEST(TerminalColors, MarkedCells) {
-  const TerminalColors yellowOnBlack8 = MapColors(14, 0, 8);
-  const TerminalColors yellowOnGrey8 = MapColors(14, 8, 8);
+  constexpr int kBlack = 0, kCyan = 6, kLightGrey = 7, kLightCyan = 11, kYellow = 3;
+  const TerminalColors yellowOnBlack8 = MapColors(PcColor::Yellow, PcColor::Black, 8);
+  const TerminalColors yellowOnGrey8 = MapColors(PcColor::Yellow, PcColor::DarkGrey, 8);
+  const TerminalColors cyanOnBlue8 = MapColors(PcColor::LightCyan, PcColor::Blue, 8);
+  // Bold white on black, and the same reversed.
+  const TerminalColors whiteOnBlack{kLightGrey, kBlack, true, false, false};
+  const TerminalColors blackOnWhite{kLightGrey, kBlack, true, false, true};
   struct Case {
     const char* name;
     TerminalColors mapped;
     CellMark mark;
-    std::uint8_t pcBg;
     int colorCount;
     TerminalColors expected;
   } cases[] = {
-      {"unmarked stays", {3, 0, true}, CellMark::None, 0, 8, {3, 0, true}},
-      {"16 colours: the colours say it", {11, 8, false}, CellMark::Down, 8, 16, {11, 8, false}},
-      {"8, down on black: underlined", yellowOnBlack8, CellMark::Down, 0, 8, {3, 0, true, true}},
-      {"8, up on black: bold", {6, 0, false}, CellMark::Up, 0, 8, {6, 0, true}},
-      {"8, down on grey: black, underlined",
-       yellowOnGrey8,
+      {"unmarked stays", {kYellow, kBlack, true}, CellMark::None, 8, {kYellow, kBlack, true}},
+      {"16 colours: the colours say it",
+       {kLightCyan, 8, false},
        CellMark::Down,
+       16,
+       {kLightCyan, 8, false}},
+      {"8, down on black: reversed", yellowOnBlack8, CellMark::Down, 8, blackOnWhite},
+      {"8, up on black: reversed, underlined",
+       {kCyan, kBlack, true},
+       CellMark::Up,
        8,
+       {kLightGrey, kBlack, true, true, true}},
+      {"8, down on grey: white on black", yellowOnGrey8, CellMark::Down, 8, whiteOnBlack},
+      {"8, up on grey: white on black, underlined",
+       yellowOnGrey8,
+       CellMark::Up,
        8,
-       {0, 7, false, true}},
-      {"8, up on grey: black in bold", yellowOnGrey8, CellMark::Up, 8, 8, {0, 7, true}},
+       {kLightGrey, kBlack, true, true, false}},
+      {"8, on another colour: white on black", cyanOnBlue8, CellMark::Down, 8, whiteOnBlack},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MarkedColors(c.mapped, c.mark, c.pcBg, c.colorCount), c.expected) << c.name;
+    EXPECT_EQ(MarkedColors(c.mapped, c.mark, c.colorCount), c.expected) << c.name;
   }
 }
 

@@ -74,4 +74,60 @@ TEST(RendererNoColours, NoReverseVideoShowsPlainText) {
   EXPECT_EQ(terminal.At(1, 3).text, "O");
 }
 
+// Where the cursor cannot be hidden, it is left after each frame on a blank,
+// plain cell with plain blanks (or the terminal's edge) beside it, so that
+// it turns nothing the other way and makes nothing look wider.
+void ExpectCursorParked(const VtermTerminal& terminal, const std::string& what) {
+  const int row = terminal.cursorRow(), column = terminal.cursorColumn();
+  for (int c = column - 1; c <= column + 1; ++c) {
+    if (c < 1 || c > kScreenColumns) continue;
+    const VtermTerminal::CellView cell = terminal.At(row, c);
+    const auto where =
+        what + ": cursor at row " + std::to_string(row) + " column " + std::to_string(column);
+    EXPECT_EQ(cell.text, " ") << where << ", column " << c;
+    EXPECT_FALSE(cell.reverse) << where << ", column " << c;
+  }
+}
+
+TEST(RendererNoColours, CursorThatCannotBeHiddenIsParkedOnABlank) {
+  constexpr int kWhite = 15, kBlack = 0, kDarkGrey = 8, kLightCyan = 11, kBlue = 1;
+  for (const char* term : {"vt100", "xterm-mono"}) {
+    SCOPED_TRACE(term);
+    const TermCaps caps = Caps(term);
+    ASSERT_TRUE(caps.cursorInvisible.empty());
+    // The program's screen: the bars, grey and black rows ending in a
+    // bracket, and the whole width of the last content row written.
+    Screen screen;
+    Put(screen, 1, 1, std::string(80, ' '), kBlack, kWhite);
+    Put(screen, 3, 1, "Odds File Viewer for DOS/V", kBlack, kWhite);
+    Put(screen, 20, 6, "  1  [105.50]", kWhite, kDarkGrey);
+    Put(screen, 20, 7, "  2  [136.10]", kWhite, kBlack);
+    Put(screen, 1, 24, std::string(80, '-'), kWhite, kBlack);
+    Put(screen, 73, 25, "end", kBlack, kWhite);
+    TerminalRenderer renderer(caps, OutputCharset::Utf8());
+    VtermTerminal terminal;
+    terminal.Write(renderer.Frame(screen));
+    ExpectCursorParked(terminal, "whole frame");
+
+    // A change that ends on a reversed row's bracket.
+    Put(screen, 20, 6, "  1  [ 99.90]", kWhite, kDarkGrey);
+    terminal.Write(renderer.Frame(screen));
+    ExpectCursorParked(terminal, "a grey row changed");
+
+    // The pick list's box, its last cell the bottom-right corner.
+    for (int row = 4; row <= 15; ++row)
+      Put(screen, 5, row, std::string(53, ' '), kBlack, kLightCyan);
+    Put(screen, 7, 5, ">race 1", kWhite, kBlue);
+    terminal.Write(renderer.Frame(screen));
+    ExpectCursorParked(terminal, "the pick list");
+
+    // A terminal larger than the screen: parked outside it.
+    renderer.Resize(30, 100);
+    VtermTerminal large(30, 100);
+    large.Write(renderer.Frame(screen));
+    EXPECT_TRUE(large.cursorRow() > kScreenRows || large.cursorColumn() > kScreenColumns)
+        << large.cursorRow() << " " << large.cursorColumn();
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "terminal/terminal_renderer.h"
 #include "tests/terminal/renderer_fixtures.h"
@@ -25,8 +26,29 @@ constexpr SizeCase kSizes[] = {
     {24, 79, 1, 23, "Tarvex needs 80x25 (or 80x24); this terminal is 79x24"},
     {10, 20, 1, 9, "Tarvex needs 80x25 ("},  // cut at the terminal's width
     {1, 80, 1, 0, "Tarvex needs 80x25 (or 80x24); this terminal is 80x1"},
-    {30, 60, 1, 25, "Tarvex needs 80x25 (or 80x24); this terminal is 60x30"},  // tall, narrow
+    {30, 60, 1, 25, "Tarvex needs 80x25 (or 80x24); this terminal is 60x30"},    // tall, narrow
+    {20, 100, 1, 19, "Tarvex needs 80x25 (or 80x24); this terminal is 100x20"},  // wide, short
 };
+
+// Every cell of the terminal that neither the screen nor the notice covers is
+// a blank on black, whatever the terminal's own background.
+void ExpectUncoveredBlack(const VtermTerminal& terminal, const SizeCase& size) {
+  const int noticeLength =
+      size.notice != nullptr ? static_cast<int>(std::string_view(size.notice).size()) : 0;
+  for (int line = 1; line <= size.rows; ++line) {
+    int from = 1;
+    if (line <= size.lines) {
+      from = kScreenColumns + 1;
+    } else if (size.notice != nullptr && line == size.rows) {
+      from = noticeLength + 1;
+    }
+    for (int column = from; column <= size.columns; ++column) {
+      const auto where = "line " + std::to_string(line) + " column " + std::to_string(column);
+      EXPECT_EQ(terminal.At(line, column).text, " ") << where;
+      EXPECT_EQ(terminal.At(line, column).bg, 0) << where;
+    }
+  }
+}
 
 TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
   Screen screen = Sample();
@@ -44,6 +66,7 @@ TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
     } else {
       EXPECT_EQ(LineText(terminal, size.rows, 7), "key bar");
     }
+    ExpectUncoveredBlack(terminal, size);
     EXPECT_EQ(terminal.scrolledLines(), 0);
 
     // A change anywhere: only what the terminal shows of it is sent.

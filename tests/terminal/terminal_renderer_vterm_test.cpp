@@ -152,9 +152,14 @@ TEST(RendererVterm, LargerTerminalShowsTheScreenTopLeft) {
   VtermTerminal large(30, 100);
   large.Write(renderer.Frame(screen));
   ExpectShows(large, screen, 256);
-  EXPECT_EQ(large.At(1, 81).text, " ");
-  EXPECT_EQ(large.At(1, 81).bg, -1);
-  EXPECT_EQ(large.At(26, 1).bg, -1);
+  // The rest is black, not the terminal's own background (white on some).
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = row <= kScreenRows ? kScreenColumns + 1 : 1; column <= 100; ++column) {
+      EXPECT_EQ(large.At(row, column).text, " ") << row << " " << column;
+      EXPECT_EQ(large.At(row, column).bg, 0) << row << " " << column;
+    }
+  }
+  EXPECT_EQ(large.scrolledLines(), 0);
 }
 
 TEST(RendererVterm, BottomRightCellLeftAloneWhereWritingWouldScroll) {
@@ -212,8 +217,8 @@ Screen MarkedSample() {
 }  // namespace
 
 // Marks reach the terminal as MarkedColors and PlainAttributesOf say for its
-// colours: colours on sixteen, bold or underline on eight, reverse against
-// the row on none; unmarked cells as ever.
+// colours: colours on sixteen, the cell turned against its row on eight and
+// on none; unmarked cells as ever.
 TEST(RendererVterm, MarkedCellsOnTerminalsOfEveryColourCount) {
   const MarkedTerminal terminals[] = {{"xterm-256color", 256}, {"xterm", 8}, {"vt100", 0}};
   const Screen screen = MarkedSample();
@@ -228,13 +233,13 @@ TEST(RendererVterm, MarkedCellsOnTerminalsOfEveryColourCount) {
         const std::string where = std::string(t.term) + " row " + std::to_string(row) + " column " +
                                   std::to_string(column);
         if (t.colorCount > 0) {
-          const TerminalColors want = MarkedColors(MapColors(cell.fg, cell.bg, t.colorCount),
-                                                   cell.mark, cell.bg, t.colorCount);
+          const TerminalColors want =
+              MarkedColors(MapColors(cell.fg, cell.bg, t.colorCount), cell.mark, t.colorCount);
           EXPECT_EQ(got.fg, want.fg) << where;
           EXPECT_EQ(got.bg, want.bg) << where;
           EXPECT_EQ(got.bold, want.bold) << where;
           EXPECT_EQ(got.underline, want.underline) << where;
-          EXPECT_FALSE(got.reverse) << where;
+          EXPECT_EQ(got.reverse, want.reverse) << where;
         } else {
           const PlainAttributes want = PlainAttributesOf(cell.bg, cell.mark);
           EXPECT_FALSE(got.bold) << where;

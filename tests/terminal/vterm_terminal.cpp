@@ -28,6 +28,15 @@ int Index(const VTermColor& color) {
   return VTERM_COLOR_IS_INDEXED(&color) ? color.indexed.idx : -1;
 }
 
+long Rgb(const VTermColor& color) {
+  if (!VTERM_COLOR_IS_RGB(&color) || VTERM_COLOR_IS_DEFAULT_FG(&color) ||
+      VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+    return -1;
+  }
+  return static_cast<long>(color.rgb.red) << 16 | static_cast<long>(color.rgb.green) << 8 |
+         color.rgb.blue;
+}
+
 }  // namespace
 
 VtermTerminal::VtermTerminal(int rows, int columns) : vt_(vterm_new(rows, columns)) {
@@ -37,6 +46,12 @@ VtermTerminal::VtermTerminal(int rows, int columns) : vt_(vterm_new(rows, column
     VTermScreenCallbacks c{};
     c.bell = [](void* user) {
       ++static_cast<VtermTerminal*>(user)->bells_;
+      return 1;
+    };
+    c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) {
+        static_cast<VtermTerminal*>(user)->cursorVisible_ = value->boolean != 0;
+      }
       return 1;
     };
     c.sb_pushline = [](int, const VTermScreenCell*, void* user) {
@@ -59,6 +74,18 @@ void VtermTerminal::Write(std::string_view bytes) {
   vterm_screen_flush_damage(vterm_obtain_screen(vt_));
 }
 
+int VtermTerminal::cursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int VtermTerminal::cursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
 VtermTerminal::CellView VtermTerminal::At(int row, int column) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row - 1, column - 1}, &cell);
@@ -75,6 +102,8 @@ VtermTerminal::CellView VtermTerminal::At(int row, int column) const {
   view.width = cell.width;
   view.fg = Index(cell.fg);
   view.bg = Index(cell.bg);
+  view.fgRgb = Rgb(cell.fg);
+  view.bgRgb = Rgb(cell.bg);
   view.bold = cell.attrs.bold != 0;
   view.underline = cell.attrs.underline != 0;
   view.reverse = cell.attrs.reverse != 0;

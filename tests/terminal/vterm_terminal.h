@@ -19,14 +19,21 @@ class VtermTerminal {
   struct CellView {
     std::string text;  // UTF-8; " " for an empty cell, "" for a wide character's second half
     int width = 1;
-    int fg = -1;  // indexed colours; -1 for the terminal's default
+    int fg = -1;  // indexed colours; -1 for the terminal's default or an RGB colour
     int bg = -1;
+    long fgRgb = -1;  // 0xRRGGBB of a colour given as RGB, else -1
+    long bgRgb = -1;
     bool bold = false;
     bool underline = false;
     bool reverse = false;
   };
   // Rows and columns are 1-based.
   CellView At(int row, int column) const;
+
+  // Where the cursor is, 1-based, and whether it is shown.
+  int cursorRow() const;
+  int cursorColumn() const;
+  bool cursorVisible() const { return cursorVisible_; }
 
   int bells() const { return bells_; }
   int scrolledLines() const { return scrolledLines_; }
@@ -35,4 +42,5 @@ class VtermTerminal {
   VTerm* vt_;
   int bells_ = 0;
   int scrolledLines_ = 0;
+  bool cursorVisible_ = true;
 };
