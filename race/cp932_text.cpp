@@ -13,6 +13,7 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr char32_t kLastBmpCode = 0xFFFF;
 constexpr char32_t kFirstPrintable = 0x20;
 constexpr char32_t kDelete = 0x7F;
+constexpr char32_t kLastControl = 0x9F;  // the end of the C1 controls
 constexpr unsigned kLastSingle = 0xFF;
 constexpr unsigned kByteBits = 8;
 
@@ -68,9 +69,13 @@ std::uint16_t CodeOfCharacter(char32_t code) {
   return cp932::CodeOf(static_cast<char16_t>(code));
 }
 
+// A control character is named by its number alone: shown as itself it
+// would act on the terminal the message goes to.
 std::string Describe(char32_t code, std::string_view utf8) {
   FixedText<16> number;
   number.Format("U+%04X", static_cast<unsigned>(code));
+  const bool control = code < kFirstPrintable || (code >= kDelete && code <= kLastControl);
+  if (control) return std::string(number.view()) + " (a control character)";
   return std::string(number.view()) + " '" + std::string(utf8) + "'";
 }
 

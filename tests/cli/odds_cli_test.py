@@ -678,6 +678,8 @@ put 77 7f
                 self.assertEqual(result.returncode, 2)
                 self.assertIn("z.header.name[0]", result.stderr.decode(errors="replace"))
                 self.assertIn(code, result.stderr.decode(errors="replace"))
+                if text[1] != "\ufffd":
+                    self.assertNotIn(text[1], result.stderr.decode(errors="replace"))
                 self.assertEqual(os.listdir(self.directory("imported")), [])
 
 

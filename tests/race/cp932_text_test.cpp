@@ -53,7 +53,13 @@ TEST(Cp932Text, EncodingRefusesWhatCodePage932DoesNotHave) {
   EXPECT_FALSE(EncodeCp932("\xC0\xAF", bytes, problem));      // an overlong "/"
   EXPECT_FALSE(EncodeCp932("\xED\xA0\x80", bytes, problem));  // a surrogate
   EXPECT_FALSE(EncodeCp932("a\tb", bytes, problem));
-  EXPECT_EQ(problem, "U+0009 '\t'");
+  EXPECT_EQ(problem, "U+0009 (a control character)");
+  // No control character, C0, DEL or C1, goes into the message itself.
+  for (const std::string text : {"a\x1b[2Jb", "x\x7f", "y\xC2\x9B"}) {
+    EXPECT_FALSE(EncodeCp932(text, bytes, problem));
+    EXPECT_EQ(problem.find_first_of("\x1b\x7f\x9b"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("(a control character)"), std::string::npos) << problem;
+  }
 }
 
 // Every character of the table comes out as glibc writes it, and decodes
