@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
+  // Every path is looked at first: one that gives no races leaves no output.
+  const std::optional<std::vector<RacePath>> sources = FindRacePaths(options.paths, diagnostics);
+  if (!sources) return diagnostics.ExitStatus();
   OutputFile out(options.output);
   if (!out.IsOpen()) {
     diagnostics.Report(Problem::kFileError, options.output, "", "cannot be made");
@@ -33,8 +37,8 @@ int RunExport(const ExportOptions& options) {
   bool first = true;
   if (options.format == ExportFormat::kJson) out.Write("[");
   if (options.format == ExportFormat::kCsv) out.Write(CsvHeaderRow());
-  for (const std::string& path : options.paths) {
-    ForEachRace(path, diagnostics, [&](const RaceRecord& race) {
+  for (const RacePath& source : *sources) {
+    ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       switch (options.format) {
         case ExportFormat::kJson:
           out.Write(first ? "\n" : ",\n");
