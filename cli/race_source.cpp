@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/settings.h"
@@ -29,6 +30,41 @@ std::string OddsFilePath(const RaceFiles& files, char letter) {
   return path;
 }
 
+// A file as messages name it: in the host's form, in the directory the user
+// knows it by.
+std::string ShownPath(const std::string& directory, char letter, const std::string& race) {
+  const std::string name = letter + race;
+  return directory.empty() ? name : (fs::path(directory) / name).string();
+}
+
+// The readers take DOS paths, in which a backslash separates components. A
+// data directory is entered rather than named, so that any path the host
+// takes, whatever its length or bytes, gives its races. Goes back when it
+// goes.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    back_ = fs::current_path(error_);
+    if (!error_) fs::current_path(directory, error_);
+    entered_ = !error_;
+  }
+  ~InDirectory() {
+    std::error_code ignored;
+    if (entered_) fs::current_path(back_, ignored);
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+  // Empty when the directory was entered (or none was to be).
+  std::string Failure() const { return error_ ? error_.message() : std::string(); }
+
+ private:
+  fs::path back_;
+  std::error_code error_;
+  bool entered_ = false;
+};
+
 void ReportReplaced(const ReplacedFields& replaced, const std::string& file,
                     Diagnostics& diagnostics) {
   for (const std::string_view field : replaced) {
@@ -42,11 +78,17 @@ bool IsDirectory(const std::string& path) {
   return fs::is_directory(path, error);
 }
 
-// A directory whose entries cannot be listed would give no race, as an
-// empty one does; it is told apart here.
-bool CanList(const std::string& path, const std::string& given, Diagnostics& diagnostics) {
+// A directory that cannot be entered or listed would give no race, as an
+// empty one does; it is told apart before anything is read.
+bool CanWalk(const std::string& path, const std::string& given, Diagnostics& diagnostics) {
+  const InDirectory inside(path);
+  if (!inside.Failure().empty()) {
+    diagnostics.Report(Problem::kFileError, given, "",
+                       "the directory cannot be entered (" + inside.Failure() + ")");
+    return false;
+  }
   std::error_code error;
-  const fs::directory_iterator entries(path, error);
+  const fs::directory_iterator entries(".", error);
   if (!error) return true;
   diagnostics.Report(Problem::kFileError, given, "",
                      "the directory cannot be read (" + error.message() + ")");
@@ -54,22 +96,42 @@ bool CanList(const std::string& path, const std::string& given, Diagnostics& dia
 }
 
 // The last line of a settings file that names the data directory, as the
-// viewer reads it: its number from 1 and its text up to the line end (CR LF
-// is one line end) or a zero byte.
+// viewer reads it: its number from 1 and the length of its text, up to the
+// line end (CR LF is one line end) or a zero byte. Read a byte at a time, so
+// that no line of any length is held.
 struct DataDirLine {
   int number = 0;
-  std::string text;
+  std::size_t length = 0;
 };
 
 std::optional<DataDirLine> LastDataDirLine(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::optional<DataDirLine> last;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line.resize(std::min(line.size(), line.find('\0')));
-    if (line.starts_with(kDataDirKey)) last = DataDirLine{number, line};
+  DataDirLine line{1, 0};
+  std::string start;            // the line's first bytes, as many as the key has
+  bool ended = false;           // by a zero byte
+  bool carriageReturn = false;  // the last byte taken, not yet counted
+  const auto endLine = [&] {
+    if (start == kDataDirKey) last = line;
+    line = DataDirLine{line.number + 1, 0};
+    start.clear();
+    ended = carriageReturn = false;
+  };
+  for (std::istreambuf_iterator<char> byte(in), end; byte != end; ++byte) {
+    const char c = *byte;
+    if (c == '\n') {
+      endLine();
+      continue;
+    }
+    if (ended) continue;
+    if (carriageReturn) ++line.length;
+    carriageReturn = c == '\r';
+    if (c == '\0') ended = true;
+    if (carriageReturn || ended) continue;
+    ++line.length;
+    if (start.size() < kDataDirKey.size()) start += c;
   }
+  if (line.length > 0 || carriageReturn) endLine();
   return last;
 }
 
@@ -78,13 +140,13 @@ std::optional<DataDirLine> LastDataDirLine(const std::string& path) {
 // followed to that other directory or to nothing.
 bool DataDirFits(const std::string& path, Diagnostics& diagnostics) {
   const std::optional<DataDirLine> line = LastDataDirLine(path);
-  if (!line || line->text.size() <= kSettingsPieceBytes) return true;
+  if (!line || line->length <= kSettingsPieceBytes) return true;
   const std::size_t most = kSettingsPieceBytes - kDataDirKey.size();
-  diagnostics.Report(
-      Problem::kBadInput, path, "line " + std::to_string(line->number),
-      "the data directory is " + std::to_string(line->text.size() - kDataDirKey.size()) +
-          " bytes long; the viewer's settings hold at most " + std::to_string(most) +
-          " bytes after " + std::string(kDataDirKey) + ", so the viewer would cut it");
+  diagnostics.Report(Problem::kBadInput, path, "line " + std::to_string(line->number),
+                     "the data directory is " + std::to_string(line->length - kDataDirKey.size()) +
+                         " bytes long; the viewer's settings hold at most " + std::to_string(most) +
+                         " bytes after " + std::string(kDataDirKey) +
+                         ", so the viewer would cut it");
   return false;
 }
 
@@ -92,20 +154,21 @@ std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnosti
   if (!DataDirFits(path, diagnostics)) return std::nullopt;
   // The settings name their directory as the viewer, started beside them,
   // would find it.
-  std::error_code error;
-  const fs::path back = fs::current_path(error);
-  const fs::path beside = fs::path(path).parent_path();
-  if (!beside.empty()) fs::current_path(beside, error);
-  if (error) {
-    diagnostics.Report(Problem::kFileError, path, "", "its directory cannot be entered");
-    return std::nullopt;
-  }
   cEnv settings;
-  const bool read = settings.ReadSettings() == 1;
-  const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
+  bool read = false;
   std::optional<std::string> directory;
-  if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
-  fs::current_path(back, error);
+  {
+    const InDirectory beside(fs::path(path).parent_path().string());
+    if (!beside.Failure().empty()) {
+      diagnostics.Report(Problem::kFileError, path, "",
+                         "its directory cannot be entered (" + beside.Failure() + ")");
+      return std::nullopt;
+    }
+    read = settings.ReadSettings() == 1;
+    const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
+    std::error_code error;
+    if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
+  }
   if (!read) {
     diagnostics.Report(Problem::kFileError, path, "", "cannot be read");
     return std::nullopt;
@@ -116,7 +179,7 @@ std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnosti
                            ", does not exist");
     return std::nullopt;
   }
-  if (!CanList(*directory, path, diagnostics)) return std::nullopt;
+  if (!CanWalk(*directory, path, diagnostics)) return std::nullopt;
   return RacePath{path, *directory, std::nullopt};
 }
 
@@ -134,8 +197,13 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   // device or directory.
   RaceFiles files{directory, std::string(OddsFileBaseName(name)), false, false};
   bool listed = false;
-  const std::string search = (directory.empty() ? "" : directory + "\\") + "?" + files.race;
-  for (const std::string& found : FindDosFiles(search)) {
+  const InDirectory inside(directory);
+  if (!inside.Failure().empty()) {
+    diagnostics.Report(Problem::kFileError, path, "",
+                       "its directory cannot be entered (" + inside.Failure() + ")");
+    return std::nullopt;
+  }
+  for (const std::string& found : FindDosFiles("?" + files.race)) {
     if (OddsFileBaseName(found) != files.race) continue;
     if (found == name) listed = true;
     files.hasZ = files.hasZ || IsZFileName(found);
@@ -164,7 +232,7 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
     return std::nullopt;
   }
   if (IsDirectory(path)) {
-    if (!CanList(path, path, diagnostics)) return std::nullopt;
+    if (!CanWalk(path, path, diagnostics)) return std::nullopt;
     return RacePath{path, path, std::nullopt};
   }
   if (EqualIgnoringAsciiCase(fs::path(path).filename().string(), kSettingsFileName)) {
@@ -173,9 +241,9 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
   return FindOddsFile(path, diagnostics);
 }
 
-}  // namespace
-
-bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
+// ReadRace, naming the files in messages as in `shownDirectory`.
+bool ReadRaceShown(const RaceFiles& files, const std::string& shownDirectory, RaceRecord& race,
+                   Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
   bool ok = true;
@@ -184,20 +252,26 @@ bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics
     ok = false;
   };
   if (files.hasZ) {
-    const std::string path = OddsFilePath(files, kZLetter);
+    const std::string shown = ShownPath(shownDirectory, kZLetter, files.race);
     ReplacedFields replaced;
-    race.z = ReadZPart(path, replaced);
-    ReportReplaced(replaced, path, diagnostics);
-    if (!race.z) cannotOpen(path);
+    race.z = ReadZPart(OddsFilePath(files, kZLetter), replaced);
+    ReportReplaced(replaced, shown, diagnostics);
+    if (!race.z) cannotOpen(shown);
   }
   if (files.hasU) {
-    const std::string path = OddsFilePath(files, kULetter);
+    const std::string shown = ShownPath(shownDirectory, kULetter, files.race);
     ReplacedFields replaced;
-    race.u = ReadUPart(path, replaced);
-    ReportReplaced(replaced, path, diagnostics);
-    if (!race.u) cannotOpen(path);
+    race.u = ReadUPart(OddsFilePath(files, kULetter), replaced);
+    ReportReplaced(replaced, shown, diagnostics);
+    if (!race.u) cannotOpen(shown);
   }
   return ok;
+}
+
+}  // namespace
+
+bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
+  return ReadRaceShown(files, files.directory, race, diagnostics);
 }
 
 std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string>& paths,
@@ -215,15 +289,23 @@ std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string
 
 void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
                  const std::function<void(const RaceRecord&)>& take) {
-  RaceRecord race;
-  if (path.oddsFile) {
-    if (ReadRace(*path.oddsFile, race, diagnostics)) take(race);
+  const std::string& directory = path.oddsFile ? path.oddsFile->directory : path.directory;
+  const InDirectory inside(directory);
+  if (!inside.Failure().empty()) {
+    diagnostics.Report(Problem::kFileError, directory, "",
+                       "the directory cannot be entered (" + inside.Failure() + ")");
     return;
   }
-  for (const OddsFileRace& found : ListOddsFileRaces(path.directory, kOddsFilePattern)) {
-    const RaceFiles files{path.directory, std::string(OddsFileBaseName(found.name)), found.hasZ,
-                          found.hasU};
-    if (ReadRace(files, race, diagnostics)) take(race);
+  RaceRecord race;
+  if (path.oddsFile) {
+    RaceFiles files = *path.oddsFile;
+    files.directory.clear();
+    if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
+    return;
+  }
+  for (const OddsFileRace& found : ListOddsFileRaces("", kOddsFilePattern)) {
+    const RaceFiles files{"", std::string(OddsFileBaseName(found.name)), found.hasZ, found.hasU};
+    if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
   }
 }
 

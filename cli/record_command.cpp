@@ -26,6 +26,14 @@ void CheckDirectories(const std::vector<std::string>& dataDirs) {
   for (const std::string& dir : dataDirs) {
     const std::optional<std::string> hostPath = ResolveDosPath(dir);
     std::error_code error;
+    if (!hostPath && dir.find('\\') != std::string::npos &&
+        std::filesystem::is_directory(dir, error)) {
+      // The data directories are named as the viewer names its own.
+      throw CommandFailure(CommandFailure::kBadInput,
+                           dir +
+                               ": a data directory to record is a DOS path, in which a "
+                               "backslash separates names; this one cannot be named so");
+    }
     if (!hostPath || !std::filesystem::is_directory(*hostPath, error)) {
       throw CommandFailure(CommandFailure::kFileProblem, dir + ": no such directory");
     }

@@ -183,9 +183,9 @@ class LongPaths(unittest.TestCase):
         self.addCleanup(self.temp.cleanup)
         self.root = os.path.realpath(self.temp.name)
 
-    def assert_walked(self, directory, given=None):
-        """export, check and record take the race of `directory`, given as
-        `given` (default: the directory itself)."""
+    def assert_walked(self, directory, given=None, record=True):
+        """export and check take the race of `directory`, given as `given`
+        (default: the directory itself), and so does record of the directory."""
         given = given or directory
         expected = [("O0101.QXT", True, True)]
         result, races = exported(given)
@@ -194,7 +194,7 @@ class LongPaths(unittest.TestCase):
         checked = run("check", "--format", "json", given)
         self.assertEqual((checked.returncode, checked.stderr), (0, ""))
         self.assertEqual([race["race"] for race in json.loads(checked.stdout)], ["O0101.QXT"])
-        if given == directory:
+        if record:
             db = os.path.join(self.root, "history-%d.sqlite" % len(directory))
             recorded = run("record", "--db", db, "--settle-ms", "0", directory)
             self.assertEqual(recorded.returncode, 0, recorded.stderr)
@@ -212,6 +212,20 @@ class LongPaths(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
                 self.assertEqual(races, [("O0101.QXT", True, True)])
 
+    def test_a_directory_whose_path_holds_a_backslash(self):
+        # A name on the host, a separator in the DOS paths the readers take.
+        directory = os.path.join(self.root, "odds\\2025", "data")
+        files = make_race(directory)
+        self.assert_walked(directory, record=False)
+        result, races = exported(files["Z"])
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(races, [("O0101.QXT", True, True)])
+        # record names its directories as the viewer does, and says so.
+        result = run("record", "--db", os.path.join(self.root, "h.sqlite"), directory)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("a data directory to record is a DOS path, in which a backslash separates "
+                      "names", result.stderr)
+
     def test_settings_that_name_a_long_directory(self):
         # The data directory's line holds at most 255 bytes, "[TOSKA]=" and
         # 247 of directory; a relative one may stand for a far longer path.
@@ -224,7 +238,7 @@ class LongPaths(unittest.TestCase):
                 with open(settings, "w") as f:
                     f.write("# a comment\n[TOSKA]=%s\r\n" % directory)
                 if taken:
-                    self.assert_walked(directory, given=settings)
+                    self.assert_walked(directory, given=settings, record=False)
                     continue
                 for command in ("export", "check"):
                     result = run(command, settings)
@@ -240,7 +254,7 @@ class LongPaths(unittest.TestCase):
         settings = os.path.join(beside, "tarvex.env")
         with open(settings, "w") as f:
             f.write("[TOSKA]=data\n")
-        self.assert_walked(directory, given=settings)
+        self.assert_walked(directory, given=settings, record=False)
 
 
 class PathsThatGiveNoRace(unittest.TestCase):
