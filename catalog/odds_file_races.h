@@ -15,8 +15,19 @@ struct OddsFileRace {
   bool hasU = false;
 };
 
+struct OddsFileRaces {
+  std::vector<OddsFileRace> races;
+  // Ordinary files that match the pattern but that the catalogue cannot name
+  // (longer than kLongestDosFileName, or holding a backslash), in byte order:
+  // left out, for the caller to tell.
+  std::vector<std::string> leftOut;
+};
+
 // Searches `directory` (a DOS path, as the readers take it) for `pattern`:
 // one race per base name, in the order its first file was found, flagged by
-// every file of it. Empty when nothing matched or the directory cannot be
+// every file of it. No race when nothing matched or the directory cannot be
 // read.
-std::vector<OddsFileRace> ListOddsFileRaces(std::string_view directory, std::string_view pattern);
+OddsFileRaces ListOddsFileRaces(std::string_view directory, std::string_view pattern);
+
+// Why a name of `leftOut` was left out, in the user's words.
+std::string LeftOutBecause(std::string_view name);

@@ -303,7 +303,12 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
     if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
     return;
   }
-  for (const OddsFileRace& found : ListOddsFileRaces("", kOddsFilePattern)) {
+  const OddsFileRaces list = ListOddsFileRaces("", kOddsFilePattern);
+  for (const std::string& name : list.leftOut) {
+    diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
+                       LeftOutBecause(name));
+  }
+  for (const OddsFileRace& found : list.races) {
     const RaceFiles files{"", std::string(OddsFileBaseName(found.name)), found.hasZ, found.hasU};
     if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
   }

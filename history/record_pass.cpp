@@ -79,7 +79,11 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   std::unordered_set<std::string> seen;
   // Every race of every directory: no limit of the pick list's applies here.
   for (const std::string& dir : dataDirs) {
-    for (const OddsFileRace& race : ListOddsFileRaces(dir, kOddsFilePattern)) {
+    const OddsFileRaces list = ListOddsFileRaces(dir, kOddsFilePattern);
+    for (const std::string& name : list.leftOut) {
+      result.problems.push_back(dir + "\\" + name + ": " + LeftOutBecause(name));
+    }
+    for (const OddsFileRace& race : list.races) {
       LookAtRace(latest, dir, race, seen, candidates, result);
     }
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalog/odds_file_entry.h"
+#include "host/dos_dir.h"
 #include "tests/support/temp_dir.h"
 #include "text/fixed_text.h"
 
@@ -25,7 +26,7 @@ std::string Line(std::string_view name, bool hasZ, bool hasU) {
 
 Lines Listed(const std::string& directory) {
   Lines lines;
-  for (const OddsFileRace& race : ListOddsFileRaces(directory, kPattern)) {
+  for (const OddsFileRace& race : ListOddsFileRaces(directory, kPattern).races) {
     lines.push_back(Line(race.name, race.hasZ, race.hasU));
   }
   return lines;
@@ -77,7 +78,7 @@ TEST(OddsFileRaces, EveryRaceBeyondThePickListsLimit) {
   // The race found last by its Z file is the first by its U file.
   name.Format("UO%05zu.QXT", races - 1);
   Touch(dir.path() / name.c_str());
-  const std::vector<OddsFileRace> listed = ListOddsFileRaces(dir.str(), kPattern);
+  const std::vector<OddsFileRace> listed = ListOddsFileRaces(dir.str(), kPattern).races;
   ASSERT_EQ(listed.size(), races);
   EXPECT_EQ(Line(listed.front().name, listed.front().hasZ, listed.front().hasU), "UO32769.QXT 11");
   EXPECT_EQ(Line(listed.back().name, listed.back().hasZ, listed.back().hasU), "ZO32768.QXT 10");
@@ -96,10 +97,33 @@ TEST(OddsFileRaces, ADirectoryLongerThanADosSearchPath) {
   EXPECT_EQ(Scanned(deep.string()), Lines{});
 }
 
+TEST(OddsFileRaces, NamesTheCatalogueCannotNameAreLeftOutAndTold) {
+  TempDir dir;
+  const std::string tooLong = "ZO" + std::string(kLongestDosFileName - 5, '1') + ".QXT";
+  const std::string longest = "UO" + std::string(kLongestDosFileName - 6, '1') + ".QXT";
+  ASSERT_EQ(longest.size(), kLongestDosFileName);
+  for (const std::string& name :
+       {tooLong, longest, std::string("ZO\\2.QXT"), std::string("ZO3.QXT"), "." + tooLong,
+        "XX" + tooLong.substr(2) + ".TXT"}) {
+    Touch(dir.path() / name);
+  }
+  std::filesystem::create_directory(dir.path() / ("U" + tooLong.substr(1)));
+  const OddsFileRaces list = ListOddsFileRaces(dir.str(), kPattern);
+  EXPECT_EQ(list.leftOut, (Lines{tooLong, "ZO\\2.QXT"}));  // in byte order
+  ASSERT_EQ(list.races.size(), 2u);
+  EXPECT_EQ(list.races[0].name, longest);
+  EXPECT_EQ(LeftOutBecause(tooLong),
+            "left out: its name is 32 bytes long, more than the 31 of an odds file name the "
+            "viewer lists");
+  EXPECT_EQ(LeftOutBecause("ZO\\2.QXT"),
+            "left out: its name holds a backslash, which the viewer's paths take as a separator");
+}
+
 TEST(OddsFileRaces, AMissingOrEmptyDirectoryGivesNone) {
   TempDir dir;
   EXPECT_EQ(Listed(dir.str()), Lines{});
   EXPECT_EQ(Listed(dir.str() + "/missing"), Lines{});
+  EXPECT_EQ(ListOddsFileRaces(dir.str() + "/missing", kPattern).leftOut, Lines{});
 }
 
 }  // namespace

@@ -174,9 +174,10 @@ class ManyRaces(unittest.TestCase):
                       again.stdout)
 
 
-class LongPaths(unittest.TestCase):
-    """Data directories whose paths are longer than the viewer's 255-byte DOS
-    paths take, given on the command line and named by settings."""
+class BeyondDosPaths(unittest.TestCase):
+    """Paths beyond what the viewer's DOS paths take: data directories longer
+    than their 255 bytes, given on the command line and named by settings, a
+    backslash in a path, names longer than the catalogue holds."""
 
     def setUp(self):
         self.temp = tempfile.TemporaryDirectory()
@@ -225,6 +226,30 @@ class LongPaths(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertIn("a data directory to record is a DOS path, in which a backslash separates "
                       "names", result.stderr)
+
+    def test_names_the_catalogue_cannot_hold_are_told(self):
+        directory = os.path.join(self.root, "data")
+        files = make_race(directory)
+        too_long = "ZO%s.QXT" % ("1" * 40)
+        for name in (too_long, "UO\\2.QXT"):
+            shutil.copyfile(files["Z"], os.path.join(directory, name))
+        # In byte order.
+        told = ["%s/UO\\2.QXT: left out: its name holds a backslash, which the viewer's paths "
+                "take as a separator" % directory,
+                "%s/%s: left out: its name is 46 bytes long, more than the 31 of an odds file "
+                "name the viewer lists" % (directory, too_long)]
+        result, races = exported(directory)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(races, [("O0101.QXT", True, True)])
+        self.assertEqual(result.stderr.splitlines(), ["tarvex-odds: " + line for line in told])
+        checked = run("check", directory)
+        self.assertEqual(checked.returncode, 1)
+        self.assertEqual(checked.stderr.splitlines(), ["tarvex-odds: " + line for line in told])
+        recorded = run("record", "--db", os.path.join(self.root, "h.sqlite"), "--settle-ms", "0",
+                       directory)
+        self.assertIn("recorded 2 files of 1 race;", recorded.stdout)
+        self.assertIn(too_long + ": left out: its name is 46 bytes long", recorded.stderr)
+        self.assertIn("UO\\2.QXT: left out: its name holds a backslash", recorded.stderr)
 
     def test_settings_that_name_a_long_directory(self):
         # The data directory's line holds at most 255 bytes, "[TOSKA]=" and
