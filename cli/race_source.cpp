@@ -1,5 +1,6 @@
 #include "cli/race_source.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -210,9 +211,13 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
     files.hasU = files.hasU || IsUFileName(found);
   }
   if (!listed) {
+    const OddsFileRaces names = ListOddsFileRaces("", "?" + files.race);
+    const bool unnamable =
+        std::find(names.leftOut.begin(), names.leftOut.end(), name) != names.leftOut.end();
     diagnostics.Report(Problem::kFileError, path, "",
-                       "not an ordinary file the viewer would list (hidden, special, a link to "
-                       "nothing or too long a name)");
+                       unnamable ? LeftOutBecause(name)
+                                 : "not an ordinary file the viewer would list (a directory, "
+                                   "FIFO or device, or a link to nothing)");
     return std::nullopt;
   }
   return RacePath{path, "", std::move(files)};

@@ -245,6 +245,11 @@ class BeyondDosPaths(unittest.TestCase):
         checked = run("check", directory)
         self.assertEqual(checked.returncode, 1)
         self.assertEqual(checked.stderr.splitlines(), ["tarvex-odds: " + line for line in told])
+        # Each by its own path too.
+        for name, line in zip(("UO\\2.QXT", too_long), told):
+            result = run("export", os.path.join(directory, name))
+            self.assertEqual((result.returncode, result.stdout), (1, ""))
+            self.assertEqual(result.stderr, "tarvex-odds: " + line + "\n")
         recorded = run("record", "--db", os.path.join(self.root, "h.sqlite"), "--settle-ms", "0",
                        directory)
         self.assertIn("recorded 2 files of 1 race;", recorded.stdout)
