@@ -139,8 +139,8 @@ std::optional<DataDirLine> LastDataDirLine(const std::string& path) {
 // The viewer takes a settings line in pieces, so a data directory longer
 // than its piece would be cut to name another directory: refused, never
 // followed to that other directory or to nothing.
-bool DataDirFits(const std::string& path, Diagnostics& diagnostics) {
-  const std::optional<DataDirLine> line = LastDataDirLine(path);
+bool DataDirFits(const std::string& path, const std::optional<DataDirLine>& line,
+                 Diagnostics& diagnostics) {
   if (!line || line->length <= kSettingsPieceBytes) return true;
   const std::size_t most = kSettingsPieceBytes - kDataDirKey.size();
   diagnostics.Report(Problem::kBadInput, path, "line " + std::to_string(line->number),
@@ -152,7 +152,8 @@ bool DataDirFits(const std::string& path, Diagnostics& diagnostics) {
 }
 
 std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnostics& diagnostics) {
-  if (!DataDirFits(path, diagnostics)) return std::nullopt;
+  const std::optional<DataDirLine> line = LastDataDirLine(path);
+  if (!DataDirFits(path, line, diagnostics)) return std::nullopt;
   // The settings name their directory as the viewer, started beside them,
   // would find it.
   cEnv settings;
@@ -175,9 +176,15 @@ std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnosti
     return std::nullopt;
   }
   if (!directory) {
-    diagnostics.Report(Problem::kFileError, path, kDataDirKey,
-                       "the data directory it names, " + std::string(settings.dataDir.view()) +
-                           ", does not exist");
+    const std::string named(settings.dataDir.view());
+    if (line) {
+      diagnostics.Report(Problem::kFileError, path, "line " + std::to_string(line->number),
+                         "the data directory it names, " + named + ", does not exist");
+    } else {
+      diagnostics.Report(Problem::kFileError, path, "",
+                         "it names no data directory (" + std::string(kDataDirKey) +
+                             "), and the viewer's default, " + named + ", does not exist");
+    }
     return std::nullopt;
   }
   if (!CanWalk(*directory, path, diagnostics)) return std::nullopt;

@@ -302,7 +302,9 @@ class PathsThatGiveNoRace(unittest.TestCase):
 
     def test_export_and_check_say_why_and_write_nothing(self):
         good = os.path.dirname(make_race(self.path("data"))["Z"])
-        self.path("tarvex.env", "[TOSKA]=missing\n")
+        self.path("tarvex.env", "# where the odds are\n[TOSKA]=missing\n")
+        os.mkdir(self.path("default"))
+        self.path("default/tarvex.env", "# none\n")
         cases = [
             ("/nonexistent", 1, "/nonexistent: does not exist"),
             (self.path("gone/ZO0101.QXT"), 1, "gone/ZO0101.QXT: does not exist"),
@@ -311,7 +313,10 @@ class PathsThatGiveNoRace(unittest.TestCase):
              "notes.txt: not a data directory, a tarvex.env or an odds file (an odds file's "
              "name begins with Z or U)"),
             (self.path("tarvex.env"), 1,
-             "tarvex.env: [TOSKA]=: the data directory it names, missing, does not exist"),
+             "tarvex.env: line 2: the data directory it names, missing, does not exist"),
+            (self.path("default/tarvex.env"), 1,
+             "tarvex.env: it names no data directory ([TOSKA]=), and the viewer's default, "
+             "C:\\PROGRA~1\\TOSKA, does not exist"),
         ]
         for path, status, message in cases:
             for command in ("export", "check"):
