@@ -10,9 +10,7 @@ namespace {
 
 constexpr std::string_view kSettingsFile = "tarvex.env";
 constexpr std::string_view kDefaultDataDir = "C:\\PROGRA~1\\TOSKA";
-constexpr std::string_view kDataDirKey = "[TOSKA]=";
-// A line is taken in pieces of at most this many bytes, its line end included.
-constexpr std::size_t kPieceBytes = 255;
+constexpr std::size_t kPieceBytes = kSettingsPieceBytes;
 
 // Gives the settings file back in pieces: up to and including an LF, or up
 // to the piece limit. CR LF counts as LF, as a DOS text-mode read gives it.

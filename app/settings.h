@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "text/fixed_text.h"
+
+// The settings file's data directory line, "[TOSKA]=" and the directory. A
+// line is taken in pieces of at most kSettingsPieceBytes bytes, its line end
+// included, so a longer one is cut.
+inline constexpr std::string_view kDataDirKey = "[TOSKA]=";
+inline constexpr std::size_t kSettingsPieceBytes = 255;
 
 // Where the data directory came from, to tell the user when it holds nothing.
 enum class DataDirSource : std::uint8_t {

@@ -1,6 +1,7 @@
 // tarvex-odds check: the takeout each pool implies and what looks wrong.
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ odds_io::Json CheckToJson(const odds_io::RaceCheck& race) {
 int RunCheck(const CheckOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
+  // Every path is looked at first: one that gives no races leaves no output.
+  const std::optional<std::vector<RacePath>> sources = FindRacePaths(options.paths, diagnostics);
+  if (!sources) return diagnostics.ExitStatus();
   bool flagged = false;
   bool first = true;
   if (options.format == CheckFormat::kTable) {
@@ -57,8 +61,8 @@ int RunCheck(const CheckOptions& options) {
     std::cout << "[";
   }
   std::vector<std::string> notes;
-  for (const std::string& path : options.paths) {
-    ForEachRace(path, diagnostics, [&](const RaceRecord& race) {
+  for (const RacePath& source : *sources) {
+    ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       const RaceCheck check = CheckRace(race);
       flagged = flagged || !check.flags.empty();
       if (options.format == CheckFormat::kJson) {

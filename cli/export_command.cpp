@@ -26,8 +26,11 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
+  // Every path is looked at first: one that gives no races leaves no output.
+  const std::optional<std::vector<RacePath>> sources = FindRacePaths(options.paths, diagnostics);
+  if (!sources) return diagnostics.ExitStatus();
   const std::optional<std::string> input = OutputAmongInputs(options.output, [&](const auto& take) {
-    for (const std::string& path : options.paths) ForEachSourceFile(path, take);
+    for (const RacePath& source : *sources) ForEachSourceFile(source, take);
   });
   if (input) {
     diagnostics.Report(Problem::kBadInput, options.output, "",
@@ -42,8 +45,8 @@ int RunExport(const ExportOptions& options) {
   bool first = true;
   if (options.format == ExportFormat::kJson) out.Write("[");
   if (options.format == ExportFormat::kCsv) out.Write(CsvHeaderRow());
-  for (const std::string& path : options.paths) {
-    ForEachRace(path, diagnostics, [&](const RaceRecord& race) {
+  for (const RacePath& source : *sources) {
+    ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       if (const std::string name = RaceNameText(race.race); name != race.race) {
         diagnostics.Report(Problem::kWarning, "race " + name, "",
                            "its file name is not UTF-8 text or holds control characters; "

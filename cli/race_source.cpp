@@ -1,20 +1,19 @@
 #include "cli/race_source.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <memory>
-#include <optional>
+#include <fstream>
+#include <iterator>
 #include <system_error>
-#include <vector>
 
 #include "app/settings.h"
-#include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_name.h"
+#include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
 #include "race/race_reading.h"
 #include "text/ascii_case.h"
-#include "text/fixed_text.h"
 
 namespace odds_io {
 
@@ -33,6 +32,41 @@ std::string OddsFilePath(const RaceFiles& files, char letter) {
   return path;
 }
 
+// A file as messages name it: in the host's form, in the directory the user
+// knows it by.
+std::string ShownPath(const std::string& directory, char letter, const std::string& race) {
+  const std::string name = letter + race;
+  return directory.empty() ? name : (fs::path(directory) / name).string();
+}
+
+// The readers take DOS paths, in which a backslash separates components. A
+// data directory is entered rather than named, so that any path the host
+// takes, whatever its length or bytes, gives its races. Goes back when it
+// goes.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::string& directory) {
+    if (directory.empty()) return;
+    back_ = fs::current_path(error_);
+    if (!error_) fs::current_path(directory, error_);
+    entered_ = !error_;
+  }
+  ~InDirectory() {
+    std::error_code ignored;
+    if (entered_) fs::current_path(back_, ignored);
+  }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+  // Empty when the directory was entered (or none was to be).
+  std::string Failure() const { return error_ ? error_.message() : std::string(); }
+
+ private:
+  fs::path back_;
+  std::error_code error_;
+  bool entered_ = false;
+};
+
 void ReportReplaced(const ReplacedFields& replaced, const std::string& file,
                     Diagnostics& diagnostics) {
   for (const std::string_view field : replaced) {
@@ -41,82 +75,183 @@ void ReportReplaced(const ReplacedFields& replaced, const std::string& file,
   }
 }
 
-void ForEachRaceOfDirectory(const std::string& directory, Diagnostics& diagnostics,
-                            const std::function<void(const RaceRecord&)>& take) {
-  std::unique_ptr<OddsFileEntry> list = ScanOddsFiles(directory.c_str(), kOddsFilePattern);
-  RaceRecord race;
-  for (const OddsFileEntry* entry = list.get(); entry != nullptr; entry = entry->next.get()) {
-    const RaceFiles files{directory, std::string(OddsFileBaseName(entry->name.view())),
-                          entry->hasZ == 1, entry->hasU == 1};
-    if (ReadRace(files, race, diagnostics)) take(race);
-  }
-}
-
 bool IsDirectory(const std::string& path) {
   std::error_code error;
   return fs::is_directory(path, error);
 }
 
-void ForEachRaceOfSettings(const std::string& path, Diagnostics& diagnostics,
-                           const std::function<void(const RaceRecord&)>& take) {
-  // The settings name their directory as the viewer, started beside them,
-  // would find it.
+// A directory that cannot be entered or listed would give no race, as an
+// empty one does; it is told apart before anything is read.
+bool CanWalk(const std::string& path, const std::string& given, Diagnostics& diagnostics) {
+  const InDirectory inside(path);
+  if (!inside.Failure().empty()) {
+    diagnostics.Report(Problem::kFileError, given, "",
+                       "the directory cannot be entered (" + inside.Failure() + ")");
+    return false;
+  }
   std::error_code error;
-  const fs::path back = fs::current_path(error);
-  const fs::path beside = fs::path(path).parent_path();
-  if (!beside.empty()) fs::current_path(beside, error);
-  if (error) {
-    diagnostics.Report(Problem::kFileError, path, "", "its directory cannot be entered");
-    return;
-  }
-  cEnv settings;
-  const bool read = settings.ReadSettings() == 1;
-  const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
-  std::optional<std::string> directory;
-  if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
-  fs::current_path(back, error);
-  if (!read) {
-    diagnostics.Report(Problem::kFileError, path, "", "cannot be read");
-    return;
-  }
-  if (!directory) {
-    diagnostics.Report(Problem::kFileError, path, kSettingsFileName,
-                       "the data directory it names, " + std::string(settings.dataDir.view()) +
-                           ", does not exist");
-    return;
-  }
-  ForEachRaceOfDirectory(*directory, diagnostics, take);
+  const fs::directory_iterator entries(".", error);
+  if (!error) return true;
+  diagnostics.Report(Problem::kFileError, given, "",
+                     "the directory cannot be read (" + error.message() + ")");
+  return false;
 }
 
-void ForEachRaceOfFile(const std::string& path, Diagnostics& diagnostics,
-                       const std::function<void(const RaceRecord&)>& take) {
+// The last line of a settings file that names the data directory, as the
+// viewer reads it: its number from 1 and the length of its text, up to the
+// line end (CR LF is one line end) or a zero byte. Read a byte at a time, so
+// that no line of any length is held.
+struct DataDirLine {
+  int number = 0;
+  std::size_t length = 0;
+};
+
+std::optional<DataDirLine> LastDataDirLine(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::optional<DataDirLine> last;
+  DataDirLine line{1, 0};
+  std::string start;            // the line's first bytes, as many as the key has
+  bool ended = false;           // by a zero byte
+  bool carriageReturn = false;  // the last byte taken, not yet counted
+  const auto endLine = [&] {
+    if (start == kDataDirKey) last = line;
+    line = DataDirLine{line.number + 1, 0};
+    start.clear();
+    ended = carriageReturn = false;
+  };
+  for (std::istreambuf_iterator<char> byte(in), end; byte != end; ++byte) {
+    const char c = *byte;
+    if (c == '\n') {
+      endLine();
+      continue;
+    }
+    if (ended) continue;
+    if (carriageReturn) ++line.length;
+    carriageReturn = c == '\r';
+    if (c == '\0') ended = true;
+    if (carriageReturn || ended) continue;
+    ++line.length;
+    if (start.size() < kDataDirKey.size()) start += c;
+  }
+  if (line.length > 0 || carriageReturn) endLine();
+  return last;
+}
+
+// The viewer takes a settings line in pieces, so a data directory longer
+// than its piece would be cut to name another directory: refused, never
+// followed to that other directory or to nothing.
+bool DataDirFits(const std::string& path, const std::optional<DataDirLine>& line,
+                 Diagnostics& diagnostics) {
+  if (!line || line->length <= kSettingsPieceBytes) return true;
+  const std::size_t most = kSettingsPieceBytes - kDataDirKey.size();
+  diagnostics.Report(Problem::kBadInput, path, "line " + std::to_string(line->number),
+                     "the data directory is " + std::to_string(line->length - kDataDirKey.size()) +
+                         " bytes long; the viewer's settings hold at most " + std::to_string(most) +
+                         " bytes after " + std::string(kDataDirKey) +
+                         ", so the viewer would cut it");
+  return false;
+}
+
+std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnostics& diagnostics) {
+  const std::optional<DataDirLine> line = LastDataDirLine(path);
+  if (!DataDirFits(path, line, diagnostics)) return std::nullopt;
+  // The settings name their directory as the viewer, started beside them,
+  // would find it.
+  cEnv settings;
+  bool read = false;
+  std::optional<std::string> directory;
+  {
+    const InDirectory beside(fs::path(path).parent_path().string());
+    if (!beside.Failure().empty()) {
+      diagnostics.Report(Problem::kFileError, path, "",
+                         "its directory cannot be entered (" + beside.Failure() + ")");
+      return std::nullopt;
+    }
+    read = settings.ReadSettings() == 1;
+    const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
+    std::error_code error;
+    if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
+  }
+  if (!read) {
+    diagnostics.Report(Problem::kFileError, path, "", "cannot be read");
+    return std::nullopt;
+  }
+  if (!directory) {
+    const std::string named(settings.dataDir.view());
+    if (line) {
+      diagnostics.Report(Problem::kFileError, path, "line " + std::to_string(line->number),
+                         "the data directory it names, " + named + ", does not exist");
+    } else {
+      diagnostics.Report(Problem::kFileError, path, "",
+                         "it names no data directory (" + std::string(kDataDirKey) +
+                             "), and the viewer's default, " + named + ", does not exist");
+    }
+    return std::nullopt;
+  }
+  if (!CanWalk(*directory, path, diagnostics)) return std::nullopt;
+  return RacePath{path, *directory, std::nullopt};
+}
+
+std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagnostics) {
   const fs::path host(path);
   const std::string name = host.filename().string();
   const std::string directory = host.parent_path().string();
   if (!IsZFileName(name) && !IsUFileName(name)) {
     diagnostics.Report(Problem::kBadInput, path, "",
-                       "not an odds file: its name begins with neither Z nor U");
-    return;
+                       "not a data directory, a " + std::string(kSettingsFileName) +
+                           " or an odds file (an odds file's name begins with Z or U)");
+    return std::nullopt;
   }
   // Only what the catalogue would list is opened: no hidden file, FIFO,
   // device or directory.
   RaceFiles files{directory, std::string(OddsFileBaseName(name)), false, false};
   bool listed = false;
-  const std::string search = (directory.empty() ? "" : directory + "\\") + "?" + files.race;
-  for (const std::string& found : FindDosFiles(search)) {
+  const InDirectory inside(directory);
+  if (!inside.Failure().empty()) {
+    diagnostics.Report(Problem::kFileError, path, "",
+                       "its directory cannot be entered (" + inside.Failure() + ")");
+    return std::nullopt;
+  }
+  for (const std::string& found : FindDosFiles("?" + files.race)) {
     if (OddsFileBaseName(found) != files.race) continue;
     if (found == name) listed = true;
     files.hasZ = files.hasZ || IsZFileName(found);
     files.hasU = files.hasU || IsUFileName(found);
   }
   if (!listed) {
+    const OddsFileRaces names = ListOddsFileRaces("", "?" + files.race);
+    const bool unnamable =
+        std::find(names.leftOut.begin(), names.leftOut.end(), name) != names.leftOut.end();
     diagnostics.Report(Problem::kFileError, path, "",
-                       "not an ordinary file the viewer would list (missing, hidden, special "
-                       "or too long a name)");
-    return;
+                       unnamable ? LeftOutBecause(name)
+                                 : "not an ordinary file the viewer would list (a directory, "
+                                   "FIFO or device, or a link to nothing)");
+    return std::nullopt;
   }
-  RaceRecord race;
-  if (ReadRace(files, race, diagnostics)) take(race);
+  return RacePath{path, "", std::move(files)};
+}
+
+std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagnostics) {
+  std::error_code error;
+  // Not followed, so that a link to nothing is told as such.
+  const fs::file_status status = fs::symlink_status(path, error);
+  if (status.type() == fs::file_type::not_found) {
+    diagnostics.Report(Problem::kFileError, path, "", "does not exist");
+    return std::nullopt;
+  }
+  if (error) {
+    diagnostics.Report(Problem::kFileError, path, "",
+                       "cannot be looked at (" + error.message() + ")");
+    return std::nullopt;
+  }
+  if (IsDirectory(path)) {
+    if (!CanWalk(path, path, diagnostics)) return std::nullopt;
+    return RacePath{path, path, std::nullopt};
+  }
+  if (EqualIgnoringAsciiCase(fs::path(path).filename().string(), kSettingsFileName)) {
+    return FindSettingsDirectory(path, diagnostics);
+  }
+  return FindOddsFile(path, diagnostics);
 }
 
 // The readers give infinity for a field whose text is beyond the largest
@@ -151,26 +286,29 @@ void ReportNotFinite(const ZPart& z, const std::string& file, Diagnostics& diagn
 
 // A race the catalogue lists by a file of another type letter (XO1.QXT) has
 // nothing to read: told, naming its files, and left out.
-void ReportNoOddsFile(const RaceFiles& files, Diagnostics& diagnostics) {
+void ReportNoOddsFile(const RaceFiles& files, const std::string& shownDirectory,
+                      Diagnostics& diagnostics) {
   const std::string directory = files.directory.empty() ? "" : files.directory + "\\";
   std::string named;
   for (const std::string& found : FindDosFiles(directory + "?" + files.race)) {
     if (OddsFileBaseName(found) != files.race) continue;
-    named += (named.empty() ? "" : ", ") + directory + found;
+    const std::string shown =
+        shownDirectory.empty() ? found : (fs::path(shownDirectory) / found).string();
+    named += (named.empty() ? "" : ", ") + shown;
   }
-  if (named.empty()) named = directory + "?" + files.race;
+  if (named.empty()) named = ShownPath(shownDirectory, '?', files.race);
   diagnostics.Report(Problem::kWarning, named, "",
                      "left out: the race has no Z or U file, and a file of another type letter "
                      "holds no odds the viewer reads");
 }
 
-}  // namespace
-
-bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
+// ReadRace, naming the files in messages as in `shownDirectory`.
+bool ReadRaceShown(const RaceFiles& files, const std::string& shownDirectory, RaceRecord& race,
+                   Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
   if (!files.hasZ && !files.hasU) {
-    ReportNoOddsFile(files, diagnostics);
+    ReportNoOddsFile(files, shownDirectory, diagnostics);
     return false;
   }
   bool ok = true;
@@ -179,78 +317,95 @@ bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics
     ok = false;
   };
   if (files.hasZ) {
-    const std::string path = OddsFilePath(files, kZLetter);
+    const std::string shown = ShownPath(shownDirectory, kZLetter, files.race);
     ReplacedFields replaced;
-    race.z = ReadZPart(path, replaced);
-    ReportReplaced(replaced, path, diagnostics);
-    if (race.z) ReportNotFinite(*race.z, path, diagnostics);
-    if (!race.z) cannotOpen(path);
+    race.z = ReadZPart(OddsFilePath(files, kZLetter), replaced);
+    ReportReplaced(replaced, shown, diagnostics);
+    if (race.z) ReportNotFinite(*race.z, shown, diagnostics);
+    if (!race.z) cannotOpen(shown);
   }
   if (files.hasU) {
-    const std::string path = OddsFilePath(files, kULetter);
+    const std::string shown = ShownPath(shownDirectory, kULetter, files.race);
     ReplacedFields replaced;
-    race.u = ReadUPart(path, replaced);
-    ReportReplaced(replaced, path, diagnostics);
-    if (race.u) ReportNotFinite(race.u->quinella, "quinella", path, diagnostics);
-    if (!race.u) cannotOpen(path);
+    race.u = ReadUPart(OddsFilePath(files, kULetter), replaced);
+    ReportReplaced(replaced, shown, diagnostics);
+    if (race.u) ReportNotFinite(race.u->quinella, "quinella", shown, diagnostics);
+    if (!race.u) cannotOpen(shown);
   }
   return ok;
 }
 
-void ForEachRace(std::string_view path, Diagnostics& diagnostics,
-                 const std::function<void(const RaceRecord&)>& take) {
-  const std::string host(path);
-  if (IsDirectory(host)) {
-    ForEachRaceOfDirectory(host, diagnostics, take);
-  } else if (EqualIgnoringAsciiCase(fs::path(host).filename().string(), kSettingsFileName)) {
-    if (!fs::exists(fs::path(host))) {
-      diagnostics.Report(Problem::kFileError, path, "", "does not exist");
-      return;
-    }
-    ForEachRaceOfSettings(host, diagnostics, take);
-  } else {
-    ForEachRaceOfFile(host, diagnostics, take);
-  }
-}
-
-namespace {
-
-// The data directory a settings file names, as ForEachRace finds it; none
-// when it cannot be found.
-std::optional<std::string> DataDirectoryOfSettings(const std::string& path) {
-  std::error_code error;
-  const fs::path back = fs::current_path(error);
-  const fs::path beside = fs::path(path).parent_path();
-  if (!beside.empty()) fs::current_path(beside, error);
-  if (error) return std::nullopt;
-  cEnv settings;
-  std::optional<std::string> directory;
-  if (settings.ReadSettings() == 1) {
-    const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
-    if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
-  }
-  fs::current_path(back, error);
-  return directory;
-}
-
 }  // namespace
 
-void ForEachSourceFile(std::string_view path, const std::function<void(const std::string&)>& take) {
-  const std::string host(path);
-  std::optional<std::string> directory;
-  if (IsDirectory(host)) {
-    directory = host;
-  } else {
-    take(host);
-    if (EqualIgnoringAsciiCase(fs::path(host).filename().string(), kSettingsFileName)) {
-      directory = DataDirectoryOfSettings(host);
-    }
+bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
+  return ReadRaceShown(files, files.directory, race, diagnostics);
+}
+
+std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string>& paths,
+                                                   Diagnostics& diagnostics) {
+  std::vector<RacePath> found;
+  bool all = true;
+  for (const std::string& path : paths) {
+    std::optional<RacePath> one = FindRacePath(path, diagnostics);
+    if (one) found.push_back(std::move(*one));
+    all = all && one.has_value();
   }
-  if (!directory) return;
-  const std::string prefix = directory->empty() ? "" : *directory + "/";
-  for (const std::string& name : FindDosFiles(prefix + std::string(kOddsFilePattern))) {
-    take(prefix + name);
+  if (!all) return std::nullopt;
+  return found;
+}
+
+void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
+                 const std::function<void(const RaceRecord&)>& take) {
+  const std::string& directory = path.oddsFile ? path.oddsFile->directory : path.directory;
+  const InDirectory inside(directory);
+  if (!inside.Failure().empty()) {
+    diagnostics.Report(Problem::kFileError, directory, "",
+                       "the directory cannot be entered (" + inside.Failure() + ")");
+    return;
   }
+  RaceRecord race;
+  if (path.oddsFile) {
+    RaceFiles files = *path.oddsFile;
+    files.directory.clear();
+    if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
+    return;
+  }
+  const OddsFileRaces list = ListOddsFileRaces("", kOddsFilePattern);
+  for (const std::string& name : list.leftOut) {
+    diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
+                       LeftOutBecause(name));
+  }
+  for (const OddsFileRace& found : list.races) {
+    const RaceFiles files{"", std::string(OddsFileBaseName(found.name)), found.hasZ, found.hasU};
+    if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
+  }
+}
+
+void ForEachRace(std::string_view path, Diagnostics& diagnostics,
+                 const std::function<void(const RaceRecord&)>& take) {
+  if (const std::optional<RacePath> found = FindRacePath(std::string(path), diagnostics)) {
+    ForEachRace(*found, diagnostics, take);
+  }
+}
+
+void ForEachSourceFile(const RacePath& path, const std::function<void(const std::string&)>& take) {
+  if (path.oddsFile || !path.directory.empty()) {
+    // The path itself, unless it is the data directory.
+    std::error_code error;
+    if (!fs::is_directory(path.given, error)) take(path.given);
+  }
+  if (path.oddsFile) return;
+  // Absolute, so that they still name the files once the directory is left.
+  std::error_code error;
+  const fs::path directory = fs::absolute(path.directory, error);
+  if (error) return;
+  std::vector<std::string> names;
+  {
+    const InDirectory inside(path.directory);
+    if (!inside.Failure().empty()) return;
+    names = FindDosFiles(kOddsFilePattern);
+  }
+  for (const std::string& name : names) take((directory / name).string());
 }
 
 }  // namespace odds_io

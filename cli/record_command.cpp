@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
@@ -24,17 +26,40 @@ void CheckDirectories(const std::vector<std::string>& dataDirs) {
   for (const std::string& dir : dataDirs) {
     const std::optional<std::string> hostPath = ResolveDosPath(dir);
     std::error_code error;
+    if (!hostPath && dir.find('\\') != std::string::npos &&
+        std::filesystem::is_directory(dir, error)) {
+      // The data directories are named as the viewer names its own.
+      throw CommandFailure(CommandFailure::kBadInput,
+                           dir +
+                               ": a data directory to record is a DOS path, in which a "
+                               "backslash separates names; this one cannot be named so");
+    }
     if (!hostPath || !std::filesystem::is_directory(*hostPath, error)) {
       throw CommandFailure(CommandFailure::kFileProblem, dir + ": no such directory");
     }
+    // One that cannot be listed would look like a directory of no races.
+    const std::filesystem::directory_iterator entries(*hostPath, error);
+    if (error) {
+      throw CommandFailure(CommandFailure::kFileProblem,
+                           dir + ": the directory cannot be read (" + error.message() + ")");
+    }
   }
+}
+
+std::string Count(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
 void Report(const PassResult& result) {
   for (const std::string& problem : result.problems)
     std::cerr << "tarvex-odds: " << problem << '\n';
-  std::cout << "recorded " << result.recorded << ", unchanged " << result.unchanged
-            << ", still being written " << result.unsettled << std::endl;
+  // A snapshot is of one file, so files are counted, and the races they
+  // are of beside them.
+  std::cout << "recorded " << Count(result.recorded, "file", "files") << " of "
+            << Count(result.racesRecorded, "race", "races") << "; "
+            << Count(result.unchanged, "file", "files") << " unchanged; "
+            << Count(result.unsettled, "file", "files")
+            << " still being written, left for the next pass" << std::endl;
 }
 
 void Run(const RecordArguments& arguments) {

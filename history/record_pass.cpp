@@ -5,8 +5,8 @@
 #include <thread>
 #include <unordered_set>
 
-#include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_name.h"
+#include "catalog/odds_file_races.h"
 #include "history/odds_file_reading.h"
 #include "history/sha256.h"
 #include "host/host_file.h"
@@ -42,12 +42,12 @@ struct Candidate {
   std::string firstSha256;
 };
 
-void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFileEntry& entry,
+void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFileRace& race,
                 std::unordered_set<std::string>& seen, std::vector<Candidate>& candidates,
                 PassResult& result) {
-  const std::string baseName(OddsFileBaseName(entry.name.view()));
+  const std::string baseName(OddsFileBaseName(race.name));
   for (const OddsFileKind kind : {OddsFileKind::Z, OddsFileKind::U}) {
-    if ((kind == OddsFileKind::Z ? entry.hasZ : entry.hasU) != 1) continue;
+    if (!(kind == OddsFileKind::Z ? race.hasZ : race.hasU)) continue;
     std::string dosPath = dir + "\\" + OddsFileLetter(kind) + baseName;
     // A race is its base name: where two directories hold one, the first
     // directory's file is the race's.
@@ -77,12 +77,15 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   std::vector<Candidate> candidates;
   const LatestHashes latest = store.LoadLatestHashes();
   std::unordered_set<std::string> seen;
+  // Every race of every directory: no limit of the pick list's applies here.
   for (const std::string& dir : dataDirs) {
-    std::unique_ptr<OddsFileEntry> races = ScanOddsFiles(dir.c_str(), kOddsFilePattern);
-    for (const OddsFileEntry* entry = races.get(); entry != nullptr; entry = entry->next.get()) {
-      LookAtRace(latest, dir, *entry, seen, candidates, result);
+    const OddsFileRaces list = ListOddsFileRaces(dir, kOddsFilePattern);
+    for (const std::string& name : list.leftOut) {
+      result.problems.push_back(dir + "\\" + name + ": " + LeftOutBecause(name));
     }
-    FreeOddsFileEntries(std::move(races));
+    for (const OddsFileRace& race : list.races) {
+      LookAtRace(latest, dir, race, seen, candidates, result);
+    }
   }
   if (candidates.empty()) return result;
 
@@ -90,6 +93,7 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   std::this_thread::sleep_for(options.settleWait);
 
   const std::string recordedAt = UtcTimestampNow();
+  std::unordered_set<std::string> racesRecorded;
   SqliteTransaction transaction(store.db());
   for (const Candidate& candidate : candidates) {
     const std::optional<FileReading> reading = ReadOddsFileRows(candidate.dosPath, candidate.kind);
@@ -106,7 +110,9 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
     store.AddSnapshot(candidate.baseName, *reading, look->sha256,
                       static_cast<std::int64_t>(look->bytes.size()), recordedAt);
     ++result.recorded;
+    racesRecorded.insert(candidate.baseName);
   }
   transaction.Commit();
+  result.racesRecorded = static_cast<int>(racesRecorded.size());
   return result;
 }

@@ -19,7 +19,10 @@ struct RecordOptions {
 };
 
 struct PassResult {
+  // Files whose snapshot was stored, and the races they are of.
   int recorded = 0;
+  int racesRecorded = 0;
+  // Files, as for `recorded`.
   int unchanged = 0;
   // Still being written: changed between the looks, or cut short.
   int unsettled = 0;

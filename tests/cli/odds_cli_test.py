@@ -270,10 +270,11 @@ class Usage(Scratch):
         not_odds = self.write("notes.txt", "hello")
         result = run("export", not_odds)
         self.assertEqual(result.returncode, 2)
-        self.assertIn("notes.txt: not an odds file", result.stderr.decode())
+        self.assertIn("notes.txt: not a data directory, a tarvex.env or an odds file",
+                      result.stderr.decode())
         result = run("export", os.path.join(self.root, "ZO0001.QXT"))
         self.assertEqual(result.returncode, 1)
-        self.assertIn("ZO0001.QXT: not an ordinary file the viewer would list", result.stderr.decode())
+        self.assertIn("ZO0001.QXT: does not exist", result.stderr.decode())
 
     def test_usage_messages_say_what_was_given(self):
         cases = [
@@ -301,7 +302,7 @@ class Usage(Scratch):
         name = self.write("notes\n\x1b[31m.txt", "hello")
         result = run("export", name)
         said = result.stderr.decode()
-        self.assertIn("notes\\n\\033[31m.txt: not an odds file", said)
+        self.assertIn("notes\\n\\033[31m.txt: not a data directory", said)
         self.assertNotIn("\x1b", said)
 
 
@@ -537,7 +538,7 @@ class OddEntries(Scratch):
         self.assertEqual(races[0]["u"], demo_race("O0503.QXT")["u"])
         result = run("export", os.path.join(data, ".ZO0002.QXT"))
         self.assertEqual(result.returncode, 2)
-        self.assertIn("not an odds file", result.stderr.decode())
+        self.assertIn("not a data directory, a tarvex.env or an odds file", result.stderr.decode())
         for name in ("ZO0003.QXT", "ZO0007.QXT", "ZO0005.QXT"):
             result = run("export", os.path.join(data, name))
             self.assertEqual(result.returncode, 1, name)

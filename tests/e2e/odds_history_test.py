@@ -95,19 +95,22 @@ class Workspace(unittest.TestCase):
 class Record(Workspace):
     def test_the_same_contents_twice_add_nothing(self):
         first = self.record()
-        self.assertIn("recorded %d, unchanged 0" % DEMO_FILES, first.stdout)
+        self.assertIn("recorded %d files of 24 races; 0 files unchanged;" % DEMO_FILES,
+                      first.stdout)
         tables = ["race", "snapshot", "odds"]
         counts = [count(self.db, "SELECT count(*) FROM " + t) for t in tables]
         self.assertEqual(counts[:2], [24, DEMO_FILES])
         second = self.record()
-        self.assertIn("recorded 0, unchanged %d" % DEMO_FILES, second.stdout)
+        self.assertIn("recorded 0 files of 0 races; %d files unchanged;" % DEMO_FILES,
+                      second.stdout)
         self.assertEqual([count(self.db, "SELECT count(*) FROM " + t) for t in tables], counts)
 
     def test_a_race_in_two_directories_is_recorded_once(self):
         copy = os.path.join(self.tmp.name, "copy")
         shutil.copytree(self.data, copy)
         result = run("record", "--db", self.db, "--settle-ms", "0", self.data, copy)
-        self.assertIn("recorded %d, unchanged 0" % DEMO_FILES, result.stdout)
+        self.assertIn("recorded %d files of 24 races; 0 files unchanged;" % DEMO_FILES,
+                      result.stdout)
         self.assertEqual(result.stderr.count("left out, as an earlier directory holds this race"),
                          DEMO_FILES)
         self.assertEqual(count(self.db), DEMO_FILES)

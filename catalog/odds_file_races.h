@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The races of a directory as the tools take them: the catalogue's names,
+// pairing and order, but every race however many there are and however long
+// the directory's path. The pick list's own scan (ScanOddsFiles) keeps its
+// 16-bit positions and its 255-byte search path.
+
+struct OddsFileRace {
+  std::string name;  // the first file found of the race, type letter included
+  bool hasZ = false;
+  bool hasU = false;
+};
+
+struct OddsFileRaces {
+  std::vector<OddsFileRace> races;
+  // Ordinary files that match the pattern but that the catalogue cannot name
+  // (longer than kLongestDosFileName, or holding a backslash), in byte order:
+  // left out, for the caller to tell.
+  std::vector<std::string> leftOut;
+};
+
+// Searches `directory` (a DOS path, as the readers take it) for `pattern`:
+// one race per base name, in the order its first file was found, flagged by
+// every file of it. No race when nothing matched or the directory cannot be
+// read.
+OddsFileRaces ListOddsFileRaces(std::string_view directory, std::string_view pattern);
+
+// Why a name of `leftOut` was left out, in the user's words.
+std::string LeftOutBecause(std::string_view name);
