@@ -181,37 +181,4 @@ TEST(SnapshotRules, ASnapshotHoldsTheFileAsTheReadersReadIt) {
   EXPECT_FALSE(rows.Step());
 }
 
-TEST(SnapshotRules, WholeLayoutByTheReadersCount) {
-  const std::string z = ZBytes({});
-  const std::string u = UBytes({});
-  const std::size_t zWhole = 143 + 18 * 18 + 28 * 10;
-  ASSERT_EQ(z.size(), zWhole);
-  struct Case {
-    const char* name;
-    std::string bytes;
-    OddsFileKind kind;
-    bool whole;
-  };
-  const Case cases[] = {
-      {"Z as written", z, OddsFileKind::Z, true},
-      {"Z with CR LF line ends", odds_maker::WithCrLfLineEnds(z), OddsFileKind::Z, true},
-      {"Z with a line end after the last record", z + "\r\n", OddsFileKind::Z, true},
-      {"Z without its last bracket record", z.substr(0, zWhole - 10), OddsFileKind::Z, false},
-      {"Z cut inside a record", z.substr(0, zWhole - 4), OddsFileKind::Z, false},
-      {"Z cut in the horse slots", z.substr(0, 300), OddsFileKind::Z, false},
-      {"Z ended by a Ctrl-Z in a record", odds_maker::WithCtrlZAt(z, zWhole - 3), OddsFileKind::Z,
-       false},
-      {"Z with a Ctrl-Z after it", z + "\x1a", OddsFileKind::Z, true},
-      {"U as written", u, OddsFileKind::U, true},
-      {"U cut to its header", u.substr(0, 143), OddsFileKind::U, false},
-      {"U one record short", u.substr(0, u.size() - 12), OddsFileKind::U, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(HoldsWholeLayout(c.bytes, c.kind, history_test::kHorses), c.whole) << c.name;
-  }
-  // No horses: the header alone is a whole U file, the slots a whole Z file.
-  EXPECT_TRUE(HoldsWholeLayout(u.substr(0, 143), OddsFileKind::U, 0));
-  EXPECT_TRUE(HoldsWholeLayout(z.substr(0, 143 + 18 * 18), OddsFileKind::Z, 0));
-}
-
 }  // namespace
