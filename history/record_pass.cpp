@@ -1,6 +1,7 @@
 #include "history/record_pass.h"
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -40,8 +41,13 @@ std::string TooLargeProblem(const std::string& dosPath, OddsFileKind kind) {
          " bytes at most); passed over";
 }
 
-std::string CannotBeRead(const std::string& dosPath, const char* why = nullptr) {
-  return dosPath + ": cannot be read" + (why != nullptr ? std::string(": ") + why : "");
+std::string CannotBeRead(const std::string& dosPath) {
+  return dosPath + ": cannot be read";
+}
+
+std::string CannotBeRead(const std::string& dosPath, const std::exception& error) {
+  const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+  return CannotBeRead(dosPath) + ": " + (memory ? "not enough memory" : error.what());
 }
 
 struct Candidate {
@@ -69,7 +75,7 @@ void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFi
     try {
       look = LookAt(dosPath, kind);
     } catch (const std::exception& error) {
-      result.problems.push_back(CannotBeRead(dosPath, error.what()));
+      result.problems.push_back(CannotBeRead(dosPath, error));
       continue;
     }
     if (!look) {
@@ -118,7 +124,7 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       reading = ReadOddsFileRows(candidate.dosPath, candidate.kind);
       look = LookAt(candidate.dosPath, candidate.kind);
     } catch (const std::exception& error) {
-      result.problems.push_back(CannotBeRead(candidate.dosPath, error.what()));
+      result.problems.push_back(CannotBeRead(candidate.dosPath, error));
       continue;
     }
     if (!reading || !look) {

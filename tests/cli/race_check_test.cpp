@@ -97,42 +97,38 @@ TEST_P(Flags, SayWhatLooksWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Flags,
-    testing::Values(FlagCase{"horse_missing", [](RaceRecord& r) { r.z->horses.pop_back(); },
-                             "horses missing: 4"},
-                    FlagCase{"horse_repeated", [](RaceRecord& r) { r.z->horses[1].horse = 1; },
-                             "horse 1 is given 2 times"},
-                    FlagCase{"quinella_pair_missing",
-                             [](RaceRecord& r) { r.u->quinella.erase(r.u->quinella.begin() + 1); },
-                             "1 quinella pairs missing: 1-3"},
-                    FlagCase{"place_upside_down",
-                             [](RaceRecord& r) { r.z->horses[2].placeMin = 3.0; },
-                             "horse 3 has place_min above place_max"},
-                    FlagCase{"negative_odds", [](RaceRecord& r) { r.u->quinella[0].odds = -2.0; },
-                             "quinella odds of 1-2 are below zero"},
-                    FlagCase{"infinite_odds",
-                             [](RaceRecord& r) {
-                               r.z->horses[0].win = std::numeric_limits<double>::infinity();
-                             },
-                             "win odds of horse 1 are not a finite number"},
-                    FlagCase{"z_cut_short",
-                             [](RaceRecord& r) { r.z->shape = OddsFileShape::CutShort; },
-                             "the Z file is cut short: it holds fewer records than its header "
-                             "promises for 4 horses"},
-                    FlagCase{"u_too_large",
-                             [](RaceRecord& r) { r.u->shape = OddsFileShape::TooLarge; },
-                             "the U file is not an odds file"},
-                    FlagCase{"takeout_too_high",
-                             [](RaceRecord& r) {
-                               for (auto& h : r.z->horses) h.win = 2.0;
-                             },
-                             "win odds imply a takeout of 50.0 %, outside 10.0 % to 35.0 %"},
-                    FlagCase{"dates_disagree", [](RaceRecord& r) { r.u->header.day = 25; },
-                             "the Z and U headers disagree on the date"},
-                    FlagCase{"places_disagree", [](RaceRecord& r) { r.u->header.place = "京都"; },
-                             "the Z and U headers disagree on the place"},
-                    FlagCase{"race_numbers_disagree",
-                             [](RaceRecord& r) { r.u->header.raceNumber = 12; },
-                             "the Z and U headers disagree on the race number"}),
+    testing::Values(
+        FlagCase{"horse_missing", [](RaceRecord& r) { r.z->horses.pop_back(); },
+                 "horses missing: 4"},
+        FlagCase{"horse_repeated", [](RaceRecord& r) { r.z->horses[1].horse = 1; },
+                 "horse 1 is given 2 times"},
+        FlagCase{"quinella_pair_missing",
+                 [](RaceRecord& r) { r.u->quinella.erase(r.u->quinella.begin() + 1); },
+                 "1 quinella pairs missing: 1-3"},
+        FlagCase{"place_upside_down", [](RaceRecord& r) { r.z->horses[2].placeMin = 3.0; },
+                 "horse 3 has place_min above place_max"},
+        FlagCase{"negative_odds", [](RaceRecord& r) { r.u->quinella[0].odds = -2.0; },
+                 "quinella odds of 1-2 are below zero"},
+        FlagCase{
+            "infinite_odds",
+            [](RaceRecord& r) { r.z->horses[0].win = std::numeric_limits<double>::infinity(); },
+            "win odds of horse 1 are not a finite number"},
+        FlagCase{"z_cut_short", [](RaceRecord& r) { r.z->shape = OddsFileShape::CutShort; },
+                 "the Z file is cut short: it holds fewer records than its header "
+                 "promises for 4 horses"},
+        FlagCase{"u_too_large", [](RaceRecord& r) { r.u->shape = OddsFileShape::TooLarge; },
+                 "the U file is not an odds file"},
+        FlagCase{"takeout_too_high",
+                 [](RaceRecord& r) {
+                   for (auto& h : r.z->horses) h.win = 2.0;
+                 },
+                 "win odds imply a takeout of 50.0 %, outside 10.0 % to 35.0 %"},
+        FlagCase{"dates_disagree", [](RaceRecord& r) { r.u->header.day = 25; },
+                 "the Z and U headers disagree on the date"},
+        FlagCase{"places_disagree", [](RaceRecord& r) { r.u->header.place = "京都"; },
+                 "the Z and U headers disagree on the place"},
+        FlagCase{"race_numbers_disagree", [](RaceRecord& r) { r.u->header.raceNumber = 12; },
+                 "the Z and U headers disagree on the race number"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
