@@ -137,9 +137,9 @@ bool WholeOrFlagged(const std::optional<Part>& part, const char* letter,
     case OddsFileShape::Whole:
       return true;
     case OddsFileShape::CutShort:
-      flags.push_back(file + " is cut short: it holds fewer records than its header promises for " +
-                      std::to_string(part->header.horseCount) +
-                      " horses (caught while being written, or cut); its odds are not checked");
+      flags.push_back(file +
+                      " is cut short: it ends before every record its header promises (caught "
+                      "while being written, or cut); its odds are not checked");
       return false;
     case OddsFileShape::TooLarge:
       flags.push_back(file + " is not an odds file: larger than any " + letter +

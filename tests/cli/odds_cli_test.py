@@ -397,8 +397,8 @@ class Check(Scratch):
         result = run("check", data)
         text = result.stdout.decode()
         self.assertEqual(result.returncode, 1, text)
-        for flag in ("O0511.QXT: the Z file is cut short: it holds fewer records than its header "
-                     "promises for 18 horses",
+        for flag in ("O0511.QXT: the Z file is cut short: it ends before every record its header "
+                     "promises",
                      "O0501.QXT: the U file is cut short"):
             self.assertIn(flag, text)
         rows = [line.split()[:2] for line in text.splitlines() if line.startswith("O05")]

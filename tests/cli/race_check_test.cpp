@@ -114,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](RaceRecord& r) { r.z->horses[0].win = std::numeric_limits<double>::infinity(); },
             "win odds of horse 1 are not a finite number"},
         FlagCase{"z_cut_short", [](RaceRecord& r) { r.z->shape = OddsFileShape::CutShort; },
-                 "the Z file is cut short: it holds fewer records than its header "
-                 "promises for 4 horses"},
+                 "the Z file is cut short: it ends before every record its header promises"},
         FlagCase{"u_too_large", [](RaceRecord& r) { r.u->shape = OddsFileShape::TooLarge; },
                  "the U file is not an odds file"},
         FlagCase{"takeout_too_high",
