@@ -11,12 +11,12 @@
 #include "catalog/odds_file_name.h"
 #include "history/odds_file_reading.h"
 #include "history/sha256.h"
-#include "host/host_file.h"
 
 namespace {
 
 // The names the viewer's pick list takes.
 constexpr std::string_view kOddsFilePattern = "?O*.QXT";
+
 struct Look {
   std::string bytes;
   std::string sha256;

@@ -10,12 +10,20 @@
 namespace {
 
 constexpr std::size_t kHeaderBytes = 143;
-constexpr std::size_t kHorseCountOffset = 140;
-constexpr std::size_t kHorseCountWidth = 2;
 constexpr std::size_t kHorseSlotBytes = 18;
 constexpr std::size_t kBracketRecordBytes = 10;
 constexpr std::size_t kQuinellaRecordBytes = 12;
 constexpr int kMostBrackets = 8;
+
+// The reads the readers make, in order: the header's fields (the horse
+// count is the second last), a horse's fields, a skipped horse slot, a
+// bracket record's (the first read ends the section when it is short) and
+// a quinella record.
+constexpr std::array<std::size_t, 15> kHeaderReads = {4, 2, 2, 20, 4,  4, 2, 2,
+                                                      2, 2, 2, 2,  92, 2, 1};
+constexpr std::size_t kHorseCountRead = 13;
+constexpr std::array<std::size_t, 4> kHorseReads = {2, 6, 5, 5};
+constexpr std::array<std::size_t, 3> kBracketReads = {3, 1, 6};
 
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
@@ -29,40 +37,90 @@ constexpr std::size_t kEndMarkBytes = 128;
 
 constexpr std::size_t kReadChunk = 4096;
 
-// Where a kind's records begin, how long each is and how many fit.
-struct Body {
-  std::size_t offset;
-  std::size_t recordBytes;
-  std::size_t mostRecords;
-};
-
-Body BodyOf(OddsLayout kind) {
-  if (kind == OddsLayout::Z) {
-    return {kHeaderBytes + kHorseSlots * kHorseSlotBytes, kBracketRecordBytes, kBracketSlots};
-  }
-  return {kHeaderBytes, kQuinellaRecordBytes, kQuinellaSlots};
-}
-
 std::size_t PairsOf(int n) {
   return n < 2 ? 0 : static_cast<std::size_t>(n * (n - 1) / 2);
 }
 
-// The data as the readers deliver them.
-std::string DataOf(std::string_view fileBytes) {
-  std::string data;
-  data.reserve(fileBytes.size());
-  for (const char byte : fileBytes) {
-    if (byte == kCtrlZ) break;
-    if (byte != kCarriageReturn) data += byte;
+// The bytes taken as OddsFileReader takes them (catalog/odds_file_reader.h):
+// a read of n takes n bytes and drops their carriage returns, but takes the
+// byte after a carriage return that comes last; a Ctrl-Z ends the data.
+class ReadWalk {
+ public:
+  explicit ReadWalk(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {}
+
+  struct Taken {
+    bool whole = false;  // every byte of the read was there
+    std::size_t delivered = 0;
+  };
+
+  // One read of `count` bytes (at most the reader's buffer); `text` gets
+  // what it delivers when given.
+  Taken Take(std::size_t count, std::string* text = nullptr) {
+    Taken taken;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (at_ >= bytes_.size()) return taken;
+      char byte = bytes_[at_++];
+      if (byte == kCarriageReturn) {
+        if (i + 1 < count) continue;
+        if (at_ >= bytes_.size()) return taken;
+        byte = bytes_[at_++];
+      }
+      ++taken.delivered;
+      if (text != nullptr) *text += byte;
+    }
+    taken.whole = true;
+    return taken;
   }
-  return data;
+
+  template <std::size_t N>
+  bool TakeAll(const std::array<std::size_t, N>& reads) {
+    return std::all_of(reads.begin(), reads.end(),
+                       [this](std::size_t count) { return Take(count).whole; });
+  }
+
+  // Nothing left but a line end: the end of the last record.
+  bool AtEnd() const {
+    std::string_view rest = bytes_.substr(at_);
+    if (!rest.empty() && rest.back() == kLineFeed) rest.remove_suffix(1);
+    return rest.find_first_not_of(kCarriageReturn) == std::string_view::npos;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+// The horse count as the header reader converts it; 0 when cut.
+std::optional<int> TakeHeader(ReadWalk& walk) {
+  int horseCount = 0;
+  for (std::size_t i = 0; i < kHeaderReads.size(); ++i) {
+    std::string text;
+    if (!walk.Take(kHeaderReads[i], &text).whole) return std::nullopt;
+    if (i == kHorseCountRead) horseCount = ConvertOddsInteger(text);
+  }
+  return horseCount;
+}
+
+// The records taken whole until the data end, at most `most`; none when a
+// record is cut or more follow than the layout holds.
+template <typename TakeRecord>
+OddsFileShape TakeRecords(ReadWalk& walk, std::size_t most, std::size_t promised,
+                          TakeRecord takeRecord) {
+  std::size_t records = 0;
+  for (; records < most && !walk.AtEnd(); ++records) {
+    if (!takeRecord()) return OddsFileShape::CutShort;
+  }
+  if (!walk.AtEnd()) return OddsFileShape::TooLarge;
+  return records < promised ? OddsFileShape::CutShort : OddsFileShape::Whole;
 }
 
 }  // namespace
 
 std::size_t MostOddsFileBytes(OddsLayout kind) {
-  const Body body = BodyOf(kind);
-  return body.offset + body.mostRecords * body.recordBytes + kLineEndBytes + kEndMarkBytes;
+  const std::size_t body = kind == OddsLayout::Z
+                               ? kHorseSlots * kHorseSlotBytes + kBracketSlots * kBracketRecordBytes
+                               : kQuinellaSlots * kQuinellaRecordBytes;
+  return kHeaderBytes + body + kLineEndBytes + kEndMarkBytes;
 }
 
 std::size_t PromisedOddsRecords(OddsLayout kind, int horseCount) {
@@ -73,25 +131,26 @@ std::size_t PromisedOddsRecords(OddsLayout kind, int horseCount) {
 
 OddsFileShape ShapeOfOddsFile(OddsLayout kind, std::string_view fileBytes) {
   if (fileBytes.size() > MostOddsFileBytes(kind)) return OddsFileShape::TooLarge;
-  const std::string delivered = DataOf(fileBytes);
-  std::string_view data = delivered;
-  if (data.size() < kHeaderBytes) return OddsFileShape::CutShort;
-  // The header's own last byte is its line end; one after the last record is
-  // no part of a record.
-  if (data.size() > kHeaderBytes && data.back() == kLineFeed) data.remove_suffix(1);
-
-  const Body body = BodyOf(kind);
-  if (data.size() < body.offset) return OddsFileShape::CutShort;
-  const std::size_t records = (data.size() - body.offset) / body.recordBytes;
-  const bool partRecord = (data.size() - body.offset) % body.recordBytes != 0;
-  if (records > body.mostRecords || (records == body.mostRecords && partRecord)) {
-    return OddsFileShape::TooLarge;
+  ReadWalk walk(fileBytes);
+  const std::optional<int> count = TakeHeader(walk);
+  if (!count) return OddsFileShape::CutShort;
+  const int horses = std::clamp(*count, 0, static_cast<int>(kHorseSlots));
+  const std::size_t promised = PromisedOddsRecords(kind, horses);
+  if (kind == OddsLayout::U) {
+    return TakeRecords(walk, kQuinellaSlots, promised,
+                       [&walk] { return walk.Take(kQuinellaRecordBytes).whole; });
   }
-  const int horseCount = ConvertOddsInteger(data.substr(kHorseCountOffset, kHorseCountWidth));
-  if (partRecord || records < PromisedOddsRecords(kind, horseCount)) {
-    return OddsFileShape::CutShort;
+  for (int i = 0; i < kHorseSlots; ++i) {
+    const bool whole = i < horses ? walk.TakeAll(kHorseReads) : walk.Take(kHorseSlotBytes).whole;
+    if (!whole) return OddsFileShape::CutShort;
   }
-  return OddsFileShape::Whole;
+  return TakeRecords(walk, kBracketSlots, promised, [&walk] {
+    // The reader ends its bracket section at a first read that delivers
+    // fewer than its bytes, as one holding a carriage return does.
+    const ReadWalk::Taken first = walk.Take(kBracketReads[0]);
+    return first.whole && first.delivered == kBracketReads[0] &&
+           walk.Take(kBracketReads[1]).whole && walk.Take(kBracketReads[2]).whole;
+  });
 }
 
 std::optional<std::string> ReadOddsFileBytes(std::string_view dosPath, OddsLayout kind) {

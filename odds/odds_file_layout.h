@@ -31,9 +31,9 @@ std::size_t MostOddsFileBytes(OddsLayout kind);
 // drawn into brackets, which the file does not say).
 std::size_t PromisedOddsRecords(OddsLayout kind, int horseCount);
 
-// The shape of a file's bytes, counted as the readers count them: carriage
-// returns dropped, nothing from a Ctrl-Z on, and a line end after the last
-// record no part of a record.
+// The shape of a file's bytes, taken read by read as the readers take them
+// (a carriage return is dropped from its read, nothing from a Ctrl-Z on is
+// data), with a line end after the last record no part of a record.
 OddsFileShape ShapeOfOddsFile(OddsLayout kind, std::string_view fileBytes);
 
 // The bytes of the file at a DOS path, at most one more than

@@ -28,6 +28,11 @@ std::string ZWithHeaderCount(int count, int bracketRecords) {
   return odds_maker::ZFileBytes(file);
 }
 
+std::string ReplacedAt(std::string bytes, std::size_t offset, char byte) {
+  bytes.at(offset) = byte;
+  return bytes;
+}
+
 // Every reader that must not take half a file goes by this one rule: the
 // header and every record it promises, each whole, counted as the readers
 // count bytes, and no more than the layout holds.
@@ -51,6 +56,12 @@ TEST(OddsFileLayout, OneShapeForEveryFile) {
       {"Z with a Ctrl-Z after it", OddsLayout::Z, z + "\x1a", Whole},
       {"Z with a Ctrl-Z end mark padded to 128 bytes", OddsLayout::Z,
        WithCrLfLineEnds(z + "\n") + std::string(128, '\x1a'), Whole},
+      {"Z with a CR for a byte of its header: the reads stay in place", OddsLayout::Z,
+       ReplacedAt(z, 10, '\r'), Whole},
+      {"Z with a CR added to its header: every later read a byte early", OddsLayout::Z,
+       odds_maker::InsertBytes(z, 10, "\r"), CutShort},
+      {"Z with a CR in the first bytes of a bracket record, which end its section", OddsLayout::Z,
+       ReplacedAt(z, zWhole - 9, '\r'), CutShort},
       {"Z of 16 horses and all 36 pairs", OddsLayout::Z, z16, Whole},
       {"Z of 16 horses cut to 500 bytes: 3 of its pairs", OddsLayout::Z, z16.substr(0, 500),
        CutShort},
