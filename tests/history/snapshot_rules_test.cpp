@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "history/odds_file_reading.h"
 #include "history/record_pass.h"
@@ -83,6 +84,12 @@ const SnapshotCase kCases[] = {
      {0, 0, 0},
      [](const Workspace& w) { w.Write(kZ, ZBytes(kLater)); },
      {1, 0, 0}},
+    {"a Z file cut after its first bracket pairs, then finished",
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater).substr(0, 500)); },
+     nullptr,
+     {0, 0, 0},
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater)); },
+     {1, 0, 0}},
     {"a U file cut inside a record",
      [](const Workspace& w) { w.Write(kU, UBytes(kLater).substr(0, 143 + 12 * 40 + 7)); },
      nullptr,
@@ -135,6 +142,39 @@ TEST(SnapshotRules, Table) {
     EXPECT_EQ(settled, (Counts{after.z + c.addedOnceSettled.z, after.u + c.addedOnceSettled.u,
                                after.races + c.addedOnceSettled.races}));
   }
+}
+
+// A file larger than any odds file is passed over, named, at either look;
+// every other file of the pass is recorded.
+TEST(SnapshotRules, AFileTooLargeIsPassedOverAndTheRestRecorded) {
+  const std::string tooLarge(std::size_t{1} << 20, '0');
+  constexpr const char* kOther = "ZO0512.QXT";
+  Workspace w;
+  w.Write(kZ, ZBytes(kFirst) + tooLarge);
+  w.Write(kU, UBytes(kFirst));
+  w.Write(kOther, ZBytes(kFirst));
+  HistoryStore store(w.dbPath(), true);
+  RecordOptions options;
+  options.settleWait = std::chrono::milliseconds(0);
+  const auto namesTooLarge = [](const PassResult& result, const std::string& name) {
+    return result.problems.size() == 1 &&
+           result.problems[0].find(name + ": not an odds file (larger than any Z file can be") !=
+               std::string::npos;
+  };
+
+  const PassResult first = RecordPass(store, {w.dataDir()}, options);
+  EXPECT_EQ(first.recorded, 2);
+  EXPECT_TRUE(namesTooLarge(first, kZ)) << testing::PrintToString(first.problems);
+
+  // Now the first race's Z file is whole, and the other one grows between
+  // the looks.
+  w.Write(kZ, ZBytes(kFirst));
+  w.Write(kOther, ZBytes(kLater));
+  options.betweenLooks = [&] { w.Write(kOther, ZBytes(kLater) + tooLarge); };
+  const PassResult second = RecordPass(store, {w.dataDir()}, options);
+  EXPECT_EQ(second.recorded, 1);
+  EXPECT_TRUE(namesTooLarge(second, kOther)) << testing::PrintToString(second.problems);
+  EXPECT_EQ(CountsOf(store), (Counts{2, 1, 2}));
 }
 
 TEST(SnapshotRules, ASnapshotHoldsTheFileAsTheReadersReadIt) {
