@@ -1,44 +1,27 @@
 #include "app/race_rereading.h"
 
-#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/main_program.h"
 #include "app/race_loading.h"
-#include "host/host_file.h"
 #include "odds/odds_file_layout.h"
 #include "odds/odds_moves.h"
 
 namespace {
 
-// More than any odds file holds; a larger file is read this far, which is
-// enough to tell whether its layout is whole.
-constexpr std::size_t kMostBytesRead = 64 * 1024;
-constexpr std::size_t kChunkBytes = 4096;
-
-std::string ReadAtMost(std::string_view dosPath, std::size_t limit) {
-  HostFile file = OpenDosFileForReading(dosPath);
-  std::string bytes;
-  if (!file.IsOpen()) return bytes;
-  std::array<char, kChunkBytes> chunk{};
-  while (bytes.size() < limit) {
-    const std::size_t got = file.Read(chunk.data(), chunk.size());
-    if (got == 0) break;
-    bytes.append(chunk.data(), got);
-  }
-  return bytes;
-}
-
-// Reads one of the race's files into `race` if it is there and whole.
+// Reads one of the race's files into `race` if it is there and whole. The
+// file is looked at before and after the reading, so that a file written in
+// place meanwhile is never taken half.
 bool ReadWhole(MainProgram& program, cOdds& race, char typeLetter) {
   if (!FormOddsFilePath(program.pathBuffer, *program.settings, typeLetter)) return false;
+  const std::string_view path = program.pathBuffer.view();
   const OddsLayout kind = typeLetter == 'Z' ? OddsLayout::Z : OddsLayout::U;
-  if (!HoldsWholeOddsLayout(kind, ReadAtMost(program.pathBuffer.view(), kMostBytesRead)))
-    return false;
-  const std::int16_t read = kind == OddsLayout::Z ? race.ReadZFile(program.pathBuffer.view())
-                                                  : race.ReadUFile(program.pathBuffer.view());
-  return read == 1;
+  const std::optional<std::string> before = ReadOddsFileBytes(path, kind);
+  if (!before || ShapeOfOddsFile(kind, *before) != OddsFileShape::Whole) return false;
+  const std::int16_t read = kind == OddsLayout::Z ? race.ReadZFile(path) : race.ReadUFile(path);
+  return read == 1 && ReadOddsFileBytes(path, kind) == before;
 }
 
 }  // namespace

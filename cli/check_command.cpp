@@ -34,6 +34,15 @@ std::string TableRow(const odds_io::RaceCheck& race, const odds_io::PoolCheck& p
   return std::string(row.view());
 }
 
+// "O0511.QXT win: horse 5, horse 9".
+std::string WithoutOddsNote(const odds_io::RaceCheck& race, const odds_io::PoolCheck& pool) {
+  std::string note = race.race + " " + std::string(BetName(pool.bet)) + ":";
+  for (std::size_t i = 0; i < pool.withoutOdds.size(); ++i) {
+    note += (i == 0 ? " " : ", ") + pool.withoutOdds[i];
+  }
+  return note;
+}
+
 odds_io::Json CheckToJson(const odds_io::RaceCheck& race) {
   using odds_io::Json;
   Json pools = Json::array();
@@ -42,7 +51,8 @@ odds_io::Json CheckToJson(const odds_io::RaceCheck& race) {
                          {"odds", pool.odds},
                          {"inverse_sum", pool.inverseSum},
                          {"takeout", pool.takeout ? Json(*pool.takeout) : Json(nullptr)},
-                         {"usual_takeout", pool.usualTakeout}});
+                         {"usual_takeout", pool.usualTakeout},
+                         {"without_odds", pool.withoutOdds}});
   }
   return Json{{"race", race.race}, {"pools", std::move(pools)}, {"flags", race.flags}};
 }
@@ -61,6 +71,7 @@ int RunCheck(const CheckOptions& options) {
     std::cout << "[";
   }
   std::vector<std::string> notes;
+  std::vector<std::string> withoutOdds;
   for (const RacePath& source : *sources) {
     ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       const RaceCheck check = CheckRace(race);
@@ -69,7 +80,10 @@ int RunCheck(const CheckOptions& options) {
         std::cout << (first ? "\n" : ",\n")
                   << CheckToJson(check).dump(-1, ' ', false, Json::error_handler_t::replace);
       } else {
-        for (const PoolCheck& pool : check.pools) std::cout << TableRow(check, pool);
+        for (const PoolCheck& pool : check.pools) {
+          std::cout << TableRow(check, pool);
+          if (!pool.withoutOdds.empty()) withoutOdds.push_back(WithoutOddsNote(check, pool));
+        }
         for (const std::string& flag : check.flags) notes.push_back(check.race + ": " + flag);
       }
       first = false;
@@ -77,9 +91,15 @@ int RunCheck(const CheckOptions& options) {
   }
   if (options.format == CheckFormat::kJson) {
     std::cout << (first ? "]\n" : "\n]\n");
-  } else if (!notes.empty()) {
-    std::cout << "\nflagged:\n";
-    for (const std::string& note : notes) std::cout << "  " << note << '\n';
+  } else {
+    if (!withoutOdds.empty()) {
+      std::cout << "\nwithout odds (a scratched horse, or a combination not sold):\n";
+      for (const std::string& note : withoutOdds) std::cout << "  " << note << '\n';
+    }
+    if (!notes.empty()) {
+      std::cout << "\nflagged:\n";
+      for (const std::string& note : notes) std::cout << "  " << note << '\n';
+    }
   }
   std::cout.flush();
   const int status = diagnostics.ExitStatus();
@@ -94,8 +114,9 @@ void AddCheckCommand(CLI::App& app, int& status) {
   CLI::App* command = app.add_subcommand(
       "check",
       "For each race and pool: the sum of 1/odds and the takeout it implies (usual: 20% win, "
-      "22.5% bracket quinella and quinella), and what looks wrong. Exit status 1 when anything "
-      "was flagged.");
+      "22.5% bracket quinella and quinella), the horses and pairs without odds (odds 0: "
+      "scratched, or not sold), and what looks wrong (a file cut short among it). Exit status 1 "
+      "when anything was flagged.");
   odds_io::AddChoiceOption<CheckFormat>(
       command, "--format", options->format,
       {{"table", CheckFormat::kTable}, {"json", CheckFormat::kJson}}, "table (default) or json");

@@ -1,5 +1,6 @@
 #include "cli/race_check.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <utility>
@@ -27,8 +28,13 @@ class PoolSum {
   PoolSum(Bet bet, double usual) { pool_.bet = bet, pool_.usualTakeout = usual; }
 
   void Add(double odds, const std::string& what, std::vector<std::string>& flags) {
-    if (odds <= 0) {
-      flags.push_back(std::string(BetName(pool_.bet)) + " odds of " + what + " are zero or below");
+    if (odds == 0) {
+      pool_.withoutOdds.push_back(what);
+      return;
+    }
+    if (!(odds > 0) || !std::isfinite(odds)) {
+      flags.push_back(std::string(BetName(pool_.bet)) + " odds of " + what +
+                      (odds < 0 ? " are below zero" : " are not a finite number"));
       return;
     }
     ++pool_.odds;
@@ -81,7 +87,7 @@ void CheckHorses(const ZPart& z, std::vector<std::string>& flags) {
 
 void CheckQuinellaPairs(const RaceRecord& race, std::vector<std::string>& flags) {
   std::set<int> horses;
-  if (race.z) {
+  if (race.z && race.z->shape == OddsFileShape::Whole) {
     for (const HorseOdds& h : race.z->horses) horses.insert(h.horse);
   } else {
     for (int horse = 1; horse <= race.u->header.horseCount; ++horse) horses.insert(horse);
@@ -121,12 +127,38 @@ void CheckHeadersAgree(const RaceHeader& z, const RaceHeader& u, std::vector<std
   }
 }
 
+// True when the part is there and its file whole; otherwise flags why not.
+template <typename Part>
+bool WholeOrFlagged(const std::optional<Part>& part, const char* letter,
+                    std::vector<std::string>& flags) {
+  if (!part) return false;
+  const std::string file = std::string("the ") + letter + " file";
+  switch (part->shape) {
+    case OddsFileShape::Whole:
+      return true;
+    case OddsFileShape::CutShort:
+      flags.push_back(file +
+                      " is cut short: it ends before every record its header promises (caught "
+                      "while being written, or cut); its odds are not checked");
+      return false;
+    case OddsFileShape::TooLarge:
+      flags.push_back(file + " is not an odds file: larger than any " + letter +
+                      " file can be; its odds are not checked");
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 RaceCheck CheckRace(const RaceRecord& race) {
   RaceCheck check;
   check.race = race.race;
-  if (race.z) {
+  // The odds of a file that is not whole would only mislead: its shape is
+  // the one flag it gets.
+  const bool zWhole = WholeOrFlagged(race.z, "Z", check.flags);
+  const bool uWhole = WholeOrFlagged(race.u, "U", check.flags);
+  if (zWhole) {
     PoolSum win(Bet::Win, kWinTakeout);
     for (const HorseOdds& h : race.z->horses) {
       win.Add(h.win, "horse " + std::to_string(h.horse), check.flags);
@@ -139,7 +171,7 @@ RaceCheck CheckRace(const RaceRecord& race) {
     check.pools.push_back(bracket.Done(check.flags));
     CheckHorses(*race.z, check.flags);
   }
-  if (race.u) {
+  if (uWhole) {
     PoolSum quinella(Bet::Quinella, kPairTakeout);
     for (const PairOdds& p : race.u->quinella) {
       quinella.Add(p.odds, PairName(p.first, p.second), check.flags);
@@ -147,7 +179,7 @@ RaceCheck CheckRace(const RaceRecord& race) {
     check.pools.push_back(quinella.Done(check.flags));
     CheckQuinellaPairs(race, check.flags);
   }
-  if (race.z && race.u) CheckHeadersAgree(race.z->header, race.u->header, check.flags);
+  if (zWhole && uWhole) CheckHeadersAgree(race.z->header, race.u->header, check.flags);
   return check;
 }
 

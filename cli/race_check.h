@@ -2,7 +2,9 @@
 
 // What looks wrong in a race's odds: the takeout each pool implies, horses
 // missing or repeated, quinella pairs missing, place ranges upside down,
-// odds of zero or below, Z and U headers that disagree.
+// odds below zero, Z and U headers that disagree, a file cut short. Odds of
+// 0 are no fault: the files give them to a scratched horse and to a
+// combination not sold, and a pool lists them apart.
 
 #include <optional>
 #include <string>
@@ -19,6 +21,8 @@ struct PoolCheck {
   double inverseSum = 0.0;        // the sum of 1/odds
   std::optional<double> takeout;  // 1 - 1/sum; none without odds
   double usualTakeout = 0.0;      // what the racing authority takes
+  // The horses and pairs of odds 0, as "horse 5" and "1-2".
+  std::vector<std::string> withoutOdds;
 };
 
 struct RaceCheck {

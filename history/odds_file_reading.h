@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "odds/odds_file_layout.h"
 #include "race/odds_rows.h"
 #include "race/race_record.h"
 
@@ -20,7 +21,5 @@ struct FileReading {
 // the file cannot be opened.
 std::optional<FileReading> ReadOddsFileRows(std::string_view dosPath, OddsFileKind kind);
 
-// How many bytes a file of this kind and horse count must hold, counted as
-// the readers count them (carriage returns dropped, nothing from a Ctrl-Z
-// on), for every record its header promises to be there whole.
-bool HoldsWholeLayout(std::string_view fileBytes, OddsFileKind kind, int horseCount);
+// The layout of a file of this kind (odds/odds_file_layout.h).
+OddsLayout LayoutOf(OddsFileKind kind);

@@ -1,7 +1,9 @@
 #include "history/record_pass.h"
 
-#include <array>
+#include <exception>
+#include <new>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_set>
 
@@ -9,30 +11,43 @@
 #include "catalog/odds_file_races.h"
 #include "history/odds_file_reading.h"
 #include "history/sha256.h"
-#include "host/host_file.h"
 
 namespace {
 
 // The names the viewer's pick list takes.
 constexpr std::string_view kOddsFilePattern = "?O*.QXT";
-// Odds files are a few kilobytes.
-constexpr std::size_t kReadChunk = 8192;
 
 struct Look {
   std::string bytes;
   std::string sha256;
+  OddsFileShape shape = OddsFileShape::CutShort;
 };
 
-std::optional<Look> LookAt(const std::string& dosPath) {
-  HostFile file = OpenDosFileForReading(dosPath);
-  if (!file.IsOpen()) return std::nullopt;
+// Reads no more of a file than its layout can hold, so that a huge file
+// costs no more than an odds file.
+std::optional<Look> LookAt(const std::string& dosPath, OddsFileKind kind) {
+  std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, LayoutOf(kind));
+  if (!bytes) return std::nullopt;
   Look look;
-  std::array<char, kReadChunk> chunk;
-  while (const std::size_t n = file.Read(chunk.data(), chunk.size())) {
-    look.bytes.append(chunk.data(), n);
-  }
-  look.sha256 = Sha256Hex(look.bytes);
+  look.shape = ShapeOfOddsFile(LayoutOf(kind), *bytes);
+  look.sha256 = Sha256Hex(*bytes);
+  look.bytes = std::move(*bytes);
   return look;
+}
+
+std::string TooLargeProblem(const std::string& dosPath, OddsFileKind kind) {
+  return dosPath + ": not an odds file (larger than any " + OddsFileLetter(kind) +
+         " file can be, " + std::to_string(MostOddsFileBytes(LayoutOf(kind))) +
+         " bytes at most); passed over";
+}
+
+std::string CannotBeRead(const std::string& dosPath) {
+  return dosPath + ": cannot be read";
+}
+
+std::string CannotBeRead(const std::string& dosPath, const std::exception& error) {
+  const bool memory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr;
+  return CannotBeRead(dosPath) + ": " + (memory ? "not enough memory" : error.what());
 }
 
 struct Candidate {
@@ -55,9 +70,20 @@ void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFi
       result.problems.push_back(dosPath + ": left out, as an earlier directory holds this race");
       continue;
     }
-    const std::optional<Look> look = LookAt(dosPath);
+    std::optional<Look> look;
+    // One file that cannot be read never costs the other races their pass.
+    try {
+      look = LookAt(dosPath, kind);
+    } catch (const std::exception& error) {
+      result.problems.push_back(CannotBeRead(dosPath, error));
+      continue;
+    }
     if (!look) {
-      result.problems.push_back(dosPath + ": cannot be read");
+      result.problems.push_back(CannotBeRead(dosPath));
+      continue;
+    }
+    if (look->shape == OddsFileShape::TooLarge) {
+      result.problems.push_back(TooLargeProblem(dosPath, kind));
       continue;
     }
     const auto found = latest.find(LatestHashKey(baseName, kind));
@@ -96,14 +122,24 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   std::unordered_set<std::string> racesRecorded;
   SqliteTransaction transaction(store.db());
   for (const Candidate& candidate : candidates) {
-    const std::optional<FileReading> reading = ReadOddsFileRows(candidate.dosPath, candidate.kind);
-    const std::optional<Look> look = LookAt(candidate.dosPath);
-    if (!reading || !look) {
-      result.problems.push_back(candidate.dosPath + ": cannot be read");
+    std::optional<FileReading> reading;
+    std::optional<Look> look;
+    try {
+      reading = ReadOddsFileRows(candidate.dosPath, candidate.kind);
+      look = LookAt(candidate.dosPath, candidate.kind);
+    } catch (const std::exception& error) {
+      result.problems.push_back(CannotBeRead(candidate.dosPath, error));
       continue;
     }
-    if (look->sha256 != candidate.firstSha256 ||
-        !HoldsWholeLayout(look->bytes, candidate.kind, reading->header.horseCount)) {
+    if (!reading || !look) {
+      result.problems.push_back(CannotBeRead(candidate.dosPath));
+      continue;
+    }
+    if (look->shape == OddsFileShape::TooLarge) {
+      result.problems.push_back(TooLargeProblem(candidate.dosPath, candidate.kind));
+      continue;
+    }
+    if (look->sha256 != candidate.firstSha256 || look->shape != OddsFileShape::Whole) {
       ++result.unsettled;
       continue;
     }

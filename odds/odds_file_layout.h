@@ -1,16 +1,42 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // The layouts of the two kinds of odds file.
 enum class OddsLayout { Z, U };
 
-// The bytes a file of this kind needs for the layout its header announces:
-// the header, then a Z file's eighteen horse slots or a U file's record of
-// every pair of its horses. 0 when the header itself is incomplete.
-std::size_t OddsLayoutBytes(OddsLayout kind, std::string_view fileBytes);
+// What a file is by its layout: the one rule by which the viewer following a
+// race, the recorder and check tell a whole file from one to pass over.
+enum class OddsFileShape {
+  // The header and every record it promises, each whole.
+  Whole,
+  // Ends inside the header, the horse slots or a record, or before the
+  // records its header promises: caught while being written, or cut.
+  CutShort,
+  // Holds more than the layout can: not an odds file.
+  TooLarge,
+};
 
-// True when the file holds at least what its layout needs: a file caught
-// while it is being written is shorter.
-bool HoldsWholeOddsLayout(OddsLayout kind, std::string_view fileBytes);
+// The most bytes a file of this kind can hold: its header and a full body,
+// with CR LF line ends and a Ctrl-Z end mark. Reading one more byte than
+// this tells whether a file is larger, whatever its size.
+std::size_t MostOddsFileBytes(OddsLayout kind);
+
+// The records the header of a file of this kind promises for its horse
+// count: a U file's pairs of horses, a Z file's pairs of different brackets
+// (whether a bracket is paired with itself depends on how the horses were
+// drawn into brackets, which the file does not say).
+std::size_t PromisedOddsRecords(OddsLayout kind, int horseCount);
+
+// The shape of a file's bytes, taken read by read as the readers take them
+// (a carriage return is dropped from its read, nothing from a Ctrl-Z on is
+// data), with a line end after the last record no part of a record.
+OddsFileShape ShapeOfOddsFile(OddsLayout kind, std::string_view fileBytes);
+
+// The bytes of the file at a DOS path, at most one more than
+// MostOddsFileBytes: enough for its shape, however large the file is. None
+// when it cannot be opened.
+std::optional<std::string> ReadOddsFileBytes(std::string_view dosPath, OddsLayout kind);

@@ -5,6 +5,7 @@
 
 #include "catalog/odds_file_header.h"
 #include "odds/odds.h"
+#include "odds/odds_file_layout.h"
 #include "odds/odds_file_limits.h"
 #include "race/cp932_text.h"
 
@@ -40,10 +41,13 @@ RaceHeader HeaderOf(const OddsFileHeaderFields& fields, ReplacedFields& replaced
 }  // namespace
 
 std::optional<ZPart> ReadZPart(std::string_view dosPath, ReplacedFields& replaced) {
+  const std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, OddsLayout::Z);
+  if (!bytes) return std::nullopt;
   // The tables of a race are large; they live on the heap.
   const auto odds = std::make_unique<cOdds>();
   if (odds->ReadZFile(dosPath) != kOpened) return std::nullopt;
   ZPart z;
+  z.shape = ShapeOfOddsFile(OddsLayout::Z, *bytes);
   z.header = HeaderOf(odds->zHeader, replaced);
   for (int i = 0; i < z.header.horseCount; ++i) {
     const cOddsType1& h = *odds->horses[static_cast<std::size_t>(i)];
@@ -56,9 +60,12 @@ std::optional<ZPart> ReadZPart(std::string_view dosPath, ReplacedFields& replace
 }
 
 std::optional<UPart> ReadUPart(std::string_view dosPath, ReplacedFields& replaced) {
+  const std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, OddsLayout::U);
+  if (!bytes) return std::nullopt;
   const auto odds = std::make_unique<cOdds>();
   if (odds->ReadUFile(dosPath) != kOpened) return std::nullopt;
   UPart u;
+  u.shape = ShapeOfOddsFile(OddsLayout::U, *bytes);
   u.header = HeaderOf(odds->uHeader, replaced);
   for (const auto& pair : odds->quinellas) {
     if (pair->first > 0) u.quinella.push_back({pair->first, pair->second, pair->odds});

@@ -16,6 +16,6 @@ using ReplacedFields = std::vector<std::string_view>;
 
 // The Z or U file at a DOS path; none when it cannot be opened. Records the
 // readers leave empty (number 0 or below) are no odds: the viewer passes over
-// them too.
+// them too. Each part says whether its file was whole by its layout.
 std::optional<ZPart> ReadZPart(std::string_view dosPath, ReplacedFields& replaced);
 std::optional<UPart> ReadUPart(std::string_view dosPath, ReplacedFields& replaced);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "odds/odds_file_layout.h"
+
 inline constexpr int kNameParts = 3;
 
 struct RaceHeader {
@@ -52,6 +54,9 @@ struct ZPart {
   RaceHeader header;
   std::vector<HorseOdds> horses;
   std::vector<PairOdds> bracketQuinella;
+  // Whether the file held every record its header promises; what was read
+  // is given either way.
+  OddsFileShape shape = OddsFileShape::Whole;
 
   bool operator==(const ZPart&) const = default;
 };
@@ -60,6 +65,7 @@ struct ZPart {
 struct UPart {
   RaceHeader header;
   std::vector<PairOdds> quinella;
+  OddsFileShape shape = OddsFileShape::Whole;
 
   bool operator==(const UPart&) const = default;
 };

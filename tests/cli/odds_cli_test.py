@@ -471,25 +471,80 @@ class Check(Scratch):
             h["win"] = round(h["win"] * 2, 1)
         race["z"]["horses"][0]["win"] = 0.0
         race["u"]["header"]["day"] = 25
-        race["u"]["quinella"] = race["u"]["quinella"][1:]
+        # A U file of 17 horses beside a Z file of 18: the pairs of horse 18
+        # are missing.
+        race["u"]["header"]["horse_count"] = 17
+        race["u"]["quinella"] = [p for p in race["u"]["quinella"] if p["second"] <= 17]
         data = self.directory("data")
         source = self.write("odd.json", json.dumps(race))
         self.assertEqual(run("import", "-o", data, source).returncode, 0)
+        # Negative odds, which import never writes: horse 2's win field.
+        z_file = os.path.join(data, "ZO0511.QXT")
+        z = bytearray(read_bytes(z_file))
+        z[143 + 18 + 2:143 + 18 + 8] = b"  -3.0"
+        self.write(z_file, bytes(z))
         table = run("check", data)
         self.assertEqual(table.returncode, 1)
         text = table.stdout.decode()
         for flag in ("O0511.QXT: horses missing: 3",
-                     "O0511.QXT: win odds of horse 1 are zero or below",
+                     "O0511.QXT: win odds of horse 2 are below zero",
                      "O0511.QXT: win odds imply a takeout of",
-                     "O0511.QXT: 1 quinella pairs missing: 1-2",
+                     "O0511.QXT: 16 quinella pairs missing: 1-18, 2-18, 4-18",
                      "O0511.QXT: the Z and U headers disagree on the date"):
             self.assertIn(flag, text)
+        # Horse 1's odds of 0 are listed, not flagged.
+        self.assertIn("without odds (a scratched horse, or a combination not sold):\n"
+                      "  O0511.QXT win: horse 1\n", text)
+        self.assertNotIn("horse 1 are", text)
         as_json = run("check", "--format", "json", data)
         self.assertEqual(as_json.returncode, 1)
         checked = json.loads(as_json.stdout)
         self.assertEqual([p["pool"] for p in checked[0]["pools"]],
                          ["win", "bracket_quinella", "quinella"])
+        self.assertEqual(checked[0]["pools"][0]["without_odds"], ["horse 1"])
         self.assertEqual(len(checked[0]["flags"]), 5)
+
+    def test_scratched_horses_and_unsold_pairs_pass(self):
+        # As the files give a horse scratched after the odds were made:
+        # odds 0 in its win and place fields; and a pair nobody could buy.
+        race = demo_race()
+        for h in race["z"]["horses"]:
+            if h["horse"] == 5:
+                h["win"] = h["place_min"] = h["place_max"] = 0.0
+        for p in race["u"]["quinella"]:
+            if 5 in (p["first"], p["second"]):
+                p["odds"] = 0.0
+        race["z"]["bracket_quinella"][0]["odds"] = 0.0
+        data = self.directory("data")
+        self.assertEqual(run("import", "-o", data, self.write("r.json", json.dumps(race)))
+                         .returncode, 0)
+        result = run("check", data)
+        text = result.stdout.decode()
+        self.assertEqual(result.returncode, 0, text)
+        self.assertNotIn("flagged:", text)
+        self.assertIn("  O0511.QXT win: horse 5\n", text)
+        self.assertIn("  O0511.QXT bracket_quinella: 1-1\n", text)
+        self.assertIn("  O0511.QXT quinella: 1-5, 2-5, 3-5, 4-5, 5-6,", text)
+        self.assertIn("O0511.QXT        win                 17 ", text)
+
+    def test_a_file_cut_short_is_flagged_without_a_takeout(self):
+        data = self.directory("data")
+        for name in ("ZO0511.QXT", "UO0511.QXT", "ZO0501.QXT", "UO0501.QXT"):
+            shutil.copy(os.path.join(DEMO, "data", name), data)
+        for name, size in (("ZO0511.QXT", 500), ("UO0501.QXT", 1000)):
+            with open(os.path.join(data, name), "r+b") as f:
+                f.truncate(size)
+        result = run("check", data)
+        text = result.stdout.decode()
+        self.assertEqual(result.returncode, 1, text)
+        for flag in ("O0511.QXT: the Z file is cut short: it ends before every record its header "
+                     "promises",
+                     "O0501.QXT: the U file is cut short"):
+            self.assertIn(flag, text)
+        rows = [line.split()[:2] for line in text.splitlines() if line.startswith("O05")]
+        self.assertEqual(rows, [["O0501.QXT", "win"], ["O0501.QXT", "bracket_quinella"],
+                                ["O0511.QXT", "quinella"]])
+        self.assertNotIn("takeout of", text)
 
 
 class FifoWatch:

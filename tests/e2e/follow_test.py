@@ -210,6 +210,32 @@ class FailedReadings(FollowCase):
         rows = self.replace(lambda odds: odds["win"].update({3: 5.0}), 29)
         self.assertEqual(text_at(rows[FIRST_ROW + 1], 20, 13), "  3  [  5.00]")
 
+    def test_a_file_cut_after_its_first_pairs_keeps_the_last_good_reading(self):
+        # 500 bytes of a Z file: its horses and 3 of its 36 bracket pairs.
+        self.load()
+        self.tmux.send_keys("F7")
+        self.tmux.wait_for_text("枠連")
+        self.replace(lambda odds: odds["bracket"].update({(1, 2): 9.9}), 30)
+        before = self.tmux.wait_stable()
+        path = os.path.join(self.data, "Z" + race_files.BASE)
+        with open(path, "rb") as whole:
+            content = whole.read()
+        staged = os.path.join(self.staging, "Z" + race_files.BASE)
+        with open(staged, "wb") as cut:
+            cut.write(content[:500])
+        os.rename(staged, path)  # renamed into place
+        self.assertEqual(self.tmux.wait_stable(quiet=0.6), before)
+        with open(path, "wb") as cut:
+            cut.write(content[:500])  # written in place
+        self.assertEqual(self.tmux.wait_stable(quiet=0.6), before)
+        self.assertEqual(self.fg(self.tmux.capture_cells(), 11, 13), SHORTER)  # 1-2 still marked
+
+        # The next whole reading is measured against the last good one.
+        self.replace(lambda odds: odds["bracket"].update({(3, 4): 40.0}), 31)
+        cells = self.tmux.capture_cells()
+        self.assert_only_marked(cells, {}, range(10, 16), [13], 6)
+        self.assert_only_marked(cells, {(11, 43): LONGER}, range(10, 14), [43], 6)
+
 
 if __name__ == "__main__":
     tmux_harness.require_tmux()

@@ -6,6 +6,7 @@ import csv
 import io
 import json
 import os
+import resource
 import shutil
 import signal
 import sqlite3
@@ -63,6 +64,33 @@ def poll(condition, what, limit=TIME_LIMIT):
             return value
         time.sleep(0.01)
     raise AssertionError("timed out waiting for " + what)
+
+
+# A recorder that reads a whole 2 GB file fails under this limit.
+ADDRESS_SPACE_LIMIT = 1 << 30
+PEAK_RESIDENT_LIMIT = 256 << 20
+
+
+def built_with_address_sanitizer():
+    """Its shadow memory needs far more address space than any limit."""
+    with open(ODDS, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def run_measured(arguments, address_space):
+    """tarvex-odds under a limit of its address space (none where the
+    sanitizer's shadow memory rules one out): its exit status, its peak
+    resident size in bytes, its output and its errors."""
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
+    with tempfile.TemporaryFile("w+") as out, tempfile.TemporaryFile("w+") as err:
+        process = subprocess.Popen([ODDS, *arguments], stdout=out, stderr=err,
+                                   preexec_fn=None if built_with_address_sanitizer() else limit)
+        _, status, usage = os.wait4(process.pid, 0)
+        process.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        err.seek(0)
+        return process.returncode, usage.ru_maxrss * 1024, out.read(), err.read()
 
 
 def display_width(text):
@@ -164,6 +192,25 @@ class Record(Workspace):
         with open(self.db, "rb") as f:
             self.assertEqual(f.read(), before)
         self.assertFalse(os.path.exists(self.db + ".png"))
+
+    def test_a_huge_file_is_passed_over_and_every_other_race_recorded(self):
+        # 2 GB that cost nothing on disk; the recorder may hold no more of it
+        # than an odds file can be.
+        huge = os.path.join(self.data, "UO0501.QXT")
+        with open(huge, "r+b") as f:
+            f.truncate(2 << 30)
+        cut = os.path.join(self.data, "ZO0502.QXT")
+        with open(cut, "r+b") as f:
+            f.truncate(500)
+        status, peak, out, err = run_measured(
+            ["record", "--db", self.db, "--settle-ms", "0", self.data], ADDRESS_SPACE_LIMIT)
+        self.assertEqual(status, 0, err)
+        self.assertIn("recorded %d files of 24 races; 0 files unchanged; 1 file still being "
+                      "written" % (DEMO_FILES - 2), out)
+        self.assertIn(self.data + "\\UO0501.QXT: not an odds file (larger than any U file can "
+                      "be, 2110 bytes at most); passed over", err)
+        self.assertEqual(count(self.db), DEMO_FILES - 2)
+        self.assertLess(peak, PEAK_RESIDENT_LIMIT)
 
     def test_bad_usage(self):
         cases = [

@@ -5,6 +5,7 @@
 // content area is not cleared between the views: that costs most of the time
 // and checks nothing more.)
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "app/main_screen.h"
 #include "console/console.h"
 #include "odds/odds.h"
+#include "odds/odds_file_layout.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -72,6 +74,13 @@ void CheckSelection(cOdds& race, std::uint8_t keys) {
   }
 }
 
+// The slots a reader filled: each record read gets its place in the file.
+template <typename Table>
+std::size_t RecordsRead(const Table& table) {
+  return static_cast<std::size_t>(std::count_if(
+      table.begin(), table.end(), [](const auto& record) { return record->order > 0; }));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,6 +96,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(race.ReadUFile(path) == 1);
   FUZZ_CHECK(race.horseCount >= 0 && race.horseCount <= kHorseSlots);
   FUZZ_CHECK(race.bracketCount >= 1 && race.bracketCount <= 8);
+  // A file whole by the layout's rule gives its reader every record its
+  // header promises (the U header is the Z header here: one file).
+  if (ShapeOfOddsFile(OddsLayout::Z, bytes) == OddsFileShape::Whole) {
+    FUZZ_CHECK(RecordsRead(race.brackets) >= PromisedOddsRecords(OddsLayout::Z, race.horseCount));
+  }
+  if (ShapeOfOddsFile(OddsLayout::U, bytes) == OddsFileShape::Whole) {
+    FUZZ_CHECK(RecordsRead(race.quinellas) >= PromisedOddsRecords(OddsLayout::U, race.horseCount));
+  }
 
   // A selection and a mode the input chooses: any number the tables may
   // hold, none, and modes that draw nothing.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "history/odds_file_reading.h"
 #include "history/record_pass.h"
@@ -83,6 +84,12 @@ const SnapshotCase kCases[] = {
      {0, 0, 0},
      [](const Workspace& w) { w.Write(kZ, ZBytes(kLater)); },
      {1, 0, 0}},
+    {"a Z file cut after its first bracket pairs, then finished",
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater).substr(0, 500)); },
+     nullptr,
+     {0, 0, 0},
+     [](const Workspace& w) { w.Write(kZ, ZBytes(kLater)); },
+     {1, 0, 0}},
     {"a U file cut inside a record",
      [](const Workspace& w) { w.Write(kU, UBytes(kLater).substr(0, 143 + 12 * 40 + 7)); },
      nullptr,
@@ -137,6 +144,39 @@ TEST(SnapshotRules, Table) {
   }
 }
 
+// A file larger than any odds file is passed over, named, at either look;
+// every other file of the pass is recorded.
+TEST(SnapshotRules, AFileTooLargeIsPassedOverAndTheRestRecorded) {
+  const std::string tooLarge(std::size_t{1} << 20, '0');
+  constexpr const char* kOther = "ZO0512.QXT";
+  Workspace w;
+  w.Write(kZ, ZBytes(kFirst) + tooLarge);
+  w.Write(kU, UBytes(kFirst));
+  w.Write(kOther, ZBytes(kFirst));
+  HistoryStore store(w.dbPath(), true);
+  RecordOptions options;
+  options.settleWait = std::chrono::milliseconds(0);
+  const auto namesTooLarge = [](const PassResult& result, const std::string& name) {
+    return result.problems.size() == 1 &&
+           result.problems[0].find(name + ": not an odds file (larger than any Z file can be") !=
+               std::string::npos;
+  };
+
+  const PassResult first = RecordPass(store, {w.dataDir()}, options);
+  EXPECT_EQ(first.recorded, 2);
+  EXPECT_TRUE(namesTooLarge(first, kZ)) << testing::PrintToString(first.problems);
+
+  // Now the first race's Z file is whole, and the other one grows between
+  // the looks.
+  w.Write(kZ, ZBytes(kFirst));
+  w.Write(kOther, ZBytes(kLater));
+  options.betweenLooks = [&] { w.Write(kOther, ZBytes(kLater) + tooLarge); };
+  const PassResult second = RecordPass(store, {w.dataDir()}, options);
+  EXPECT_EQ(second.recorded, 1);
+  EXPECT_TRUE(namesTooLarge(second, kOther)) << testing::PrintToString(second.problems);
+  EXPECT_EQ(CountsOf(store), (Counts{2, 1, 2}));
+}
+
 TEST(SnapshotRules, ASnapshotHoldsTheFileAsTheReadersReadIt) {
   Workspace w;
   w.Write(kZ, ZBytes({.hour = 14, .minute = 52}));
@@ -179,39 +219,6 @@ TEST(SnapshotRules, ASnapshotHoldsTheFileAsTheReadersReadIt) {
   EXPECT_EQ(rows.Int(1), history_test::kHorses);
   EXPECT_EQ(rows.Int(2), 1);
   EXPECT_FALSE(rows.Step());
-}
-
-TEST(SnapshotRules, WholeLayoutByTheReadersCount) {
-  const std::string z = ZBytes({});
-  const std::string u = UBytes({});
-  const std::size_t zWhole = 143 + 18 * 18 + 28 * 10;
-  ASSERT_EQ(z.size(), zWhole);
-  struct Case {
-    const char* name;
-    std::string bytes;
-    OddsFileKind kind;
-    bool whole;
-  };
-  const Case cases[] = {
-      {"Z as written", z, OddsFileKind::Z, true},
-      {"Z with CR LF line ends", odds_maker::WithCrLfLineEnds(z), OddsFileKind::Z, true},
-      {"Z with a line end after the last record", z + "\r\n", OddsFileKind::Z, true},
-      {"Z without its last bracket record", z.substr(0, zWhole - 10), OddsFileKind::Z, false},
-      {"Z cut inside a record", z.substr(0, zWhole - 4), OddsFileKind::Z, false},
-      {"Z cut in the horse slots", z.substr(0, 300), OddsFileKind::Z, false},
-      {"Z ended by a Ctrl-Z in a record", odds_maker::WithCtrlZAt(z, zWhole - 3), OddsFileKind::Z,
-       false},
-      {"Z with a Ctrl-Z after it", z + "\x1a", OddsFileKind::Z, true},
-      {"U as written", u, OddsFileKind::U, true},
-      {"U cut to its header", u.substr(0, 143), OddsFileKind::U, false},
-      {"U one record short", u.substr(0, u.size() - 12), OddsFileKind::U, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(HoldsWholeLayout(c.bytes, c.kind, history_test::kHorses), c.whole) << c.name;
-  }
-  // No horses: the header alone is a whole U file, the slots a whole Z file.
-  EXPECT_TRUE(HoldsWholeLayout(u.substr(0, 143), OddsFileKind::U, 0));
-  EXPECT_TRUE(HoldsWholeLayout(z.substr(0, 143 + 18 * 18), OddsFileKind::Z, 0));
 }
 
 }  // namespace

@@ -2,35 +2,9 @@
 
 #include <string>
 
-#include "odds/odds_file_layout.h"
 #include "odds/odds_moves.h"
-#include "tests/support/odds_fixtures.h"
-#include "tools/odds_maker.h"
 
 namespace {
-
-// Whole or not, by the layout the header announces.
-TEST(OddsFileLayout, WholeOnlyWithEverythingItsHeaderAnnounces) {
-  const std::string z = odds_maker::ZFileBytes(odds_fixtures::SampleZFile(8, 10));
-  const std::string u = odds_maker::UFileBytes(odds_fixtures::SampleUFile(8, 28));
-  struct Case {
-    const char* name;
-    OddsLayout kind;
-    std::string bytes;
-    bool whole;
-  } cases[] = {
-      {"Z as written", OddsLayout::Z, z, true},
-      {"Z without its bracket records", OddsLayout::Z, z.substr(0, 143 + 18 * 18), true},
-      {"Z cut in its last horse slot", OddsLayout::Z, z.substr(0, 143 + 18 * 18 - 1), false},
-      {"Z cut in its header", OddsLayout::Z, z.substr(0, 142), false},
-      {"Z with CR LF line ends", OddsLayout::Z, odds_maker::WithCrLfLineEnds(z), true},
-      {"empty", OddsLayout::Z, "", false},
-      {"U as written", OddsLayout::U, u, true},
-      {"U short of its last pair", OddsLayout::U, u.substr(0, u.size() - 1), false},
-      {"U of no horses", OddsLayout::U, odds_maker::HeaderBytes(odds_maker::Header{}, 0), true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(HoldsWholeOddsLayout(c.kind, c.bytes), c.whole) << c.name;
-}
 
 cOdds Race(double win1, double win2, double quinella12) {
   cOdds race;
