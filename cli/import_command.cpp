@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,30 +26,14 @@ struct ImportOptions {
   std::vector<std::string> files;
 };
 
-bool ReadInput(const std::string& path, std::string& text) {
-  if (path == kStandardInput) {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  // Only an ordinary file: a FIFO or device would block or never end.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = std::move(all).str();
-  return !in.bad();
-}
-
-// Writes one race's files, or reports why it is refused.
-void ImportRace(const ImportOptions& options, const std::string& source,
+// Writes one race's files, or reports why it is refused; true when written.
+bool ImportRace(const ImportOptions& options, const std::string& source,
                 const odds_io::InputRace& input, odds_io::Diagnostics& diagnostics) {
   using namespace odds_io;
   std::vector<FileToWrite> files;
   std::string race = input.where;
   try {
-    const RaceRecord record = TakeRace(input);
+    const RaceRecord& record = input.race;
     race = record.race;
     CheckRaceName(record.race);
     if (record.z) files.push_back({"Z" + record.race, ZFileBytes(*record.z)});
@@ -61,7 +43,7 @@ void ImportRace(const ImportOptions& options, const std::string& source,
     if (race != input.where) where += " (race " + race + ")";
     diagnostics.Report(Problem::kBadInput, source, where,
                        std::string(refusal.what()) + "; nothing written for this race");
-    return;
+    return false;
   }
   const std::string placeInInput =
       input.where.empty() ? "race " + race : input.where + " (race " + race + ")";
@@ -76,7 +58,17 @@ void ImportRace(const ImportOptions& options, const std::string& source,
     const bool exists = error.starts_with("exists");
     diagnostics.Report(exists ? Problem::kBadInput : Problem::kFileError, source, placeInInput,
                        failedFile + " " + error + "; nothing written for this race");
+    return false;
   }
+  return true;
+}
+
+// "nothing written from this file", or how many races before were.
+std::string WrittenBefore(int written) {
+  if (written == 0) return "nothing written from this file";
+  return "nothing after it is read; the " +
+         (written == 1 ? std::string("race") : std::to_string(written) + " races") +
+         (written == 1 ? " before it is written" : " before it are written");
 }
 
 int RunImport(const ImportOptions& options) {
@@ -89,20 +81,28 @@ int RunImport(const ImportOptions& options) {
   }
   for (const std::string& file : options.files) {
     const std::string source = file == kStandardInput ? std::string(kStandardInputName) : file;
-    std::string text;
-    if (!ReadInput(file, text)) {
-      diagnostics.Report(Problem::kFileError, source, "", "cannot be read");
-      continue;
+    std::ifstream opened;
+    if (file != kStandardInput) {
+      // Only an ordinary file: a FIFO or device would block or never end.
+      std::error_code notFile;
+      if (std::filesystem::is_regular_file(file, notFile)) opened.open(file, std::ios::binary);
+      if (!opened.is_open()) {
+        diagnostics.Report(Problem::kFileError, source, "", "cannot be read");
+        continue;
+      }
     }
-    std::vector<InputRace> races;
+    std::istream& in = file == kStandardInput ? std::cin : opened;
+    // Each race is written as soon as it is read, before the next.
+    int written = 0;
     try {
-      races = SplitRaceInput(text);
+      ReadInputRaces(in, source, diagnostics, [&](const InputRace& race) {
+        if (ImportRace(options, source, race, diagnostics)) ++written;
+        return true;
+      });
     } catch (const LocatedError& error) {
       diagnostics.Report(Problem::kBadInput, source, error.where(),
-                         std::string(error.what()) + "; nothing written from this file");
-      continue;
+                         std::string(error.what()) + "; " + WrittenBefore(written));
     }
-    for (const InputRace& race : races) ImportRace(options, source, race, diagnostics);
   }
   return diagnostics.ExitStatus();
 }
