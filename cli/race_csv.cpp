@@ -437,6 +437,13 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
     return true;
   };
 
+  // At a fault, the race being read is whole when the broken record has
+  // begun with another race's name; otherwise the fault may be in its rows.
+  auto finishBeforeFault = [&]() {
+    const std::vector<std::string>& broken = collector.current.fields;
+    return broken.empty() || !current || broken.front() == current->race.race.race || finish();
+  };
+
   // Fed up to each line end, so each record knows the line it began on.
   std::size_t lineFed = 0;  // bytes of the current line before this piece
   for (std::string_view piece = nextPiece(); !piece.empty(); piece = nextPiece()) {
@@ -444,6 +451,7 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
         csv_parse(owner->get(), piece.data(), piece.size(), OnField, OnRecordEnd, &collector);
     if (!takeRecords()) return;
     if (done != piece.size()) {
+      if (!finishBeforeFault()) return;
       throw LocatedError("line " + std::to_string(collector.line) + ", column " +
                              std::to_string(lineFed + done + 1),
                          std::string("malformed CSV: ") + csv_strerror(csv_error(owner->get())));
@@ -458,6 +466,7 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
   const bool closed = csv_fini(owner->get(), OnField, OnRecordEnd, &collector) == 0;
   if (!takeRecords()) return;
   if (!closed) {
+    if (!finishBeforeFault()) return;
     // The open quote is in the record after the last whole one.
     throw LocatedError("line " + std::to_string(collector.lastRecordEnd + 1),
                        "malformed CSV: a quoted field is not closed");

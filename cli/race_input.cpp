@@ -21,7 +21,9 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kKeptBytes = 16;
 constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range id
 
-bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // The input, a chunk at a time, as the JSON parser reads it (a stream
 // buffer), knowing the line and column of the bytes it still holds. In line
@@ -119,12 +121,10 @@ class InputText : public std::streambuf {
 
  private:
   std::size_t Position() const { return static_cast<std::size_t>(gptr() - eback()); }
-  std::string_view Unread() const {
-    return {buffer_.data() + Position(), filled_ - Position()};
-  }
+  std::string_view Unread() const { return {buffer_.data() + Position(), filled_ - Position()}; }
   std::size_t Held(std::int64_t offset) const {
-    const std::int64_t held = std::clamp<std::int64_t>(offset - base_, 0,
-                                                       static_cast<std::int64_t>(filled_));
+    const std::int64_t held =
+        std::clamp<std::int64_t>(offset - base_, 0, static_cast<std::int64_t>(filled_));
     return static_cast<std::size_t>(held);
   }
   void Consume(std::size_t count) {
@@ -165,8 +165,8 @@ class InputText : public std::streambuf {
   std::streambuf& source_;
   std::vector<char> buffer_;
   std::size_t filled_ = 0;
-  std::int64_t base_ = 0;               // the offset of buffer_[0]
-  std::int64_t linesBefore_ = 0;        // line ends before it
+  std::int64_t base_ = 0;                // the offset of buffer_[0]
+  std::int64_t linesBefore_ = 0;         // line ends before it
   std::int64_t lastLineEndBefore_ = -1;  // the offset of the last of them
   bool lineMode_ = false;
   bool ended_ = false;
@@ -321,8 +321,7 @@ class RaceBuilder {
 // Hands the races of the input on, and reports those it refuses.
 class Reader {
  public:
-  Reader(InputText& text, std::string_view source, Diagnostics& diagnostics,
-         const RaceTaker& take)
+  Reader(InputText& text, std::string_view source, Diagnostics& diagnostics, const RaceTaker& take)
       : text_(text), source_(source), diagnostics_(diagnostics), take_(take) {}
 
   void Read() {
@@ -344,8 +343,8 @@ class Reader {
   void Csv() {
     ReadCsvRaces([this] { return text_.NextPiece(); },
                  [this](CsvRace&& race) {
-                   InputRace input{"line " + std::to_string(race.lines.first),
-                                   std::move(race.race), std::move(race.lines)};
+                   InputRace input{"line " + std::to_string(race.lines.first), std::move(race.race),
+                                   std::move(race.lines)};
                    return take_(input);
                  },
                  [this](const std::string& race, const LocatedError& error) {
@@ -400,8 +399,8 @@ class Reader {
       text_.SkipBlanks();
       if (text_.Peek() == std::char_traits<char>::eof()) continue;  // a blank line
       if (pending) {
-        const bool more = Take("line " + std::to_string(firstLine), pending->first,
-                               pending->second);
+        const bool more =
+            Take("line " + std::to_string(firstLine), pending->first, pending->second);
         pending.reset();
         if (!more) return;
       }
@@ -431,8 +430,7 @@ class Reader {
       if (!duplicate.empty()) throw Refusal({"", "", -1, duplicate}, "is given twice");
       input.race = RaceFromJson(value);
     } catch (const Refusal& refusal) {
-      Refuse(PlaceOf(input, refusal.ref()), race == where ? std::string() : race,
-             refusal.what());
+      Refuse(PlaceOf(input, refusal.ref()), race == where ? std::string() : race, refusal.what());
       return true;
     }
     return take_(input);

@@ -212,8 +212,10 @@ class Refusals(Scratch):
         self.assert_refused(header + row + "win,1,,3.5,\r\n" + row + "win,2,,\"4.5,\r\n",
                             "line 3: malformed CSV: a quoted field is not closed",
                             name="input.csv")
-        self.assert_refused(header + row + "win,1,,3.5,\r\n" + row + "win,2,,44444.5,\r\n",
-                            "line 3, column odds (race O0999.QXT): 44444.5 is above 9999.9", name="input.csv")
+        self.assert_refused(header + row + "win,1,,3.5,\r\n" + row + "win,2,,44444.5,\r\n"
+                            + row + "place,1,,1.2,1.5\r\n" + row + "place,2,,1.2,1.5\r\n",
+                            "line 3, column odds (race O0999.QXT): 44444.5 is above 9999.9",
+                            name="input.csv")
 
     def test_an_existing_file_is_replaced_only_with_force(self):
         race = demo_race()
@@ -233,7 +235,8 @@ class Refusals(Scratch):
         source = self.write("two.json", json.dumps([good, bad]))
         result = run("import", "-o", self.out, source)
         self.assertEqual(result.returncode, 2)
-        self.assertIn("[1]: z.horses[1].win: must be a number", result.stderr.decode())
+        self.assertIn("[1]: z.horses[1].win (race O0502.QXT): must be a number",
+                      result.stderr.decode())
         self.assertEqual(sorted(os.listdir(self.out)), ["UO0501.QXT", "ZO0501.QXT", "ZO0999.QXT"])
 
     def test_files_that_cannot_be_read_or_written(self):
