@@ -187,19 +187,26 @@ std::string Reason(const nlohmann::detail::exception& error) {
   return what;
 }
 
-// A JSON race complete: the value and the path of its first member given
-// twice (empty when none); false: read no more.
-using RaceDone = std::function<bool(Json&&, std::string&&)>;
+// What makes a JSON race no race of the schema before its members are
+// looked at: the path ("z.header.race_number") and why; empty when nothing.
+struct Flaw {
+  std::string path;
+  std::string what;
+};
+
+// A JSON race complete, with its flaw; false: read no more.
+using RaceDone = std::function<bool(Json&&, Flaw&&)>;
 
 // Builds one race at a time from the parser's events (nlohmann's SAX
 // interface), so that neither the input nor its races are ever held whole.
-// It refuses nesting deeper than kDeepestJson and notes a member given
-// twice in any object.
+// It refuses nesting deeper than kDeepestJson, notes a member given twice in
+// any object, and stops building a race of more values than kMostJsonValues
+// (reading on to its end), so that one race cannot take all memory either.
 class RaceBuilder {
  public:
   // `inList`: the races are the elements of one array.
   RaceBuilder(const InputText& text, bool inList, RaceDone done)
-      : text_(text), inList_(inList), done_(std::move(done)) {}
+      : text_(text), raceDepth_(inList ? 1 : 0), done_(std::move(done)) {}
 
   bool null() { return Value(nullptr); }
   bool boolean(bool value) { return Value(value); }
@@ -213,8 +220,11 @@ class RaceBuilder {
   bool end_object() { return Close(); }
   bool end_array() { return Close(); }
   bool key(std::string& name) {
+    if (skipping_) return true;
     Frame& frame = frames_.back();
-    if (!frame.keys.insert(name).second && duplicate_.empty()) duplicate_ = PathTo(name);
+    if (!frame.keys.insert(name).second && flaw_.what.empty()) {
+      flaw_ = {PathThrough(frames_.size() - 1, name), "is given twice"};
+    }
     frame.key = name;
     return true;
   }
@@ -245,14 +255,24 @@ class RaceBuilder {
     std::string key;                       // the member being read
   };
 
+  // Null once the race has too many values: the rest is read, not kept.
   Json* Place(Json&& value) {
+    if (++values_ > kMostJsonValues) {
+      flaw_ = {PathThrough(frames_.size(), ""),
+               "holds more than " + std::to_string(kMostJsonValues) +
+                   " values in its race, far more than the schema has"};
+      skipping_ = true;
+      frames_.clear();
+      return nullptr;
+    }
     Json& parent = *frames_.back().value;
     if (parent.is_object()) return &(parent[frames_.back().key] = std::move(value));
     parent.push_back(std::move(value));
     return &parent.back();
   }
   bool Value(Json&& value) {
-    if (frames_.empty()) {
+    if (skipping_) return true;
+    if (depth_ == raceDepth_) {
       race_ = std::move(value);
       return Complete();
     }
@@ -265,52 +285,59 @@ class RaceBuilder {
       fault_ = "JSON nested more than " + std::to_string(kDeepestJson) + " deep";
       return false;
     }
-    if (inList_ && depth_ == 1) return true;  // the list of races itself
+    if (depth_ <= raceDepth_ || skipping_) return true;  // the list of races itself
     Json* at = nullptr;
-    if (frames_.empty()) {
+    if (depth_ == raceDepth_ + 1) {
       race_ = std::move(container);
       at = &race_;
     } else {
       at = Place(std::move(container));
+      if (at == nullptr) return true;
     }
     frames_.push_back({at, {}, {}});
     return true;
   }
   bool Close() {
     --depth_;
-    if (frames_.empty()) return true;  // the list's end
-    frames_.pop_back();
-    return frames_.empty() ? Complete() : true;
+    if (depth_ < raceDepth_) return true;  // the list's end
+    if (!skipping_) frames_.pop_back();
+    return depth_ == raceDepth_ ? Complete() : true;
   }
   bool Complete() {
-    const bool more = done_(std::move(race_), std::move(duplicate_));
+    const bool more = done_(std::move(race_), std::move(flaw_));
     race_ = Json();
-    duplicate_.clear();
+    flaw_ = {};
+    frames_.clear();
+    values_ = 0;
+    skipping_ = false;
     stopped_ = !more;
     return more;
   }
-  // "z.header.race_number" of a member of the innermost open object.
-  std::string PathTo(const std::string& name) const {
+  // "z.header.race_number": through the members being read of the first
+  // `frames` open objects and arrays, then `name`.
+  std::string PathThrough(std::size_t frames, const std::string& name) const {
     std::string path;
-    for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
+    for (std::size_t i = 0; i < frames && i < frames_.size(); ++i) {
       const Json& value = *frames_[i].value;
       if (value.is_object()) {
         if (!path.empty()) path += '.';
         path += frames_[i].key;
       } else {
-        path += "[" + std::to_string(value.size() - 1) + "]";
+        path += "[" + std::to_string(value.size() - (i + 1 < frames_.size() ? 1 : 0)) + "]";
       }
     }
-    if (!path.empty()) path += '.';
+    if (!path.empty() && !name.empty()) path += '.';
     return path + name;
   }
 
   const InputText& text_;
-  const bool inList_;
+  const int raceDepth_;  // the nesting a race begins at: 1 in a list
   RaceDone done_;
   std::vector<Frame> frames_;  // the open objects and arrays of the race
   Json race_;
-  std::string duplicate_;
+  Flaw flaw_;
+  std::size_t values_ = 0;  // in the race so far
+  bool skipping_ = false;
   int depth_ = 0;
   bool stopped_ = false;
   std::int64_t start_ = 0;
@@ -354,8 +381,8 @@ class Reader {
 
   void List() {
     std::size_t index = 0;
-    RaceBuilder builder(text_, true, [this, &index](Json&& race, std::string&& duplicate) {
-      return Take("[" + std::to_string(index++) + "]", race, duplicate);
+    RaceBuilder builder(text_, true, [this, &index](Json&& race, Flaw&& flaw) {
+      return Take("[" + std::to_string(index++) + "]", race, flaw);
     });
     Parse(builder, true);
   }
@@ -364,9 +391,9 @@ class Reader {
   // the first telling which.
   void ObjectOrLines() {
     const std::int64_t firstLine = text_.LineOf(text_.Offset());
-    std::optional<std::pair<Json, std::string>> pending;
-    RaceBuilder first(text_, false, [&pending](Json&& race, std::string&& duplicate) {
-      pending.emplace(std::move(race), std::move(duplicate));
+    std::optional<std::pair<Json, Flaw>> pending;
+    RaceBuilder first(text_, false, [&pending](Json&& race, Flaw&& flaw) {
+      pending.emplace(std::move(race), std::move(flaw));
       return true;
     });
     if (!Parse(first, false)) return;
@@ -391,9 +418,8 @@ class Reader {
     }
     std::int64_t line = firstLine;
     std::string where;
-    RaceBuilder lines(text_, false, [this, &where](Json&& race, std::string&& duplicate) {
-      return Take(where, race, duplicate);
-    });
+    RaceBuilder lines(text_, false,
+                      [this, &where](Json&& race, Flaw&& flaw) { return Take(where, race, flaw); });
     while (text_.NextLine()) {
       ++line;
       text_.SkipBlanks();
@@ -419,7 +445,7 @@ class Reader {
     return !builder.Stopped();
   }
 
-  bool Take(const std::string& where, const Json& value, const std::string& duplicate) {
+  bool Take(const std::string& where, const Json& value, const Flaw& flaw) {
     std::string race = where;
     if (value.is_object()) {
       const auto name = value.find("race");
@@ -427,7 +453,7 @@ class Reader {
     }
     InputRace input{where, {}, std::nullopt};
     try {
-      if (!duplicate.empty()) throw Refusal({"", "", -1, duplicate}, "is given twice");
+      if (!flaw.what.empty()) throw Refusal({"", "", -1, flaw.path}, flaw.what);
       input.race = RaceFromJson(value);
     } catch (const Refusal& refusal) {
       Refuse(PlaceOf(input, refusal.ref()), race == where ? std::string() : race, refusal.what());

@@ -22,6 +22,9 @@ namespace odds_io {
 // Deeper JSON is refused unread: a race needs four levels (race, part,
 // header, name), an array of races five.
 inline constexpr int kDeepestJson = 64;
+// A race of more values than this (a full race has about 900) is refused
+// once it is read, without being kept.
+inline constexpr std::size_t kMostJsonValues = 10000;
 
 // One race of the input, following the schema.
 struct InputRace {

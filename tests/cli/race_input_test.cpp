@@ -156,6 +156,22 @@ TEST(InputRaces, NestingIsReadUpToTheLimit) {
                              ": JSON nested more than 64 deep");
 }
 
+// A race of far more values than the schema has is read to its end but not
+// kept, and refused; the next race is read.
+TEST(InputRaces, ARaceOfTooManyValuesIsRefusedUnkept) {
+  std::string huge = RaceJsonLine(Race(1));
+  std::string many = "\"extra\":[";
+  for (std::size_t i = 0; i < 3 * kMostJsonValues; ++i) many += i == 0 ? "[0]" : ",[0]";
+  huge.insert(huge.size() - 1, "," + many + "]");
+  const InputRead read = ReadInput("[" + huge + "," + RaceJsonLine(Race(2)) + "]");
+  EXPECT_EQ(Names(read), std::vector<std::string>{"O2.QXT"});
+  EXPECT_EQ(read.stop, "");
+  EXPECT_TRUE(read.messages.starts_with("tarvex-odds: input: [0]: extra[")) << read.messages;
+  EXPECT_NE(read.messages.find("] (race O1.QXT): holds more than 10000 values in its race"),
+            std::string::npos)
+      << read.messages;
+}
+
 // Far into the input, past what is held at once, a fault's line and column
 // are right: a line longer than the buffer, and many lines before.
 TEST(InputRaces, PlacesStayRightFarIntoTheInput) {
