@@ -102,6 +102,10 @@ int RunImport(const ImportOptions& options) {
     } catch (const LocatedError& error) {
       diagnostics.Report(Problem::kBadInput, source, error.where(),
                          std::string(error.what()) + "; " + WrittenBefore(written));
+    } catch (const std::ios_base::failure&) {
+      // The file stream's own report of a failed read.
+      diagnostics.Report(Problem::kFileError, source, "",
+                         "could not be read to its end; " + WrittenBefore(written));
     }
   }
   return diagnostics.ExitStatus();
