@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,34 +28,18 @@ struct ImportOptions {
   std::vector<std::string> files;
 };
 
-bool ReadInput(const std::string& path, std::string& text) {
-  if (path == kStandardInput) {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
-  }
-  // Only an ordinary file: a FIFO or device would block or never end.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = std::move(all).str();
-  return !in.bad();
-}
-
 // Writes one race's files whole or not at all, or reports why it is
-// refused. SIGINT, SIGTERM and SIGHUP wait while the race is written, then
+// refused; true when written. SIGINT, SIGTERM and SIGHUP wait while the race is written, then
 // end the import: the race whole or untouched, no temporary file left.
 // Between races they end it at once, as nothing is half done then.
-void ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
+bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
                 const std::string& source, const odds_io::InputRace& input,
                 odds_io::Diagnostics& diagnostics) {
   using namespace odds_io;
   std::vector<FileToWrite> files;
   std::string race = input.where;
   try {
-    const RaceRecord record = TakeRace(input);
+    const RaceRecord& record = input.race;
     race = record.race;
     CheckRaceName(record.race);
     if (record.z) files.push_back({"Z" + record.race, ZFileBytes(*record.z)});
@@ -67,7 +49,7 @@ void ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
     if (race != input.where) where += " (race " + race + ")";
     diagnostics.Report(Problem::kBadInput, source, where,
                        std::string(refusal.what()) + "; nothing written for this race");
-    return;
+    return false;
   }
   const std::string placeInInput =
       input.where.empty() ? "race " + race : input.where + " (race " + race + ")";
@@ -101,6 +83,38 @@ void ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
                            " after this race; no race after it was written");
     EndBySignal(stopSignal);
   }
+  return !failure;
+}
+
+// What an import wrote, said when it ends, so that a run that replaced
+// files says so as plainly as one that refused them.
+class ImportCount {
+ public:
+  void Add(const RaceRecord& race) {
+    ++races_;
+    files_ += (race.z ? 1 : 0) + (race.u ? 1 : 0);
+  }
+  std::string Summary(const std::string& directory, bool force) const {
+    std::string said = "imported " + Counted(races_, "race", "races") + " (" +
+                       Counted(files_, "file", "files") + ") into " + odds_io::ShownName(directory);
+    if (force && files_ > 0) said += ", replacing any file of the same name";
+    return said;
+  }
+
+ private:
+  static std::string Counted(int n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+  }
+  int races_ = 0;
+  int files_ = 0;
+};
+
+// "nothing written from this file", or how many races before were.
+std::string WrittenBefore(int written) {
+  if (written == 0) return "nothing written from this file";
+  return "nothing after it is read; the " +
+         (written == 1 ? std::string("race") : std::to_string(written) + " races") +
+         (written == 1 ? " before it is written" : " before it are written");
 }
 
 int RunImport(const ImportOptions& options) {
@@ -119,23 +133,40 @@ int RunImport(const ImportOptions& options) {
             (writer.removedLeftovers() == 1 ? " temporary file" : " temporary files") +
             " that an import which was killed left");
   }
+  ImportCount count;
   for (const std::string& file : options.files) {
     const std::string source = file == kStandardInput ? std::string(kStandardInputName) : file;
-    std::string text;
-    if (!ReadInput(file, text)) {
-      diagnostics.Report(Problem::kFileError, source, "", "cannot be read");
-      continue;
+    std::ifstream opened;
+    if (file != kStandardInput) {
+      // Only an ordinary file: a FIFO or device would block or never end.
+      std::error_code notFile;
+      if (std::filesystem::is_regular_file(file, notFile)) opened.open(file, std::ios::binary);
+      if (!opened.is_open()) {
+        diagnostics.Report(Problem::kFileError, source, "", "cannot be read");
+        continue;
+      }
     }
-    std::vector<InputRace> races;
+    std::istream& in = file == kStandardInput ? std::cin : opened;
+    // Each race is written as soon as it is read, before the next.
+    int written = 0;
     try {
-      races = SplitRaceInput(text);
+      ReadInputRaces(in, source, diagnostics, [&](const InputRace& race) {
+        if (ImportRace(options, writer, source, race, diagnostics)) {
+          ++written;
+          count.Add(race.race);
+        }
+        return true;
+      });
     } catch (const LocatedError& error) {
       diagnostics.Report(Problem::kBadInput, source, error.where(),
-                         std::string(error.what()) + "; nothing written from this file");
-      continue;
+                         std::string(error.what()) + "; " + WrittenBefore(written));
+    } catch (const std::ios_base::failure&) {
+      // The file stream's own report of a failed read.
+      diagnostics.Report(Problem::kFileError, source, "",
+                         "could not be read to its end; " + WrittenBefore(written));
     }
-    for (const InputRace& race : races) ImportRace(options, writer, source, race, diagnostics);
   }
+  std::cout << count.Summary(options.directory, options.force) << '\n';
   return diagnostics.ExitStatus();
 }
 

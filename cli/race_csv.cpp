@@ -119,7 +119,8 @@ struct Record {
   std::vector<std::string> fields;
 };
 
-// libcsv's callbacks gather the records with the line each began on.
+// libcsv's callbacks gather the records with the line each began on; they
+// are taken up after each piece of text, outside libcsv.
 struct Collector {
   std::vector<Record> records;
   Record current;
@@ -164,34 +165,6 @@ class Parser {
   csv_parser parser_{};
   bool started_ = false;
 };
-
-std::vector<Record> ParseRecords(std::string_view text) {
-  const auto owner = std::make_unique<Parser>();
-  if (!owner->started()) throw LocatedError("line 1", "the CSV parser could not start");
-  // Blanks are data: the texts' leading blanks must survive.
-  csv_set_space_func(owner->get(), [](unsigned char) { return 0; });
-  Collector collector;
-  // Fed a line at a time, so each record knows the line it began on.
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    end = end == std::string_view::npos ? text.size() : end + 1;
-    const std::size_t done =
-        csv_parse(owner->get(), text.data() + start, end - start, OnField, OnRecordEnd, &collector);
-    if (done != end - start) {
-      throw LocatedError(TextPlace(text, start + done),
-                         std::string("malformed CSV: ") + csv_strerror(csv_error(owner->get())));
-    }
-    ++collector.line;
-    start = end;
-  }
-  if (csv_fini(owner->get(), OnField, OnRecordEnd, &collector) != 0) {
-    // The open quote is in the record after the last whole one.
-    throw LocatedError("line " + std::to_string(collector.lastRecordEnd + 1),
-                       "malformed CSV: a quoted field is not closed");
-  }
-  return collector.records;
-}
 
 int IntegerField(const Record& r, std::size_t column) {
   const std::string_view text = Trimmed(r.fields[column]);
@@ -247,6 +220,7 @@ RaceHeader HeaderOf(const Record& r) {
 struct Building {
   CsvRace race;
   std::map<int, std::size_t> horseAt;
+  bool refused = false;  // its other rows are passed over
 };
 
 void AddZRow(Building& b, const Record& r, Bet bet) {
@@ -255,7 +229,7 @@ void AddZRow(Building& b, const Record& r, Bet bet) {
     z.bracketQuinella.push_back(
         {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
     MustBeEmpty(r, kOddsMax, "for bracket_quinella");
-    b.race.bracketLines.push_back(r.line);
+    b.race.lines.bracket.push_back(r.line);
     return;
   }
   MustBeEmpty(r, kSecond, std::string("for ") + std::string(BetName(bet)));
@@ -263,11 +237,11 @@ void AddZRow(Building& b, const Record& r, Bet bet) {
   auto [at, added] = b.horseAt.try_emplace(horse, z.horses.size());
   if (added) {
     z.horses.push_back({horse, 0.0, 0.0, 0.0});
-    b.race.winLines.push_back(0);
-    b.race.placeLines.push_back(0);
+    b.race.lines.win.push_back(0);
+    b.race.lines.place.push_back(0);
   }
   HorseOdds& h = z.horses[at->second];
-  int& line = bet == Bet::Win ? b.race.winLines[at->second] : b.race.placeLines[at->second];
+  int& line = bet == Bet::Win ? b.race.lines.win[at->second] : b.race.lines.place[at->second];
   if (line != 0) {
     throw LocatedError(Place(r.line, "first"), "the " + std::string(BetName(bet)) +
                                                    " odds of horse " + std::to_string(horse) +
@@ -294,14 +268,14 @@ void AddRow(Building& b, const Record& r) {
   RaceRecord& race = b.race.race;
   if (isZ && !race.z) {
     race.z = ZPart{header, {}, {}};
-    b.race.zLine = r.line;
+    b.race.lines.z = r.line;
   } else if (!isZ && !race.u) {
     race.u = UPart{header, {}};
-    b.race.uLine = r.line;
+    b.race.lines.u = r.line;
   } else if ((isZ ? race.z->header : race.u->header) != header) {
     throw LocatedError(Place(r.line, "file"),
                        "the header columns differ from line " +
-                           std::to_string(isZ ? b.race.zLine : b.race.uLine) +
+                           std::to_string(isZ ? b.race.lines.z : b.race.lines.u) +
                            " of the same race and file");
   }
   const std::string_view betName = Trimmed(r.fields[kBet]);
@@ -325,10 +299,40 @@ void AddRow(Building& b, const Record& r) {
     race.u->quinella.push_back(
         {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
     MustBeEmpty(r, kOddsMax, "for quinella");
-    b.race.quinellaLines.push_back(r.line);
+    b.race.lines.quinella.push_back(r.line);
     return;
   }
   AddZRow(b, r, *bet);
+}
+
+// A horse is its win row and its place row, as in JSON it is all four
+// members: a value nobody gave is never made up.
+void CheckHorsesWhole(const CsvRace& race) {
+  if (!race.race.z) return;
+  const std::vector<HorseOdds>& horses = race.race.z->horses;
+  for (std::size_t i = 0; i < horses.size(); ++i) {
+    const int win = race.lines.win[i];
+    const int place = race.lines.place[i];
+    if (win != 0 && place != 0) continue;
+    const std::string horse = "horse " + std::to_string(horses[i].horse);
+    throw LocatedError(Place(win != 0 ? win : place, "bet"),
+                       win != 0 ? horse + " has a win row and no place row; a horse needs both"
+                                : horse + " has a place row and no win row; a horse needs both");
+  }
+}
+
+void CheckHeaderRow(const Record& r) {
+  if (r.fields.size() != kColumnCount) {
+    const std::string header = CsvHeaderRow();
+    throw LocatedError("line 1", "the header row must name the columns " +
+                                     header.substr(0, header.size() - kRecordEnd.size()));
+  }
+  for (std::size_t c = 0; c < kColumnCount; ++c) {
+    if (r.fields[c] != kColumnNames[c]) {
+      throw LocatedError(Place(1, std::to_string(c + 1)),
+                         "the header row must have \"" + std::string(kColumnNames[c]) + "\" here");
+    }
+  }
 }
 
 int LineAt(const std::vector<int>& lines, int index, int otherwise) {
@@ -380,48 +384,104 @@ bool LooksLikeCsv(std::string_view text) {
   return first == std::string_view(header).substr(0, header.size() - kRecordEnd.size());
 }
 
-std::vector<CsvRace> ReadCsvRaces(std::string_view text) {
-  // A spreadsheet may put a byte order mark before UTF-8.
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  const std::vector<Record> records = ParseRecords(text);
-  if (records.empty() || records.front().fields.size() != kColumnCount) {
-    const std::string header = CsvHeaderRow();
-    throw LocatedError("line 1", "the header row must name the columns " +
-                                     header.substr(0, header.size() - kRecordEnd.size()));
-  }
-  for (std::size_t c = 0; c < kColumnCount; ++c) {
-    if (records.front().fields[c] != kColumnNames[c]) {
-      throw LocatedError(Place(1, std::to_string(c + 1)),
-                         "the header row must have \"" + std::string(kColumnNames[c]) + "\" here");
+void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
+                  const std::function<bool(CsvRace&&)>& take,
+                  const std::function<void(const std::string&, const LocatedError&)>& refuse) {
+  const auto owner = std::make_unique<Parser>();
+  if (!owner->started()) throw LocatedError("line 1", "the CSV parser could not start");
+  // Blanks are data: the texts' leading blanks must survive.
+  csv_set_space_func(owner->get(), [](unsigned char) { return 0; });
+  Collector collector;
+  bool headerSeen = false;
+  std::optional<Building> current;
+
+  // The race being read is whole once a row of another race comes, or the
+  // end; false when `take` wants no more.
+  auto finish = [&]() {
+    if (!current) return true;
+    Building done = std::move(*current);
+    current.reset();
+    if (done.refused) return true;
+    try {
+      CheckHorsesWhole(done.race);
+    } catch (const LocatedError& error) {
+      refuse(done.race.race.race, error);
+      return true;
+    }
+    return take(std::move(done.race));
+  };
+  auto takeRecords = [&]() {
+    for (const Record& r : collector.records) {
+      if (!headerSeen) {
+        CheckHeaderRow(r);
+        headerSeen = true;
+        continue;
+      }
+      const std::string name = r.fields.empty() ? std::string() : r.fields[kRace];
+      if (!current || current->race.race.race != name) {
+        if (!finish()) return false;
+        current.emplace();
+        current->race.race.race = name;
+        current->race.lines.first = r.line;
+      }
+      if (current->refused) continue;
+      try {
+        if (r.fields.size() != kColumnCount) {
+          throw LocatedError("line " + std::to_string(r.line),
+                             std::to_string(r.fields.size()) +
+                                 " fields, where the header row has " +
+                                 std::to_string(kColumnCount));
+        }
+        AddRow(*current, r);
+      } catch (const LocatedError& error) {
+        current->refused = true;
+        refuse(name, error);
+      }
+    }
+    collector.records.clear();
+    return true;
+  };
+
+  // At a fault, the race being read is whole when the broken record has
+  // begun with another race's name; otherwise the fault may be in its rows.
+  auto finishBeforeFault = [&]() {
+    const std::vector<std::string>& broken = collector.current.fields;
+    return broken.empty() || !current || broken.front() == current->race.race.race || finish();
+  };
+
+  // Fed up to each line end, so each record knows the line it began on.
+  std::size_t lineFed = 0;  // bytes of the current line before this piece
+  for (std::string_view piece = nextPiece(); !piece.empty(); piece = nextPiece()) {
+    const std::size_t done =
+        csv_parse(owner->get(), piece.data(), piece.size(), OnField, OnRecordEnd, &collector);
+    if (!takeRecords()) return;
+    if (done != piece.size()) {
+      if (!finishBeforeFault()) return;
+      throw LocatedError("line " + std::to_string(collector.line) + ", column " +
+                             std::to_string(lineFed + done + 1),
+                         std::string("malformed CSV: ") + csv_strerror(csv_error(owner->get())));
+    }
+    if (piece.back() == '\n') {
+      ++collector.line;
+      lineFed = 0;
+    } else {
+      lineFed += piece.size();
     }
   }
-  std::vector<Building> races;
-  std::map<std::string, std::size_t> raceAt;
-  for (std::size_t i = 1; i < records.size(); ++i) {
-    const Record& r = records[i];
-    if (r.fields.size() != kColumnCount) {
-      throw LocatedError("line " + std::to_string(r.line),
-                         std::to_string(r.fields.size()) + " fields, where the header row has " +
-                             std::to_string(kColumnCount));
-    }
-    const std::string name = r.fields[kRace];
-    auto [at, added] = raceAt.try_emplace(name, races.size());
-    if (added) {
-      races.emplace_back();
-      races.back().race.race.race = name;
-      races.back().race.firstLine = r.line;
-    }
-    AddRow(races[at->second], r);
+  const bool closed = csv_fini(owner->get(), OnField, OnRecordEnd, &collector) == 0;
+  if (!takeRecords()) return;
+  if (!closed) {
+    if (!finishBeforeFault()) return;
+    // The open quote is in the record after the last whole one.
+    throw LocatedError("line " + std::to_string(collector.lastRecordEnd + 1),
+                       "malformed CSV: a quoted field is not closed");
   }
-  std::vector<CsvRace> out;
-  out.reserve(races.size());
-  for (Building& b : races) out.push_back(std::move(b.race));
-  return out;
+  finish();
 }
 
-std::string CsvPlaceOf(const CsvRace& race, const FieldRef& ref) {
-  const int partLine = ref.part == "z" ? race.zLine : ref.part == "u" ? race.uLine : race.firstLine;
-  const int line = partLine != 0 ? partLine : race.firstLine;
+std::string CsvPlaceOf(const CsvLines& lines, const FieldRef& ref) {
+  const int partLine = ref.part == "z" ? lines.z : ref.part == "u" ? lines.u : lines.first;
+  const int line = partLine != 0 ? partLine : lines.first;
   if (ref.list == "header") {
     // The three name parts are the columns name1 to name3.
     constexpr std::array<std::pair<std::string_view, std::string_view>, kNameParts> kNameColumns = {
@@ -434,18 +494,18 @@ std::string CsvPlaceOf(const CsvRace& race, const FieldRef& ref) {
   }
   if (ref.list == "horses") {
     const bool place = ref.field == "place_min" || ref.field == "place_max";
-    const int at = LineAt(place ? race.placeLines : race.winLines, ref.index,
-                          LineAt(place ? race.winLines : race.placeLines, ref.index, line));
+    const int at = LineAt(place ? lines.place : lines.win, ref.index,
+                          LineAt(place ? lines.win : lines.place, ref.index, line));
     const std::string column = ref.field == "place_max" ? "odds_max"
                                : ref.field == "horse"   ? "first"
                                                         : "odds";
     return Place(at, column);
   }
   if (ref.list == "bracket_quinella" || ref.list == "quinella") {
-    const auto& lines = ref.list == "quinella" ? race.quinellaLines : race.bracketLines;
-    return Place(LineAt(lines, ref.index, line), ref.field.empty() ? "bet" : ref.field);
+    const auto& rows = ref.list == "quinella" ? lines.quinella : lines.bracket;
+    return Place(LineAt(rows, ref.index, line), ref.field.empty() ? "bet" : ref.field);
   }
-  return Place(race.firstLine, "race");
+  return Place(lines.first, "race");
 }
 
 }  // namespace odds_io

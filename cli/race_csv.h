@@ -5,10 +5,12 @@
 // quoting, CR LF record ends, a header row, UTF-8. A file with no odds at
 // all is one row whose bet and odds columns are empty.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
 #include "race/race_record.h"
 
@@ -23,27 +25,38 @@ std::string RaceCsvRows(const RaceRecord& race);
 // One field, quoted when it must be.
 std::string CsvField(std::string_view text);
 
-// A race read from CSV, with the line each part of it came from.
+// The lines a CSV race's parts and rows came from, for messages.
+struct CsvLines {
+  int first = 0;
+  int z = 0;
+  int u = 0;
+  std::vector<int> win;
+  std::vector<int> place;
+  std::vector<int> bracket;
+  std::vector<int> quinella;
+};
+
 struct CsvRace {
   RaceRecord race;
-  int firstLine = 0;
-  int zLine = 0;
-  int uLine = 0;
-  std::vector<int> winLines;
-  std::vector<int> placeLines;
-  std::vector<int> bracketLines;
-  std::vector<int> quinellaLines;
+  CsvLines lines;
 };
 
 // True when the text's first line is the header row.
 bool LooksLikeCsv(std::string_view text);
 
-// The races of a CSV text, in the order they first appear; LocatedError
-// ("line 4, column 12", "line 6, column odds") for CSV that is malformed or
-// does not follow the form.
-std::vector<CsvRace> ReadCsvRaces(std::string_view text);
+// Reads CSV races a race at a time: `nextPiece` gives the text on, a piece
+// at a time (each up to a line end or wherever the text is cut; empty at the
+// end). A race's rows are consecutive, as export writes them. `take` gets
+// each race once its last row is read (false: read no more); `refuse` gets
+// the name of a race with a row that does not follow the form, or a horse
+// without both its rows, and the place ("line 6, column odds"), and the rest
+// of its rows are passed over. LocatedError for a header row that is not
+// ours or CSV that is malformed: nothing after that place is read.
+void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
+                  const std::function<bool(CsvRace&&)>& take,
+                  const std::function<void(const std::string&, const LocatedError&)>& refuse);
 
 // The place in the CSV text of a value the writer refused.
-std::string CsvPlaceOf(const CsvRace& race, const FieldRef& ref);
+std::string CsvPlaceOf(const CsvLines& lines, const FieldRef& ref);
 
 }  // namespace odds_io

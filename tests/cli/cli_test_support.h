@@ -3,11 +3,15 @@
 // Shared by the tarvex-odds unit tests: races read from files made by the
 // odds file maker, through the viewer's readers.
 
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/diagnostics.h"
+#include "cli/race_input.h"
 #include "cli/race_source.h"
 #include "race/race_record.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +41,34 @@ inline ReadBack ReadFiles(const std::optional<std::string>& z,
 inline RaceRecord ReadRaceOf(const std::optional<std::string>& z,
                              const std::optional<std::string>& u) {
   return ReadFiles(z, u).race;
+}
+
+// What import reads from a text named "input": the races handed on, the
+// messages of the races refused, and the fault that stopped the reading.
+struct InputRead {
+  std::vector<odds_io::InputRace> races;
+  std::string messages;
+  std::string stop;  // "WHERE: WHAT", empty when the text was read to its end
+};
+
+// `most` races at most: the taker says stop after that many.
+inline InputRead ReadInput(std::string_view text,
+                           std::size_t most = std::numeric_limits<std::size_t>::max()) {
+  std::istringstream in{std::string(text)};
+  std::ostringstream err;
+  odds_io::Diagnostics diagnostics(err);
+  InputRead read;
+  try {
+    odds_io::ReadInputRaces(in, "input", diagnostics,
+                            [&read, most](const odds_io::InputRace& race) {
+                              read.races.push_back(race);
+                              return read.races.size() < most;
+                            });
+  } catch (const odds_io::LocatedError& error) {
+    read.stop = error.where() + ": " + error.what();
+  }
+  read.messages = err.str();
+  return read;
 }
 
 }  // namespace cli_test

@@ -216,8 +216,53 @@ class Refusals(Scratch):
         self.assert_refused(header + row + "win,1,,3.5,\r\n" + row + "win,2,,\"4.5,\r\n",
                             "line 3: malformed CSV: a quoted field is not closed",
                             name="input.csv")
-        self.assert_refused(header + row + "win,1,,3.5,\r\n" + row + "win,2,,44444.5,\r\n",
-                            "line 3, column odds (race O0999.QXT): 44444.5 is above 9999.9", name="input.csv")
+        self.assert_refused(header + row + "win,1,,3.5,\r\n" + row + "win,2,,44444.5,\r\n"
+                            + row + "place,1,,1.2,1.5\r\n" + row + "place,2,,1.2,1.5\r\n",
+                            "line 3, column odds (race O0999.QXT): 44444.5 is above 9999.9",
+                            name="input.csv")
+
+    def test_what_the_schema_does_not_allow_is_refused_by_name(self):
+        race = demo_race()
+        race["race"] = "O0999.QXT"
+        twice = json.dumps(race).replace('"race_number": 11,',
+                                         '"race_number": 3, "race_number": 4,', 1)
+        self.assertIn('"race_number": 4', twice)
+        self.assert_refused(twice, "z.header.race_number (race O0999.QXT): is given twice; "
+                            "nothing written for this race")
+        # A horse is its win row and its place row: none is made up.
+        rows = self.export("--format", "csv", os.path.join(DEMO, "data", "ZO0511.QXT"))
+        rows = rows.decode().replace("O0511.QXT", "O0999.QXT").splitlines(keepends=True)
+        place_of_3 = [i for i, r in enumerate(rows) if ",Z," in r and ",place,3,," in r]
+        self.assertEqual(len(place_of_3), 1)
+        del rows[place_of_3[0]]
+        win_of_3 = next(i for i, r in enumerate(rows) if ",win,3,," in r)
+        self.assert_refused("".join(rows), "line %d, column bet (race O0999.QXT): horse 3 has a "
+                            "win row and no place row; a horse needs both" % (win_of_3 + 1),
+                            name="input.csv")
+
+    def test_nesting_too_deep_stops_at_its_place(self):
+        deep = "[" * 200000 + "]" * 200000 + "\n"
+        result = run("import", "-o", self.out, "-", stdin=deep.encode())
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(),
+                         "tarvex-odds: (standard input): line 1, column 65: JSON nested more than "
+                         "64 deep; nothing written from this file\n")
+        self.assertEqual(sorted(os.listdir(self.out)), ["ZO0999.QXT"])
+        # Five levels, then 60 objects: the last is the 65th level, at column 10 + 59 * 5 + 1.
+        self.assert_refused('{"a": [[[[' + '{"b":' * 70, "line 1, column 306: JSON nested more")
+
+    def test_races_before_a_fault_are_written_and_said_so(self):
+        first, second = demo_race("O0501.QXT"), demo_race("O0502.QXT")
+        source = self.write("cut.jsonl", json.dumps(first) + "\n" + json.dumps(second) + "\n"
+                            + json.dumps(demo_race("O0503.QXT"))[:100] + "\n")
+        result = run("import", "-o", self.out, source)
+        self.assertEqual(result.returncode, 2)
+        message = result.stderr.decode()
+        self.assertIn(source + ": line 3, column 101: malformed JSON", message)
+        self.assertIn("; nothing after it is read; the 2 races before it are written", message)
+        self.assertEqual(sorted(os.listdir(self.out)),
+                         ["UO0501.QXT", "UO0502.QXT", "ZO0501.QXT", "ZO0502.QXT", "ZO0999.QXT"])
+        self.assertEqual(json.loads(self.export(self.out))[:2], [first, second])
 
     def test_an_existing_file_is_replaced_only_with_force(self):
         race = demo_race()
@@ -237,7 +282,8 @@ class Refusals(Scratch):
         source = self.write("two.json", json.dumps([good, bad]))
         result = run("import", "-o", self.out, source)
         self.assertEqual(result.returncode, 2)
-        self.assertIn("[1]: z.horses[1].win: must be a number", result.stderr.decode())
+        self.assertIn("[1]: z.horses[1].win (race O0502.QXT): must be a number",
+                      result.stderr.decode())
         self.assertEqual(sorted(os.listdir(self.out)), ["UO0501.QXT", "ZO0501.QXT", "ZO0999.QXT"])
 
     def test_files_that_cannot_be_read_or_written(self):
@@ -297,6 +343,19 @@ class Usage(Scratch):
         data = os.path.join(DEMO, "data")
         self.assertEqual(run("export", "--format", "CSV", data).stdout,
                          run("export", "--format", "csv", data).stdout)
+
+    def test_import_says_what_it_wrote(self):
+        source = self.write("race.json", run("export", os.path.join(DEMO, "data",
+                                                                 "ZO0511.QXT")).stdout)
+        out = os.path.join(self.root, "out")
+        os.mkdir(out)
+        for arguments, said in ((["-o", out], "imported 1 race (2 files) into %s\n" % out),
+                                (["--force", "-o", out],
+                                 "imported 1 race (2 files) into %s, replacing any file of the "
+                                 "same name\n" % out),
+                                (["-o", out], "imported 0 races (0 files) into %s\n" % out)):
+            result = run("import", *arguments, source)
+            self.assertEqual(result.stdout.decode(), said)
 
     def test_names_with_control_bytes_are_shown_escaped(self):
         name = self.write("notes\n\x1b[31m.txt", "hello")

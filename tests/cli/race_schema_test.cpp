@@ -234,15 +234,14 @@ TEST(RaceSchema, BothFormsGiveTheRaceBack) {
     EXPECT_EQ(RaceFromJson(Json::parse(RaceJsonLine(race))), race) << race.race;
   }
   // Races of one name merge in CSV; give each its own.
-  std::vector<CsvRace> back;
   std::string renamed = CsvHeaderRow();
   for (std::size_t i = 0; i < races.size(); ++i) {
     races[i].race = "R" + std::to_string(i);
     renamed += RaceCsvRows(races[i]);
   }
-  back = ReadCsvRaces(renamed);
-  ASSERT_EQ(back.size(), races.size());
-  for (std::size_t i = 0; i < races.size(); ++i) EXPECT_EQ(back[i].race, races[i]) << i;
+  const cli_test::InputRead back = cli_test::ReadInput(renamed);
+  ASSERT_EQ(back.races.size(), races.size()) << back.messages << back.stop;
+  for (std::size_t i = 0; i < races.size(); ++i) EXPECT_EQ(back.races[i].race, races[i]) << i;
 }
 
 // The writer lays out the files byte for byte as the odds file maker does,

@@ -13,6 +13,7 @@
 #include "cli/race_csv.h"
 #include "cli/race_input.h"
 #include "cli/race_json.h"
+#include "tests/cli/cli_test_support.h"
 
 namespace {
 
@@ -177,24 +178,35 @@ TEST(Refusals, ZeroOddsAreNoOddsAndWritten) {
   EXPECT_EQ(Outcome(race), "written");
 }
 
+// Input that cannot be read on stops the reading at its place; a race that
+// breaks the form is refused alone, named by its place and name.
+enum class Fault { kStops, kRefusesTheRace };
+
 struct SyntaxCase {
   const char* name;
-  const char* text;
+  std::string text;
   const char* where;
   const char* what;  // the start of the message
+  Fault fault = Fault::kStops;
 };
+
+void PrintTo(const SyntaxCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class BadInput : public testing::TestWithParam<SyntaxCase> {};
 
 TEST_P(BadInput, NamesTheLineAndColumn) {
   const SyntaxCase& c = GetParam();
-  try {
-    const std::vector<InputRace> races = SplitRaceInput(c.text);
-    for (const InputRace& race : races) TakeRace(race);
-    FAIL() << "taken";
-  } catch (const LocatedError& error) {
-    EXPECT_EQ(error.where(), c.where);
-    EXPECT_TRUE(std::string(error.what()).starts_with(c.what)) << error.what();
+  const cli_test::InputRead read = cli_test::ReadInput(c.text);
+  EXPECT_TRUE(read.races.empty());
+  const std::string expected = std::string(c.where) + ": " + c.what;
+  if (c.fault == Fault::kStops) {
+    EXPECT_TRUE(read.stop.starts_with(expected)) << read.stop;
+  } else {
+    EXPECT_EQ(read.stop, "");
+    EXPECT_TRUE(read.messages.starts_with("tarvex-odds: input: " + expected)) << read.messages;
+    EXPECT_TRUE(read.messages.ends_with("; nothing written for this race\n")) << read.messages;
   }
 }
 
@@ -203,6 +215,14 @@ TEST_P(BadInput, NamesTheLineAndColumn) {
   "name3,horse_count,bet,first,second,odds,odds_max\n"
 #define CSV_ROW_START "O1.QXT,Z,2024,11,24,東京,5,8,11,15,37,a,b,c,8,"
 
+constexpr Fault kRefuses = Fault::kRefusesTheRace;
+
+std::string Nested(std::string_view open, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += open;
+  return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
     testing::Values(
@@ -210,36 +230,60 @@ INSTANTIATE_TEST_SUITE_P(
                    "malformed JSON"},
         SyntaxCase{"json_array_bad_value", "[\n{\"race\": tru}\n]", "line 2, column 13",
                    "malformed JSON"},
+        SyntaxCase{"json_after_a_byte_order_mark", "\xEF\xBB\xBF[tru", "line 1, column 5",
+                   "malformed JSON"},
         SyntaxCase{"json_lines_bad_second_line", "{\"a\": 1}\n{\"a\": 1,}\n", "line 2, column 9",
                    "malformed JSON"},
+        SyntaxCase{"json_line_cut_though_the_next_would_close_it", "{\"a\": 1}\n{\"a\":\n1}\n",
+                   "line 2, column 6",
+                   "malformed JSON: syntax error while parsing value - unexpected end of input"},
+        SyntaxCase{"json_two_races_on_a_line", "{\"a\": 1} {\"a\": 2}\n", "line 1, column 10",
+                   "malformed JSON: more after the race on its line"},
+        SyntaxCase{"json_more_after_an_object_of_lines", "{\n\"a\": 1}\n{\"a\": 2}\n",
+                   "line 3, column 1", "malformed JSON: more after the race, which is on more"},
         SyntaxCase{"json_number_beyond_a_double", "{\"a\": 1}\n{\"a\": 9e999}\n",
-                   "line 2, column 1", "JSON that cannot be read: number overflow parsing '9e999'"},
+                   "line 2, column 7", "JSON that cannot be read: number overflow parsing '9e999'"},
+        SyntaxCase{"json_nested_too_deep", Nested("[", 200000) + Nested("]", 200000),
+                   "line 1, column 65", "JSON nested more than 64 deep"},
+        SyntaxCase{"json_line_nested_too_deep", "{\"a\": 1}\n" + Nested("{\"a\":", 100),
+                   "line 2, column 321", "JSON nested more than 64 deep"},
         SyntaxCase{"neither", "race;file\n", "line 1, column 1", "neither JSON"},
         SyntaxCase{"empty", "  \n", "line 1", "holds no races"},
         SyntaxCase{"csv_open_quote", CSV_HEADER CSV_ROW_START "win,1,,\"3.5,\n", "line 2",
                    "malformed CSV"},
         SyntaxCase{"csv_quote_inside_field", CSV_HEADER CSV_ROW_START "win,1,,3\"5,\n",
                    "line 2, column 57", "malformed CSV"},
-        SyntaxCase{"csv_too_few_fields", CSV_HEADER "O1.QXT,Z,2024\n", "line 2",
-                   "3 fields, where the header row has 20"},
+        SyntaxCase{"csv_too_few_fields", CSV_HEADER "O1.QXT,Z,2024\n", "line 2 (race O1.QXT)",
+                   "3 fields, where the header row has 20", kRefuses},
         SyntaxCase{"csv_not_a_number", CSV_HEADER CSV_ROW_START "win,1,,3.5x,\n",
-                   "line 2, column odds", "\"3.5x\" is not a number"},
+                   "line 2, column odds (race O1.QXT)", "\"3.5x\" is not a number", kRefuses},
         SyntaxCase{"csv_not_a_whole_number", CSV_HEADER CSV_ROW_START "win,1.5,,3.5,\n",
-                   "line 2, column first", "\"1.5\" is not a whole number"},
+                   "line 2, column first (race O1.QXT)", "\"1.5\" is not a whole number", kRefuses},
         SyntaxCase{"csv_unknown_bet", CSV_HEADER CSV_ROW_START "show,1,,3.5,\n",
-                   "line 2, column bet", "must be win, place, bracket_quinella or quinella"},
+                   "line 2, column bet (race O1.QXT)",
+                   "must be win, place, bracket_quinella or quinella", kRefuses},
         SyntaxCase{"csv_quinella_in_z", CSV_HEADER CSV_ROW_START "quinella,1,2,3.5,\n",
-                   "line 2, column bet", "quinella odds belong in a U file"},
+                   "line 2, column bet (race O1.QXT)", "quinella odds belong in a U file",
+                   kRefuses},
         SyntaxCase{"csv_win_with_second", CSV_HEADER CSV_ROW_START "win,1,2,3.5,\n",
-                   "line 2, column second", "must be empty for win"},
+                   "line 2, column second (race O1.QXT)", "must be empty for win", kRefuses},
+        SyntaxCase{"csv_win_twice",
+                   CSV_HEADER CSV_ROW_START "win,1,,3.5,\n" CSV_ROW_START "win,1,,4.5,\n",
+                   "line 3, column first (race O1.QXT)",
+                   "the win odds of horse 1 are given twice (first on line 2)", kRefuses},
         SyntaxCase{
-            "csv_win_twice", CSV_HEADER CSV_ROW_START "win,1,,3.5,\n" CSV_ROW_START "win,1,,4.5,\n",
-            "line 3, column first", "the win odds of horse 1 are given twice (first on line 2)"},
-        SyntaxCase{"csv_headers_differ",
-                   CSV_HEADER CSV_ROW_START
-                   "win,1,,3.5,\n"
-                   "O1.QXT,Z,2024,11,25,東京,5,8,11,15,37,a,b,c,8,win,2,,3.5,\n",
-                   "line 3, column file", "the header columns differ from line 2"}),
+            "csv_headers_differ",
+            CSV_HEADER CSV_ROW_START "win,1,,3.5,\n"
+                                     "O1.QXT,Z,2024,11,25,東京,5,8,11,15,37,a,b,c,8,win,2,,3.5,\n",
+            "line 3, column file (race O1.QXT)", "the header columns differ from line 2", kRefuses},
+        SyntaxCase{"csv_win_without_place",
+                   CSV_HEADER CSV_ROW_START "win,1,,3.5,\n" CSV_ROW_START
+                                            "place,1,,1.2,1.5\n" CSV_ROW_START "win,2,,4.5,\n",
+                   "line 4, column bet (race O1.QXT)",
+                   "horse 2 has a win row and no place row; a horse needs both", kRefuses},
+        SyntaxCase{"csv_place_without_win", CSV_HEADER CSV_ROW_START "place,3,,1.2,1.5\n",
+                   "line 2, column bet (race O1.QXT)",
+                   "horse 3 has a place row and no win row; a horse needs both", kRefuses}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Refusals, JsonThatIsNoRaceNamesTheMember) {
@@ -280,16 +324,18 @@ TEST(Refusals, JsonThatIsNoRaceNamesTheMember) {
 
 // A value the writer refuses in CSV is named by its line and column.
 TEST(Refusals, CsvRefusalsNameTheLineAndColumn) {
-  const std::string text = CSV_HEADER CSV_ROW_START
-      "win,1,,3.5,\n" CSV_ROW_START "win,2,,10000,\n" CSV_ROW_START "place,2,,1.5,1.2\n";
-  const std::vector<InputRace> races = SplitRaceInput(text);
-  ASSERT_EQ(races.size(), 1u);
-  RaceRecord race = TakeRace(races[0]);
-  auto placeOfRefusal = [&races](const RaceRecord& r) {
+  const std::string text =
+      CSV_HEADER CSV_ROW_START "win,1,,3.5,\n" CSV_ROW_START "win,2,,10000,\n" CSV_ROW_START
+                               "place,2,,1.5,1.2\n" CSV_ROW_START "place,1,,1.5,1.6\n";
+  const cli_test::InputRead read = cli_test::ReadInput(text);
+  ASSERT_EQ(read.races.size(), 1u) << read.messages << read.stop;
+  const InputRace& input = read.races[0];
+  RaceRecord race = input.race;
+  auto placeOfRefusal = [&input](const RaceRecord& r) {
     try {
       ZFileBytes(*r.z);
     } catch (const Refusal& refusal) {
-      return PlaceOf(races[0], refusal.ref()) + ": " + refusal.what();
+      return PlaceOf(input, refusal.ref()) + ": " + refusal.what();
     }
     return std::string("written");
   };

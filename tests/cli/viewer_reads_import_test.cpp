@@ -7,9 +7,9 @@
 #include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
 #include "cli/race_csv.h"
-#include "cli/race_input.h"
 #include "cli/race_source.h"
 #include "odds/odds.h"
+#include "tests/cli/cli_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -27,9 +27,9 @@ TEST(ViewerReadsImport, AChangedOddsValueFromCsvIsLoaded) {
   const std::string from = ",win,3,,53.7,";
   ASSERT_NE(csv.find(from), std::string::npos);
   csv.replace(csv.find(from), from.size(), ",win,3,,42.4,");
-  const std::vector<InputRace> input = SplitRaceInput(csv);
-  ASSERT_EQ(input.size(), 1u);
-  const RaceRecord changed = TakeRace(input[0]);
+  const cli_test::InputRead input = cli_test::ReadInput(csv);
+  ASSERT_EQ(input.races.size(), 1u) << input.messages << input.stop;
+  const RaceRecord changed = input.races[0].race;
 
   TempDir dir;
   dir.Write("ZO0511.QXT", ZFileBytes(*changed.z));

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
@@ -19,41 +18,48 @@ namespace {
 
 constexpr std::string_view kRace = "O1.QXT";
 
+// Each race handed on is checked before the next is read, as import writes it.
+bool CheckRace(const odds_io::InputRace& input) {
+  using namespace odds_io;
+  RaceRecord accepted = input.race;
+  std::string z;
+  std::string u;
+  try {
+    CheckRaceName(accepted.race);
+    if (accepted.z) z = ZFileBytes(*accepted.z);
+    if (accepted.u) u = UFileBytes(*accepted.u);
+  } catch (const Refusal& refusal) {
+    // Every refusal has a place in the input to name.
+    PlaceOf(input, refusal.ref());
+    return true;
+  }
+  // Under a fixed name: the name's own rules are checked above.
+  if (accepted.z) fuzz::WriteFile("ZO1.QXT", z);
+  if (accepted.u) fuzz::WriteFile("UO1.QXT", u);
+  std::ostringstream messages;
+  Diagnostics diagnostics(messages);
+  RaceRecord back;
+  FUZZ_CHECK(ReadRace(
+      {fuzz::WorkDir(), std::string(kRace), accepted.z.has_value(), accepted.u.has_value()}, back,
+      diagnostics));
+  accepted.race = std::string(kRace);
+  FUZZ_CHECK(back == accepted);
+  FUZZ_CHECK(messages.str().empty());
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace odds_io;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<InputRace> races;
+  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream refused;
+  Diagnostics diagnostics(refused);
   try {
-    races = SplitRaceInput(text);
-  } catch (const LocatedError&) {
-    return 0;
-  }
-  for (const InputRace& input : races) {
-    RaceRecord accepted;
-    std::string z;
-    std::string u;
-    try {
-      accepted = TakeRace(input);
-      CheckRaceName(accepted.race);
-      if (accepted.z) z = ZFileBytes(*accepted.z);
-      if (accepted.u) u = UFileBytes(*accepted.u);
-    } catch (const Refusal&) {
-      continue;
-    }
-    // Under a fixed name: the name's own rules are checked above.
-    if (accepted.z) fuzz::WriteFile("ZO1.QXT", z);
-    if (accepted.u) fuzz::WriteFile("UO1.QXT", u);
-    std::ostringstream messages;
-    Diagnostics diagnostics(messages);
-    RaceRecord back;
-    FUZZ_CHECK(ReadRace(
-        {fuzz::WorkDir(), std::string(kRace), accepted.z.has_value(), accepted.u.has_value()}, back,
-        diagnostics));
-    accepted.race = std::string(kRace);
-    FUZZ_CHECK(back == accepted);
-    FUZZ_CHECK(messages.str().empty());
+    ReadInputRaces(in, "input", diagnostics, CheckRace);
+  } catch (const LocatedError& error) {
+    // The reading stops with a place to name.
+    FUZZ_CHECK(!error.where().empty());
   }
   return 0;
 }

@@ -31,7 +31,9 @@ max_len() {
     key_decoder) echo 512 ;;
     presenter) echo 4500 ;;   # 3 + 2000 cells of 2 bytes + changes
     catalog) echo 4096 ;;
-    odds_import) echo 8192 ;;  # a small race as JSON, or as CSV rows
+    # A small race as JSON or as CSV rows, and nesting as deep as the 200,000
+    # levels that once overflowed the stack.
+    odds_import) echo 400000 ;;
     *) echo "unknown harness $1" >&2; exit 2 ;;
   esac
 }

@@ -1,0 +1,160 @@
+// The peak resident size of tarvex-odds importing 10,000 and 1,000,000 races
+// from standard input, as JSON lines, a JSON array and CSV: import reads and
+// writes a race at a time, so the peak must not grow with the races.
+//
+// The races are small (three horses, as in the fuzzer's seeds: about 800
+// bytes of JSON), so the input is several hundred MB at the larger size. It
+// goes through a pipe, made as it is written; nothing is stored. The output
+// goes to /dev/shm where there is one. Race names cycle through 10,000 with
+// --force, so the output stays 20,000 files: a million distinct races would
+// be two million files, about 10 GB of tmpfs (each small file takes a page
+// and an inode).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "cli/race_csv.h"
+#include "cli/race_json.h"
+#include "race/race_record.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDistinctNames = 10000;
+constexpr std::string_view kShm = "/dev/shm";
+
+enum Format : int { kJsonLines, kJsonArray, kCsv };
+constexpr std::array<std::string_view, 3> kFormatNames = {"jsonl", "json", "csv"};
+
+RaceRecord SmallRace(int number) {
+  std::array<char, 16> name{};
+  std::snprintf(name.data(), name.size(), "O%05d.QXT", number % kDistinctNames);
+  RaceRecord race;
+  race.race = name.data();
+  const RaceHeader h{2025, 1, 5, "中山", 1, 3, 1, 9, 50, {"3歳未勝利", "ダ1200m", "天候：曇"}, 3};
+  race.z = ZPart{h,
+                 {{1, 3.4, 1.2, 1.5}, {2, 0.0, 0.0, 0.0}, {3, 12.8, 2.2, 4.1}},
+                 {{1, 2, 12.3}, {2, 3, 45.1}}};
+  race.u = UPart{h, {{1, 2, 8.5}, {1, 3, 20.1}, {2, 3, 0.0}}};
+  return race;
+}
+
+// Writes all of `text` to the pipe; false when the reader has gone.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The races of one format, a race at a time, into the pipe.
+bool WriteRaces(int fd, Format format, int races) {
+  if (format == kCsv && !WriteAll(fd, odds_io::CsvHeaderRow())) return false;
+  if (format == kJsonArray && !WriteAll(fd, "[\n")) return false;
+  for (int i = 0; i < races; ++i) {
+    const RaceRecord race = SmallRace(i);
+    std::string text;
+    if (format == kCsv) {
+      text = odds_io::RaceCsvRows(race);
+    } else {
+      text = odds_io::RaceJsonLine(race);
+      text += format == kJsonArray && i + 1 < races ? ",\n" : "\n";
+    }
+    if (!WriteAll(fd, text)) return false;
+  }
+  return format != kJsonArray || WriteAll(fd, "]\n");
+}
+
+std::string OutputDirectory() {
+  std::error_code error;
+  const fs::path base = fs::is_directory(kShm, error) && access(kShm.data(), W_OK) == 0
+                            ? fs::path(kShm)
+                            : fs::temp_directory_path();
+  std::string path = (base / "tarvex-import-bench-XXXXXX").string();
+  if (mkdtemp(path.data()) == nullptr) return {};
+  return path;
+}
+
+// The whole program, as a user runs it: `tarvex-odds import --force -o DIR -`
+// with the races on standard input. The counter is its peak resident size in
+// kB (getrusage's ru_maxrss of the finished child).
+void BM_ImportPeakResidentSize(benchmark::State& state) {
+  const auto format = static_cast<Format>(state.range(0));
+  const int races = static_cast<int>(state.range(1));
+  state.SetLabel(std::string(kFormatNames[static_cast<std::size_t>(format)]));
+  std::signal(SIGPIPE, SIG_IGN);  // a failed child shows as a failed write
+  long peak = 0;
+  for (auto _ : state) {
+    const std::string directory = OutputDirectory();
+    if (directory.empty()) {
+      state.SkipWithError("no directory for the output");
+      return;
+    }
+    std::array<int, 2> pipeEnds{};
+    if (pipe(pipeEnds.data()) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    std::string program = TARVEX_ODDS_PROGRAM;
+    std::string command = "import";
+    std::string force = "--force";
+    std::string output = "-o" + directory;
+    std::string input = "-";
+    char* argv[] = {program.data(), command.data(), force.data(),
+                    output.data(),  input.data(),   nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[0]);
+    const bool wrote = spawned == 0 && WriteRaces(pipeEnds[1], format, races);
+    close(pipeEnds[1]);
+    int status = 0;
+    rusage usage{};
+    const bool finished = spawned == 0 && wait4(child, &status, 0, &usage) == child &&
+                          WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::error_code ignored;
+    fs::remove_all(directory, ignored);
+    if (!wrote || !finished) {
+      state.SkipWithError("tarvex-odds import failed");
+      return;
+    }
+    peak = usage.ru_maxrss;
+  }
+  state.counters["peak_rss_kB"] = static_cast<double>(peak);
+  state.counters["races_per_s"] =
+      benchmark::Counter(static_cast<double>(races), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportPeakResidentSize)
+    ->ArgNames({"format", "races"})
+    ->ArgsProduct({{kJsonLines, kJsonArray, kCsv}, {10000, 1000000}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
