@@ -67,6 +67,17 @@ class FileReplacement {
 
  private:
   void Fail(std::string why);
+  // The platform's steps. Whether the target may be replaced (else Fail);
+  // the separators of its paths; a new file at `temp`, opened exclusively
+  // (a descriptor, or -1 with errno); the old file's mode and owner given to
+  // the new one where the platform has them; the temporary file removed;
+  // and put in the target's place (false with `why`).
+  bool CheckTarget();
+  static std::string_view PathSeparators();
+  static int OpenTemporary(const std::string& temp);
+  void KeepAttributes(int descriptor);
+  void RemoveTemporary();
+  bool PutInPlace(std::string& why);
 
   std::string target_;
   std::string temp_;  // empty once renamed or removed

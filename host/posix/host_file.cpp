@@ -4,12 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <charconv>
-#include <cstdint>
 #include <cstring>
-#include <random>
 #include <string>
 
 #include "host/dos_path.h"
@@ -89,25 +85,12 @@ namespace {
 // A new file may be read by anyone the umask allows, as the shell's `>` makes it.
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
-// Hidden, so that no directory search of ours lists it.
-constexpr std::string_view kTempPrefix = ".tarvex-new-";
-constexpr int kTempNameTries = 100;
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string TempNameIn(const std::string& directory) {
-  static std::mt19937_64 random{std::random_device{}()};
-  constexpr int kHexadecimal = 16;
-  constexpr std::size_t kDigits = 2 * sizeof(std::uint64_t);
-  std::array<char, kDigits> suffix{};
-  const auto written =
-      std::to_chars(suffix.data(), suffix.data() + suffix.size(), random(), kHexadecimal);
-  return directory + "/" + std::string(kTempPrefix) + std::string(suffix.data(), written.ptr);
 }
 
 // The rename itself is on the disk only once the directory is.
@@ -120,75 +103,43 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::string hostPath) : target_(std::move(hostPath)) {
+bool FileReplacement::CheckTarget() {
   struct stat old {};
-  const bool exists = lstat(target_.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+  if (lstat(target_.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
     Fail("is not an ordinary file");
-    return;
-  }
-  const std::string directory = DirectoryOf(target_);
-  int descriptor = -1;
-  for (int attempt = 0; attempt < kTempNameTries && descriptor < 0; ++attempt) {
-    std::string temp = TempNameIn(directory);
-    descriptor =
-        open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (descriptor >= 0) temp_ = std::move(temp);
-    if (descriptor < 0 && errno != EEXIST) break;
-  }
-  if (descriptor < 0) {
-    Fail(std::string("no temporary file can be made beside it: ") + std::strerror(errno));
-    return;
-  }
-  file_ = HostFile(descriptor);
-  if (exists && S_ISREG(old.st_mode)) {
-    // The owner first, as a change of owner clears the set-id bits. Only the
-    // superuser may give a file away; anyone else keeps at least the group.
-    if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
-      (void)!fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
-    }
-    fchmod(descriptor, old.st_mode & kPermissionBits);
-  }
-}
-
-FileReplacement::~FileReplacement() {
-  file_ = HostFile();
-  if (!temp_.empty()) unlink(temp_.c_str());
-}
-
-void FileReplacement::Fail(std::string why) {
-  if (error_.empty()) error_ = std::move(why);
-  file_ = HostFile();
-  if (!temp_.empty()) unlink(temp_.c_str());
-  temp_.clear();
-}
-
-bool FileReplacement::Write(std::string_view bytes) {
-  if (!file_.IsOpen()) return false;
-  if (file_.WriteAll(bytes)) return true;
-  Fail(std::string("cannot be written: ") + std::strerror(errno));
-  return false;
-}
-
-bool FileReplacement::Commit() {
-  if (!file_.IsOpen()) return false;
-  if (!file_.Sync()) {
-    Fail(std::string("cannot be written: ") + std::strerror(errno));
     return false;
   }
-  file_ = HostFile();
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    Fail(std::string("cannot be put in place: ") + std::strerror(errno));
-    return false;
-  }
-  temp_.clear();
-  SyncDirectory(DirectoryOf(target_));
   return true;
 }
 
-bool ReplaceDosFile(std::string_view dosPath, std::string_view bytes) {
-  const auto path = ResolveDosPathForCreate(dosPath);
-  if (!path) return false;
-  FileReplacement file(*path);
-  return file.Write(bytes) && file.Commit();
+std::string_view FileReplacement::PathSeparators() {
+  return "/";
+}
+
+int FileReplacement::OpenTemporary(const std::string& temp) {
+  return open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+}
+
+void FileReplacement::KeepAttributes(int descriptor) {
+  struct stat old {};
+  if (lstat(target_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+  // The owner first, as a change of owner clears the set-id bits. Only the
+  // superuser may give a file away; anyone else keeps at least the group.
+  if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+    (void)!fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+  }
+  fchmod(descriptor, old.st_mode & kPermissionBits);
+}
+
+void FileReplacement::RemoveTemporary() {
+  unlink(temp_.c_str());
+}
+
+bool FileReplacement::PutInPlace(std::string& why) {
+  if (rename(temp_.c_str(), target_.c_str()) != 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  SyncDirectory(DirectoryOf(target_));
+  return true;
 }
