@@ -79,7 +79,7 @@ FileWatch::~FileWatch() = default;
 namespace {
 
 std::unique_ptr<FileWatch::State> Started(std::string_view dosDirectory, WatchedName watched,
-                                          FileWatch::Method method) {
+                                          FileWatch::Method method, bool mustBeThere) {
   auto state = std::make_unique<FileWatch::State>();
   state->directory = dosDirectory.empty() ? "." : std::string(dosDirectory);
   state->watched = std::move(watched);
@@ -87,8 +87,7 @@ std::unique_ptr<FileWatch::State> Started(std::string_view dosDirectory, Watched
   if (state->news) state->armed = state->news->Arm(state->directory);
   if (!state->armed) {
     state->StartPolling();
-    // A watch starts only on a directory that is there.
-    if (!state->seen) return nullptr;
+    if (!state->seen && mustBeThere) return nullptr;
   }
   return state;
 }
@@ -101,7 +100,7 @@ std::unique_ptr<FileWatch> FileWatch::Open(std::string_view dosDirectory,
     return std::any_of(names.begin(), names.end(),
                        [name](const std::string& n) { return EqualIgnoringAsciiCase(n, name); });
   };
-  std::unique_ptr<State> state = Started(dosDirectory, std::move(watched), method);
+  std::unique_ptr<State> state = Started(dosDirectory, std::move(watched), method, true);
   if (!state) return nullptr;
   return std::unique_ptr<FileWatch>(new FileWatch(std::move(state)));
 }
@@ -111,9 +110,8 @@ std::unique_ptr<FileWatch> FileWatch::OpenMatching(std::string_view dosDirectory
   auto watched = [pattern = std::string(pattern)](std::string_view name) {
     return MatchesDosPattern(name, pattern);
   };
-  std::unique_ptr<State> state = Started(dosDirectory, std::move(watched), method);
-  if (!state) return nullptr;
-  return std::unique_ptr<FileWatch>(new FileWatch(std::move(state)));
+  return std::unique_ptr<FileWatch>(
+      new FileWatch(Started(dosDirectory, std::move(watched), method, false)));
 }
 
 int FileWatch::descriptor() const {

@@ -38,7 +38,8 @@ class FileWatch {
                                          std::vector<std::string> names,
                                          Method method = Method::Best);
   // Watches every file of the directory whose name matches the DOS wildcard
-  // `pattern` (as MatchesDosPattern takes it).
+  // `pattern` (as MatchesDosPattern takes it). Never none: a directory not
+  // there yet is looked for as one that went away is.
   static std::unique_ptr<FileWatch> OpenMatching(std::string_view dosDirectory,
                                                  std::string_view pattern,
                                                  Method method = Method::Best);

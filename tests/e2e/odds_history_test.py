@@ -258,6 +258,35 @@ class Watch(Workspace):
     def test_polling(self):
         self.watch_one_change("--poll")
 
+    def test_the_directory_gone_and_back_is_recorded_again(self):
+        away = os.path.join(self.tmp.name, "away")
+        ways = [
+            ("removed and made again", lambda: shutil.rmtree(self.data),
+             lambda: os.mkdir(self.data)),
+            ("renamed away and back", lambda: os.rename(self.data, away),
+             lambda: os.rename(away, self.data)),
+        ]
+        for extra in ([], ["--poll"]):
+            for n, (way, go, back) in enumerate(ways):
+                with self.subTest(way=way, extra=extra):
+                    self.db = os.path.join(self.tmp.name, "%d%s.sqlite" % (n, "".join(extra)))
+                    if not os.path.isdir(self.data):
+                        shutil.copytree(os.path.join(DEMO, "data"), self.data)
+                    recorder = self.start("record", "--db", self.db, "--watch", *extra,
+                                          self.data)
+                    poll(lambda: recorded(self.db) == DEMO_FILES, "the first pass")
+                    go()
+                    # Long enough for the recorder to hear of it, by news or by looking.
+                    time.sleep(3)
+                    back()
+                    make_readings_at(self.data, "9:31")
+                    poll(lambda: recorded(self.db) == 2 * DEMO_FILES, "the pass after it is back")
+                    make_readings_at(self.data, "9:32")
+                    poll(lambda: recorded(self.db) == 3 * DEMO_FILES, "and the one after")
+                    recorder.send_signal(signal.SIGINT)
+                    self.assertEqual(recorder.wait(TIME_LIMIT), 0)
+                    self.assertEqual(recorder.stderr.read(), "")
+
     def test_a_reader_always_sees_whole_passes(self):
         recorder = self.start("record", "--db", self.db, "--watch", "--settle-ms", "20", self.data)
         poll(lambda: recorded(self.db) == DEMO_FILES, "the first pass")
