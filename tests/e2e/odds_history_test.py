@@ -321,6 +321,44 @@ class Watch(Workspace):
         self.assertEqual(recorder.wait(TIME_LIMIT), 0)
 
 
+class TwoRecorders(Workspace):
+    """Two `record` processes on one database at once."""
+
+    def record_twice_at_once(self):
+        recorders = [self.start("record", "--db", self.db, self.data) for _ in range(2)]
+        outputs = [r.communicate(timeout=TIME_LIMIT) for r in recorders]
+        for recorder, (_, stderr) in zip(recorders, outputs):
+            self.assertEqual(recorder.returncode, 0, stderr)
+        return [out for out, _ in outputs]
+
+    def test_each_reading_is_stored_once(self):
+        # The first time on a database that does not exist yet: both make it.
+        for at, total in ((None, DEMO_FILES), ("9:31", 2 * DEMO_FILES)):
+            if at:
+                make_readings_at(self.data, at)
+            self.record_twice_at_once()
+            self.assertEqual(count(self.db), total)
+            with sqlite3.connect(self.db) as connection:
+                twice = connection.execute(
+                    "SELECT count(*) FROM (SELECT race_id, file, sha256 FROM snapshot "
+                    "GROUP BY race_id, file, sha256 HAVING count(*) > 1)").fetchone()[0]
+            connection.close()
+            self.assertEqual(twice, 0)
+
+    def test_a_database_locked_too_long_is_said_plainly(self):
+        self.record()
+        make_readings_at(self.data, "9:31")
+        holder = sqlite3.connect(self.db, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN IMMEDIATE")
+        result = run("record", "--db", self.db, self.data, check=False)
+        holder.execute("ROLLBACK")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(self.db + ": another program kept the database locked for over 30 seconds",
+                      result.stderr)
+        self.assertEqual(count(self.db), DEMO_FILES)
+
+
 class Replay(Workspace):
     def test_the_whole_day_recorded_ends_in_the_demo_data(self):
         replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
