@@ -21,6 +21,8 @@ struct WatchOptions {
   bool forcePolling = false;
   // Told every pass's result.
   std::function<void(const PassResult&)> onPass;
+  // Told when a data directory is found gone (false) and when it is back.
+  std::function<void(const std::string& dataDir, bool there)> onDirectory;
 };
 
 void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDirs,

@@ -122,6 +122,10 @@ bool FileWatch::polling() const {
   return !state_->armed;
 }
 
+bool FileWatch::directoryThere() const {
+  return state_->armed || state_->seen.has_value();
+}
+
 int FileWatch::msUntilDue() const {
   const Clock::time_point now = Clock::now();
   std::optional<Clock::time_point> due = state_->settleAt;

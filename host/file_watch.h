@@ -53,6 +53,8 @@ class FileWatch {
   // Looking at the files rather than told by the system: always where the
   // system gives no news, and while the directory is away.
   bool polling() const;
+  // Whether the directory was there when the watch last looked or heard.
+  bool directoryThere() const;
   // Milliseconds until Update() is due (0: now), -1 when only the descriptor
   // can bring news.
   int msUntilDue() const;

@@ -15,10 +15,16 @@ constexpr std::string_view kOddsFilePattern = "?O*.QXT";
 
 using Clock = std::chrono::steady_clock;
 
+struct Watched {
+  std::string dataDir;
+  std::unique_ptr<FileWatch> watch;
+  bool there = true;
+};
+
 // Waits until a change in some directory has settled, the stop signal came,
-// or `retryAt` (when given) has passed.
-void WaitForChange(std::vector<std::unique_ptr<FileWatch>>& watches, const StopSignal& stop,
-                   std::optional<Clock::time_point> retryAt) {
+// or `retryAt` (when given) has passed; tells of directories gone and back.
+void WaitForChange(std::vector<Watched>& watches, const WatchOptions& options,
+                   const StopSignal& stop, std::optional<Clock::time_point> retryAt) {
   constexpr int kNoTimeout = -1;
   for (;;) {
     int timeout = kNoTimeout;
@@ -30,15 +36,21 @@ void WaitForChange(std::vector<std::unique_ptr<FileWatch>>& watches, const StopS
       sooner(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
     }
     std::vector<pollfd> waits = {pollfd{stop.fd(), POLLIN, 0}};
-    for (const std::unique_ptr<FileWatch>& watch : watches) {
-      sooner(watch->msUntilDue());
-      if (watch->descriptor() >= 0) waits.push_back(pollfd{watch->descriptor(), POLLIN, 0});
+    for (const Watched& w : watches) {
+      sooner(w.watch->msUntilDue());
+      if (w.watch->descriptor() >= 0) waits.push_back(pollfd{w.watch->descriptor(), POLLIN, 0});
     }
     poll(waits.data(), waits.size(), timeout);
     if (stop.Requested()) return;
     bool changed = false;
     // Every watch takes in its news, so none is left readable.
-    for (const std::unique_ptr<FileWatch>& watch : watches) changed = watch->Update() || changed;
+    for (Watched& w : watches) {
+      changed = w.watch->Update() || changed;
+      if (w.watch->directoryThere() != w.there) {
+        w.there = !w.there;
+        if (options.onDirectory) options.onDirectory(w.dataDir, w.there);
+      }
+    }
     if (changed || (retryAt && Clock::now() >= *retryAt)) return;
   }
 }
@@ -50,9 +62,11 @@ void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDir
   const FileWatch::Method method =
       options.forcePolling ? FileWatch::Method::Polling : FileWatch::Method::Best;
   // Opened before the first pass, so that no change after its look is missed.
-  std::vector<std::unique_ptr<FileWatch>> watches;
+  std::vector<Watched> watches;
   for (const std::string& dir : dataDirs) {
-    watches.push_back(FileWatch::OpenMatching(dir, kOddsFilePattern, method));
+    std::unique_ptr<FileWatch> watch = FileWatch::OpenMatching(dir, kOddsFilePattern, method);
+    const bool there = watch->directoryThere();
+    watches.push_back({dir, std::move(watch), there});
   }
 
   while (!stop.Requested()) {
@@ -64,6 +78,6 @@ void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDir
     // pass each interval, never a busy loop).
     std::optional<Clock::time_point> retryAt;
     if (result.unsettled > 0) retryAt = Clock::now() + options.pollInterval;
-    WaitForChange(watches, stop, retryAt);
+    WaitForChange(watches, options, stop, retryAt);
   }
 }

@@ -285,7 +285,11 @@ class Watch(Workspace):
                     poll(lambda: recorded(self.db) == 3 * DEMO_FILES, "and the one after")
                     recorder.send_signal(signal.SIGINT)
                     self.assertEqual(recorder.wait(TIME_LIMIT), 0)
-                    self.assertEqual(recorder.stderr.read(), "")
+                    # Said when it went and when it came back, nothing else.
+                    self.assertEqual(recorder.stderr.read(), (
+                        "tarvex-odds: %s: the directory is gone; it is recorded again once it "
+                        "is back\ntarvex-odds: %s: back; recording it again\n")
+                        % (self.data, self.data))
 
     def test_a_reader_always_sees_whole_passes(self):
         recorder = self.start("record", "--db", self.db, "--watch", "--settle-ms", "20", self.data)

@@ -152,11 +152,13 @@ TEST_P(DirectoryComesBack, AndIsWatchedAgain) {
       if (!quickly) {
         EXPECT_TRUE(Settles(*watch)) << what << ": its going is told";
         EXPECT_TRUE(watch->polling()) << what;
+        EXPECT_FALSE(watch->directoryThere()) << what;
       }
       way.back(data, away);
       dir.Write("data/ZO0511.QXT", "back");
       EXPECT_TRUE(Settles(*watch)) << what << ": the one back is looked at";
       EXPECT_EQ(watch->polling(), !news) << what;
+      EXPECT_TRUE(watch->directoryThere()) << what;
 
       dir.Write("data/ZO0511.QXT", "changed again");
       EXPECT_TRUE(Settles(*watch)) << what << ": and watched";
