@@ -148,20 +148,22 @@ std::int64_t HistoryStore::CheckedVersion() {
 
 void HistoryStore::CreateOrCheckSchema(bool create) {
   // The version is read before anything is changed, so that a newer
-  // database is left exactly as it was.
-  const std::int64_t found = SingleInteger("PRAGMA user_version");
+  // database or one of another kind is left exactly as it was; the version
+  // and the tables in one reading, as another recorder may be making them.
+  std::int64_t found = 0;
+  {
+    SqliteTransaction reading(db_, SqliteTransaction::Kind::Read);
+    found = CheckedVersion();
+    reading.Commit();
+  }
   if (found == kSchemaVersion) {
     db_.ExecWaiting("PRAGMA journal_mode = WAL");
     return;
   }
-  if (found > kSchemaVersion || !create) {
-    CheckedVersion();
-    throw HistoryError(path_ + " holds no history yet");
-  }
+  if (!create) throw HistoryError(path_ + " holds no history yet");
   db_.ExecWaiting("PRAGMA journal_mode = WAL");
-  // Another recorder starting on the same new database may be making the
-  // schema: with the write lock held, what it made is looked at again, all
-  // in one reading of the database.
+  // With the write lock held, looked at again before the schema is made:
+  // another recorder starting on the same new database may have made it.
   SqliteTransaction transaction(db_);
   if (CheckedVersion() == kSchemaVersion) return;
   db_.Exec(kSchema);

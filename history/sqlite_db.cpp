@@ -150,8 +150,8 @@ std::int64_t SqliteDb::LastInsertId() const {
   return sqlite3_last_insert_rowid(db_.get());
 }
 
-SqliteTransaction::SqliteTransaction(SqliteDb& db) : db_(db) {
-  db_.Exec("BEGIN IMMEDIATE");
+SqliteTransaction::SqliteTransaction(SqliteDb& db, Kind kind) : db_(db) {
+  db_.Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 SqliteTransaction::~SqliteTransaction() {

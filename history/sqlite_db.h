@@ -93,12 +93,14 @@ class SqliteDb {
   std::chrono::milliseconds busyTimeout_;
 };
 
-// A write transaction that rolls back unless committed. It takes the write
-// lock as it begins (BEGIN IMMEDIATE), so that what it reads stays true
-// until it commits: two writers never both act on one reading.
+// A transaction that rolls back unless committed. A write transaction takes
+// the write lock as it begins (BEGIN IMMEDIATE), so that what it reads stays
+// true until it commits: two writers never both act on one reading. A read
+// transaction sees one state of the database through all its statements.
 class SqliteTransaction {
  public:
-  explicit SqliteTransaction(SqliteDb& db);
+  enum class Kind { Write, Read };
+  explicit SqliteTransaction(SqliteDb& db, Kind kind = Kind::Write);
   ~SqliteTransaction();
   SqliteTransaction(const SqliteTransaction&) = delete;
   SqliteTransaction& operator=(const SqliteTransaction&) = delete;

@@ -50,7 +50,11 @@ TEST(HistoryStore, RefusesADatabaseOfAnotherKind) {
   TempDir dir;
   const std::string path = dir.str() + "/other.sqlite";
   MakeDatabase(path, "CREATE TABLE notes (text);");
+  const std::string before = dir.Read("other.sqlite");
   EXPECT_NE(Refusal(path, true).find("is not a history database"), std::string::npos);
+  // Left as it was: not even turned to write-ahead logging.
+  EXPECT_EQ(dir.Read("other.sqlite"), before);
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
 }
 
 TEST(HistoryStore, AMissingDatabaseIsMadeOnlyWhenAskedTo) {
