@@ -180,6 +180,58 @@ INSTANTIATE_TEST_SUITE_P(Methods, DirectoryComesBack,
                                                                                     : "Polling");
                          });
 
+// A watch on the names a pattern matches: a race that appears is news, as is
+// one changed or gone, whatever the case of its name; files of other names
+// (a database, a temporary file beside a race) are not. It starts on a
+// directory that is not there yet and tells when it comes.
+class MatchingWatch : public testing::TestWithParam<FileWatch::Method> {};
+
+TEST_P(MatchingWatch, TellsOfTheFilesItMatches) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  auto watch = FileWatch::OpenMatching(data.string(), "?O*.QXT", GetParam());
+  ASSERT_NE(watch, nullptr);
+  EXPECT_FALSE(watch->directoryThere());
+  std::filesystem::create_directory(data);
+  dir.Write("data/ZO0501.QXT", "first race");
+  EXPECT_TRUE(Settles(*watch)) << "the directory came";
+  EXPECT_TRUE(watch->directoryThere());
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool news;
+  } steps[] = {
+      {"a new race", [&] { dir.Write("data/uo0502.qxt", "second race"); }, true},
+      {"a race written again", [&] { dir.Write("data/ZO0501.QXT", "first, later"); }, true},
+      {"a race removed", [&] { std::filesystem::remove(data / "uo0502.qxt"); }, true},
+      {"files of other names beside them",
+       [&] {
+         dir.Write("data/history.sqlite", "rows");
+         dir.Write("data/ZO0501.QXT.tmp", "half");
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    if (step.news) {
+      EXPECT_TRUE(Settles(*watch)) << step.name;
+    } else if (!watch->polling()) {
+      TakeInNews(*watch);
+      EXPECT_EQ(watch->msUntilDue(), -1) << step.name;
+    } else {
+      EXPECT_FALSE(Settles(*watch, FileWatch::kPollInterval * 2)) << step.name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MatchingWatch,
+                         testing::Values(FileWatch::Method::Best, FileWatch::Method::Polling),
+                         [](const testing::TestParamInfo<FileWatch::Method>& info) {
+                           return std::string(info.param == FileWatch::Method::Best ? "Best"
+                                                                                    : "Polling");
+                         });
+
 TEST(FileWatch, NoWatchWithoutTheDirectory) {
   TempDir dir;
   EXPECT_EQ(FileWatch::Open((dir.path() / "missing").string(), {"ZO0511.QXT"}), nullptr);
