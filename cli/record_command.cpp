@@ -77,6 +77,12 @@ void Run(const RecordArguments& arguments) {
       options.onPass = [](const PassResult& result) {
         if (result.recorded > 0 || !result.problems.empty()) Report(result);
       };
+      options.onDirectory = [](const std::string& dir, bool there) {
+        std::cerr << "tarvex-odds: " << dir
+                  << (there ? ": back; recording it again"
+                            : ": the directory is gone; it is recorded again once it is back")
+                  << std::endl;
+      };
       WatchAndRecord(*store, arguments.dataDirs, options, stop);
     } else {
       Report(RecordPass(*store, arguments.dataDirs, record));

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::string_view kSchema = R"sql(
-CREATE TABLE race (
+CREATE TABLE IF NOT EXISTS race (
   id             INTEGER PRIMARY KEY,
   base_name      TEXT    NOT NULL,
   year           INTEGER NOT NULL,
@@ -27,7 +27,7 @@ CREATE TABLE race (
   name3          TEXT    NOT NULL,
   UNIQUE (base_name, year, month, day)
 );
-CREATE TABLE snapshot (
+CREATE TABLE IF NOT EXISTS snapshot (
   id          INTEGER PRIMARY KEY,
   race_id     INTEGER NOT NULL REFERENCES race (id),
   file        TEXT    NOT NULL CHECK (file = 'Z' OR file = 'U'),
@@ -38,15 +38,15 @@ CREATE TABLE snapshot (
   size        INTEGER NOT NULL,
   horse_count INTEGER NOT NULL
 );
-CREATE INDEX snapshot_of_race ON snapshot (race_id, file, id);
-CREATE TABLE latest_snapshot (
+CREATE INDEX IF NOT EXISTS snapshot_of_race ON snapshot (race_id, file, id);
+CREATE TABLE IF NOT EXISTS latest_snapshot (
   base_name   TEXT    NOT NULL,
   file        TEXT    NOT NULL,
   snapshot_id INTEGER NOT NULL REFERENCES snapshot (id),
   sha256      TEXT    NOT NULL,
   PRIMARY KEY (base_name, file)
 ) WITHOUT ROWID;
-CREATE TABLE odds (
+CREATE TABLE IF NOT EXISTS odds (
   snapshot_id INTEGER NOT NULL REFERENCES snapshot (id),
   seq         INTEGER NOT NULL,
   bet         TEXT    NOT NULL CHECK (bet = 'win' OR bet = 'place' OR bet = 'bracket_quinella' OR
@@ -60,6 +60,8 @@ CREATE TABLE odds (
 )sql";
 
 constexpr std::string_view kLatestHashes = "SELECT base_name, file, sha256 FROM latest_snapshot";
+constexpr std::string_view kLatestHashOf =
+    "SELECT sha256 FROM latest_snapshot WHERE base_name = ?1 AND file = ?2";
 constexpr std::string_view kSetLatest =
     "INSERT OR REPLACE INTO latest_snapshot (base_name, file, snapshot_id, sha256) "
     "VALUES (?1, ?2, ?3, ?4)";
@@ -89,21 +91,28 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path, error);
 }
 
-SqliteDb Open(const std::string& path, bool create) {
+SqliteDb Open(const std::string& path, bool create, std::chrono::milliseconds busyTimeout) {
   if (!create && !Exists(path)) {
     throw HistoryError("no history database at " + path + " (tarvex-odds record makes one)");
   }
   // The odds someone follows are theirs alone: SQLite gives its journal
   // files the mode of the database.
   if (create) MakePrivateFile(path);
-  return SqliteDb(path, create);
+  return SqliteDb(path, create, busyTimeout);
 }
 
 }  // namespace
 
-HistoryStore::HistoryStore(const std::string& path, bool create)
-    : path_(path), db_(Open(path, create)) {
-  CreateOrCheckSchema(create);
+HistoryStore::HistoryStore(const std::string& path, bool create,
+                           std::chrono::milliseconds busyTimeout)
+    : path_(path), db_(Open(path, create, busyTimeout)) {
+  try {
+    CreateOrCheckSchema(create);
+  } catch (const DatabaseBusy& busy) {
+    // Said before the caller has a store to name the database by.
+    throw HistoryError(path_ + ": " + busy.what());
+  }
+  latestHashOf_.emplace(db_.Prepare(kLatestHashOf));
   setLatest_.emplace(db_.Prepare(kSetLatest));
   findRace_.emplace(db_.Prepare(kFindRace));
   addRace_.emplace(db_.Prepare(kAddRace));
@@ -118,25 +127,39 @@ std::int64_t HistoryStore::SingleInteger(std::string_view sql) {
   return query.Int(0);
 }
 
-void HistoryStore::CreateOrCheckSchema(bool create) {
-  // The version is read before anything is changed, so that a newer
-  // database is left exactly as it was.
+std::int64_t HistoryStore::CheckedVersion() {
   const std::int64_t found = SingleInteger("PRAGMA user_version");
   if (found > kSchemaVersion) {
     throw HistoryError(path_ + " is a history database of version " + std::to_string(found) +
                        ", newer than this program's " + std::to_string(kSchemaVersion) +
                        "; it was left as it is");
   }
-  if (found == kSchemaVersion) {
-    db_.Exec("PRAGMA journal_mode = WAL");
-    return;
-  }
-  if (SingleInteger("SELECT count(*) FROM sqlite_master") != 0) {
+  if (found < kSchemaVersion && SingleInteger("SELECT count(*) FROM sqlite_master") != 0) {
     throw HistoryError(path_ + " is not a history database; it was left as it is");
   }
+  return found;
+}
+
+void HistoryStore::CreateOrCheckSchema(bool create) {
+  // The version is read before anything is changed, so that a newer
+  // database or one of another kind is left exactly as it was; the version
+  // and the tables in one reading, as another recorder may be making them.
+  std::int64_t found = 0;
+  {
+    SqliteTransaction reading(db_, SqliteTransaction::Kind::Read);
+    found = CheckedVersion();
+    reading.Commit();
+  }
+  if (found == kSchemaVersion) {
+    db_.ExecWaiting("PRAGMA journal_mode = WAL");
+    return;
+  }
   if (!create) throw HistoryError(path_ + " holds no history yet");
-  db_.Exec("PRAGMA journal_mode = WAL");
+  db_.ExecWaiting("PRAGMA journal_mode = WAL");
+  // With the write lock held, looked at again before the schema is made:
+  // another recorder starting on the same new database may have made it.
   SqliteTransaction transaction(db_);
+  if (CheckedVersion() == kSchemaVersion) return;
   db_.Exec(kSchema);
   db_.Exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   transaction.Commit();
@@ -189,9 +212,17 @@ std::int64_t HistoryStore::RaceId(std::string_view baseName, const RaceHeader& h
   return db_.LastInsertId();
 }
 
-void HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& reading,
+bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& reading,
                                std::string_view sha256, std::int64_t size,
                                std::string_view recordedAt) {
+  // Compared here, inside the writer's transaction, rather than only by the
+  // hashes a pass loaded before it: another recorder may have stored this
+  // very reading since.
+  SqliteStatement& latest = *latestHashOf_;
+  latest.Bind(1, baseName).Bind(2, LetterText(reading.kind));
+  const bool stored = latest.Step() && latest.Text(0) == sha256;
+  latest.Reset();
+  if (stored) return false;
   const std::int64_t raceId = RaceId(baseName, reading.header);
   addSnapshot_->Bind(1, raceId)
       .Bind(2, LetterText(reading.kind))
@@ -222,6 +253,7 @@ void HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
         .Bind(7, row.oddsMax)
         .Run();
   }
+  return true;
 }
 
 std::string LatestHashKey(std::string_view baseName, OddsFileKind kind) {

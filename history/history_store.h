@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,8 +24,11 @@ class HistoryStore {
   static constexpr int kSchemaVersion = 1;
 
   // `create`: make the file (and its directory) and the schema when missing;
-  // otherwise a missing file is refused.
-  HistoryStore(const std::string& path, bool create);
+  // otherwise a missing file is refused. Two recorders may start on one new
+  // database at once: one makes the schema, the other finds it made.
+  // `busyTimeout`: how long to wait for another program's lock on it.
+  HistoryStore(const std::string& path, bool create,
+               std::chrono::milliseconds busyTimeout = SqliteDb::kBusyTimeout);
 
   const std::string& path() const { return path_; }
   SqliteDb& db() { return db_; }
@@ -33,17 +37,22 @@ class HistoryStore {
   // name, whatever its date, by LatestHashKey.
   LatestHashes LoadLatestHashes();
 
-  // Adds one snapshot and its rows; the caller holds the transaction.
-  void AddSnapshot(std::string_view baseName, const FileReading& reading, std::string_view sha256,
+  // Adds one snapshot and its rows, unless it is the latest snapshot of its
+  // file already (false then); the caller holds the write transaction, so
+  // that two recorders store one reading once.
+  bool AddSnapshot(std::string_view baseName, const FileReading& reading, std::string_view sha256,
                    std::int64_t size, std::string_view recordedAt);
 
  private:
   void CreateOrCheckSchema(bool create);
+  // The schema's version, refusing a newer database or one of another kind.
+  std::int64_t CheckedVersion();
   std::int64_t SingleInteger(std::string_view sql);
   std::int64_t RaceId(std::string_view baseName, const RaceHeader& header);
 
   std::string path_;
   SqliteDb db_;
+  std::optional<SqliteStatement> latestHashOf_;
   std::optional<SqliteStatement> setLatest_;
   std::optional<SqliteStatement> findRace_;
   std::optional<SqliteStatement> addRace_;

@@ -143,8 +143,11 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       ++result.unsettled;
       continue;
     }
-    store.AddSnapshot(candidate.baseName, *reading, look->sha256,
-                      static_cast<std::int64_t>(look->bytes.size()), recordedAt);
+    if (!store.AddSnapshot(candidate.baseName, *reading, look->sha256,
+                           static_cast<std::int64_t>(look->bytes.size()), recordedAt)) {
+      ++result.unchanged;  // another recorder stored it since this pass looked
+      continue;
+    }
     ++result.recorded;
     racesRecorded.insert(candidate.baseName);
   }

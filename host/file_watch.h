@@ -16,7 +16,11 @@
 // It never blocks: the caller waits on descriptor() and the time
 // msUntilDue() gives, in the same wait as everything else, then calls
 // Update(). Where the system cannot watch the directory it looks at the
-// files every kPollInterval instead, and descriptor() is -1.
+// files every kPollInterval instead.
+//
+// The directory may go (removed, or renamed away) and come back: its going
+// is a change, and from then on the watch looks for it every kPollInterval
+// until it is there again, then watches the new one as it did the old.
 class FileWatch {
  public:
   using Clock = std::chrono::steady_clock;
@@ -33,13 +37,24 @@ class FileWatch {
   static std::unique_ptr<FileWatch> Open(std::string_view dosDirectory,
                                          std::vector<std::string> names,
                                          Method method = Method::Best);
+  // Watches every file of the directory whose name matches the DOS wildcard
+  // `pattern` (as MatchesDosPattern takes it). Never none: a directory not
+  // there yet is looked for as one that went away is.
+  static std::unique_ptr<FileWatch> OpenMatching(std::string_view dosDirectory,
+                                                 std::string_view pattern,
+                                                 Method method = Method::Best);
   ~FileWatch();
   FileWatch(const FileWatch&) = delete;
   FileWatch& operator=(const FileWatch&) = delete;
 
-  // Readable when the system has news of the directory; -1 when polling.
+  // Readable when the system has news of the directory; -1 where the system
+  // gives none. The same for the watch's life.
   int descriptor() const;
+  // Looking at the files rather than told by the system: always where the
+  // system gives no news, and while the directory is away.
   bool polling() const;
+  // Whether the directory was there when the watch last looked or heard.
+  bool directoryThere() const;
   // Milliseconds until Update() is due (0: now), -1 when only the descriptor
   // can bring news.
   int msUntilDue() const;

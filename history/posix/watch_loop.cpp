@@ -1,77 +1,83 @@
 #include "history/watch_loop.h"
 
 #include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
-#include <array>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
-#include "host/dos_path.h"
+#include "host/file_watch.h"
 
 namespace {
 
-constexpr std::uint32_t kChangeEvents =
-    IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_ATTRIB;
-constexpr std::size_t kEventBufferSize = 64 * 1024;
+// The names a recording pass reads.
+constexpr std::string_view kOddsFilePattern = "?O*.QXT";
 
-// An inotify instance watching every data directory, or none where one
-// cannot be had.
-class DirectoryWatch {
- public:
-  explicit DirectoryWatch(const std::vector<std::string>& dataDirs) {
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return;
-    for (const std::string& dir : dataDirs) {
-      const std::optional<std::string> hostPath = ResolveDosPath(dir);
-      if (!hostPath || inotify_add_watch(fd_, hostPath->c_str(), kChangeEvents) < 0) {
-        close(fd_);
-        fd_ = -1;
-        return;
+using Clock = std::chrono::steady_clock;
+
+struct Watched {
+  std::string dataDir;
+  std::unique_ptr<FileWatch> watch;
+  bool there = true;
+};
+
+// Waits until a change in some directory has settled, the stop signal came,
+// or `retryAt` (when given) has passed; tells of directories gone and back.
+void WaitForChange(std::vector<Watched>& watches, const WatchOptions& options,
+                   const StopSignal& stop, std::optional<Clock::time_point> retryAt) {
+  constexpr int kNoTimeout = -1;
+  for (;;) {
+    int timeout = kNoTimeout;
+    auto sooner = [&timeout](int ms) {
+      if (ms >= 0) timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    };
+    if (retryAt) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*retryAt - Clock::now());
+      sooner(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
+    }
+    std::vector<pollfd> waits = {pollfd{stop.fd(), POLLIN, 0}};
+    for (const Watched& w : watches) {
+      sooner(w.watch->msUntilDue());
+      if (w.watch->descriptor() >= 0) waits.push_back(pollfd{w.watch->descriptor(), POLLIN, 0});
+    }
+    poll(waits.data(), waits.size(), timeout);
+    if (stop.Requested()) return;
+    bool changed = false;
+    // Every watch takes in its news, so none is left readable.
+    for (Watched& w : watches) {
+      changed = w.watch->Update() || changed;
+      if (w.watch->directoryThere() != w.there) {
+        w.there = !w.there;
+        if (options.onDirectory) options.onDirectory(w.dataDir, w.there);
       }
     }
+    if (changed || (retryAt && Clock::now() >= *retryAt)) return;
   }
-  ~DirectoryWatch() {
-    if (fd_ >= 0) close(fd_);
-  }
-  DirectoryWatch(const DirectoryWatch&) = delete;
-  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
-
-  int fd() const { return fd_; }
-
-  void Drain() const {
-    std::array<char, kEventBufferSize> events{};
-    while (read(fd_, events.data(), events.size()) > 0) {
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
+}
 
 }  // namespace
 
 void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDirs,
                     const WatchOptions& options, const StopSignal& stop) {
-  std::optional<DirectoryWatch> watch;
-  if (!options.forcePolling) watch.emplace(dataDirs);
-  const bool watching = watch && watch->fd() >= 0;
+  const FileWatch::Method method =
+      options.forcePolling ? FileWatch::Method::Polling : FileWatch::Method::Best;
+  // Opened before the first pass, so that no change after its look is missed.
+  std::vector<Watched> watches;
+  for (const std::string& dir : dataDirs) {
+    std::unique_ptr<FileWatch> watch = FileWatch::OpenMatching(dir, kOddsFilePattern, method);
+    const bool there = watch->directoryThere();
+    watches.push_back({dir, std::move(watch), there});
+  }
 
   while (!stop.Requested()) {
     const PassResult result = RecordPass(store, dataDirs, options.record);
     if (options.onPass) options.onPass(result);
     if (stop.Requested()) break;
-
-    // With inotify an idle loop waits for news alone; a file still being
-    // written is looked at again after a poll interval even if no further
-    // event comes for it (one left cut for good costs a pass each interval,
-    // never a busy loop).
-    constexpr int kNoTimeout = -1;
-    int timeout = static_cast<int>(options.pollInterval.count());
-    if (watching && result.unsettled == 0) timeout = kNoTimeout;
-    std::array<pollfd, 2> waits = {pollfd{stop.fd(), POLLIN, 0},
-                                   pollfd{watching ? watch->fd() : -1, POLLIN, 0}};
-    poll(waits.data(), waits.size(), timeout);
-    if (watching) watch->Drain();
+    // A file still being written is looked at again after a poll interval
+    // even if no further change comes for it (one left cut for good costs a
+    // pass each interval, never a busy loop).
+    std::optional<Clock::time_point> retryAt;
+    if (result.unsettled > 0) retryAt = Clock::now() + options.pollInterval;
+    WaitForChange(watches, options, stop, retryAt);
   }
 }

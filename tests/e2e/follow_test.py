@@ -5,6 +5,7 @@ Usage: follow_test.py <tarvex> <make-odds> [test class]."""
 import copy
 import os
 import shlex
+import shutil
 import sys
 import tempfile
 import unittest
@@ -195,6 +196,31 @@ class FailedReadings(FollowCase):
         self.assertEqual(self.tmux.wait_stable(quiet=0.5), before)
         rows = self.replace(lambda odds: odds["win"].update({2: 7.0}), 28)
         self.assertEqual(text_at(rows[FIRST_ROW], 20, 13), "  2  [  7.00]")
+
+    def test_directory_gone_and_back(self):
+        """The data directory removed and made again, or renamed away and
+        back: the screen keeps the last reading, and the readings in the
+        directory once it is back are followed as before."""
+        away = os.path.join(self.directory.name, "away")
+        ways = [
+            ("removed and made again", lambda: shutil.rmtree(self.data),
+             lambda: os.mkdir(self.data)),
+            ("renamed away and back", lambda: os.rename(self.data, away),
+             lambda: os.rename(away, self.data)),
+        ]
+        shown = self.load()
+        minute = 30
+        for way, go, back in ways:
+            with self.subTest(way=way):
+                go()
+                self.assertEqual(self.tmux.wait_stable(quiet=0.5), shown, way)
+                back()
+                for horse in (2, 3):
+                    minute += 1
+                    rows = self.replace(lambda odds: odds["win"].update({horse: 7.5}), minute)
+                    self.assertEqual(text_at(rows[FIRST_ROW + horse - 2], 20, 13),
+                                     "  %d  [  7.50]" % horse, way)
+                shown = rows
 
     def test_cut_file_keeps_the_last_good_reading(self):
         before = self.load()

@@ -485,6 +485,39 @@ class Watch(Workspace):
     def test_polling(self):
         self.watch_one_change("--poll")
 
+    def test_the_directory_gone_and_back_is_recorded_again(self):
+        away = os.path.join(self.tmp.name, "away")
+        ways = [
+            ("removed and made again", lambda: shutil.rmtree(self.data),
+             lambda: os.mkdir(self.data)),
+            ("renamed away and back", lambda: os.rename(self.data, away),
+             lambda: os.rename(away, self.data)),
+        ]
+        for extra in ([], ["--poll"]):
+            for n, (way, go, back) in enumerate(ways):
+                with self.subTest(way=way, extra=extra):
+                    self.db = os.path.join(self.tmp.name, "%d%s.sqlite" % (n, "".join(extra)))
+                    if not os.path.isdir(self.data):
+                        shutil.copytree(os.path.join(DEMO, "data"), self.data)
+                    recorder = self.start("record", "--db", self.db, "--watch", *extra,
+                                          self.data)
+                    poll(lambda: recorded(self.db) == DEMO_FILES, "the first pass")
+                    go()
+                    # Long enough for the recorder to hear of it, by news or by looking.
+                    time.sleep(3)
+                    back()
+                    make_readings_at(self.data, "9:31")
+                    poll(lambda: recorded(self.db) == 2 * DEMO_FILES, "the pass after it is back")
+                    make_readings_at(self.data, "9:32")
+                    poll(lambda: recorded(self.db) == 3 * DEMO_FILES, "and the one after")
+                    recorder.send_signal(signal.SIGINT)
+                    self.assertEqual(recorder.wait(TIME_LIMIT), 0)
+                    # Said when it went and when it came back, nothing else.
+                    self.assertEqual(recorder.stderr.read(), (
+                        "tarvex-odds: %s: the directory is gone; it is recorded again once it "
+                        "is back\ntarvex-odds: %s: back; recording it again\n")
+                        % (self.data, self.data))
+
     def test_a_reader_always_sees_whole_passes(self):
         recorder = self.start("record", "--db", self.db, "--watch", "--settle-ms", "20", self.data)
         poll(lambda: recorded(self.db) == DEMO_FILES, "the first pass")
@@ -517,6 +550,44 @@ class Watch(Workspace):
         self.assertGreater(len(seen), 2)
         recorder.send_signal(signal.SIGTERM)
         self.assertEqual(recorder.wait(TIME_LIMIT), 0)
+
+
+class TwoRecorders(Workspace):
+    """Two `record` processes on one database at once."""
+
+    def record_twice_at_once(self):
+        recorders = [self.start("record", "--db", self.db, self.data) for _ in range(2)]
+        outputs = [r.communicate(timeout=TIME_LIMIT) for r in recorders]
+        for recorder, (_, stderr) in zip(recorders, outputs):
+            self.assertEqual(recorder.returncode, 0, stderr)
+        return [out for out, _ in outputs]
+
+    def test_each_reading_is_stored_once(self):
+        # The first time on a database that does not exist yet: both make it.
+        for at, total in ((None, DEMO_FILES), ("9:31", 2 * DEMO_FILES)):
+            if at:
+                make_readings_at(self.data, at)
+            self.record_twice_at_once()
+            self.assertEqual(count(self.db), total)
+            with sqlite3.connect(self.db) as connection:
+                twice = connection.execute(
+                    "SELECT count(*) FROM (SELECT race_id, file, sha256 FROM snapshot "
+                    "GROUP BY race_id, file, sha256 HAVING count(*) > 1)").fetchone()[0]
+            connection.close()
+            self.assertEqual(twice, 0)
+
+    def test_a_database_locked_too_long_is_said_plainly(self):
+        self.record()
+        make_readings_at(self.data, "9:31")
+        holder = sqlite3.connect(self.db, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN IMMEDIATE")
+        result = run("record", "--db", self.db, self.data, check=False)
+        holder.execute("ROLLBACK")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn(self.db + ": another program kept the database locked for over 30 seconds",
+                      result.stderr)
+        self.assertEqual(count(self.db), DEMO_FILES)
 
 
 class Replay(Workspace):

@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <latch>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "history/record_pass.h"
 #include "history/sha256.h"
 #include "tests/history/history_test_support.h"
 
@@ -55,7 +59,11 @@ TEST(HistoryStore, RefusesADatabaseOfAnotherKind) {
   TempDir dir;
   const std::string path = dir.str() + "/other.sqlite";
   MakeDatabase(path, "CREATE TABLE notes (text);");
+  const std::string before = dir.Read("other.sqlite");
   EXPECT_NE(Refusal(path, true).find("is not a history database"), std::string::npos);
+  // Left as it was: not even turned to write-ahead logging.
+  EXPECT_EQ(dir.Read("other.sqlite"), before);
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
 }
 
 TEST(HistoryStore, AMissingDatabaseIsMadeOnlyWhenAskedTo) {
@@ -157,6 +165,136 @@ TEST(HistoryStore, ANewDatabaseIsPrivate) {
   ASSERT_EQ(chmod(shared.c_str(), 0644), 0);
   HistoryStore store(shared, true);
   EXPECT_EQ(ModeOf(shared), 0644u);
+}
+
+// Two recorders on one database -------------------------------------------
+
+using history_test::Reading;
+using history_test::Workspace;
+
+constexpr std::chrono::milliseconds kNoSettle{0};
+
+void WriteRace(const Workspace& w, const Reading& reading) {
+  w.Write("ZO0511.QXT", history_test::ZBytes(reading));
+  w.Write("UO0511.QXT", history_test::UBytes(reading));
+}
+
+// A raw connection of another program to the same file.
+struct OtherConnection {
+  explicit OtherConnection(const std::string& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  }
+  ~OtherConnection() { sqlite3_close(db); }
+  OtherConnection(const OtherConnection&) = delete;
+  OtherConnection& operator=(const OtherConnection&) = delete;
+  void Exec(const char* sql) { EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), 0); }
+  sqlite3* db = nullptr;
+};
+
+// The other recorder stores the reading after this pass looked at the files
+// and before it writes: the pass finds it stored and stores it not again, for
+// a new race and for a new reading of a known one.
+TEST(TwoRecorders, AReadingStoredMeanwhileIsStoredOnce) {
+  Workspace w;
+  HistoryStore mine(w.dbPath(), true);
+  HistoryStore other(w.dbPath(), true);
+  const Reading readings[] = {{}, {.minute = 5, .winShift = 0.3}};
+  int round = 0;
+  for (const Reading& reading : readings) {
+    ++round;
+    WriteRace(w, reading);
+    PassResult others;
+    const PassResult result = RecordPass(
+        mine, {w.dataDir()}, {.settleWait = kNoSettle, .betweenLooks = [&] {
+                                others = RecordPass(other, {w.dataDir()}, {kNoSettle, nullptr});
+                              }});
+    EXPECT_EQ(others.recorded, 2) << "round " << round;
+    EXPECT_EQ(result.recorded, 0) << "round " << round;
+    EXPECT_EQ(result.unchanged, 2) << "round " << round;
+    EXPECT_EQ(history_test::QueryInteger(mine, "SELECT count(*) FROM snapshot"), 2 * round);
+    EXPECT_EQ(history_test::QueryInteger(mine, "SELECT count(*) FROM race"), 1);
+  }
+}
+
+// Recorders started at once on a database that does not exist yet all open
+// it: one makes the schema, the others find it made.
+TEST(TwoRecorders, StartedAtOnceOnANewDatabase) {
+  constexpr int kRecorders = 8;
+  constexpr int kRounds = 10;
+  TempDir dir;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = dir.str() + "/new" + std::to_string(round) + ".sqlite";
+    std::latch start(kRecorders);
+    std::vector<std::string> failures(kRecorders);
+    {
+      std::vector<std::jthread> recorders;
+      for (int r = 0; r < kRecorders; ++r) {
+        recorders.emplace_back([&, r] {
+          start.arrive_and_wait();
+          try {
+            HistoryStore store(path, true);
+          } catch (const HistoryError& error) {
+            failures[static_cast<std::size_t>(r)] = error.what();
+          }
+        });
+      }
+    }
+    for (const std::string& failure : failures) EXPECT_EQ(failure, "") << "round " << round;
+    HistoryStore store(path, false);
+    EXPECT_EQ(history_test::QueryInteger(store, "PRAGMA user_version"),
+              HistoryStore::kSchemaVersion);
+  }
+}
+
+// Another program's lock: waited for while it is held briefly; held past the
+// wait, it ends the pass (nothing stored) or the opening with a message that
+// says so, and the opening's names the database.
+TEST(TwoRecorders, ALockHeldTooLongIsSaidPlainly) {
+  constexpr std::chrono::milliseconds kShortWait{100};
+  constexpr std::chrono::milliseconds kBrief{50};
+  const std::string kSaid = "another program kept the database locked for over 100 ms";
+  {
+    Workspace w;
+    WriteRace(w, {});
+    HistoryStore store(w.dbPath(), true, std::chrono::seconds(5));
+    OtherConnection holder(w.dbPath());
+    holder.Exec("BEGIN IMMEDIATE");
+    std::jthread release([&] {
+      std::this_thread::sleep_for(kBrief);
+      holder.Exec("COMMIT");
+    });
+    EXPECT_EQ(RecordPass(store, {w.dataDir()}, {kNoSettle, nullptr}).recorded, 2);
+  }
+  {
+    Workspace w;
+    WriteRace(w, {});
+    HistoryStore store(w.dbPath(), true, kShortWait);
+    OtherConnection holder(w.dbPath());
+    holder.Exec("BEGIN IMMEDIATE");
+    try {
+      RecordPass(store, {w.dataDir()}, {kNoSettle, nullptr});
+      ADD_FAILURE() << "a pass went on without the lock";
+    } catch (const DatabaseBusy& busy) {
+      EXPECT_NE(std::string(busy.what()).find(kSaid), std::string::npos) << busy.what();
+    }
+    holder.Exec("ROLLBACK");
+    EXPECT_EQ(history_test::QueryInteger(store, "SELECT count(*) FROM snapshot"), 0);
+  }
+  {
+    // A new database, held by a program making it.
+    TempDir dir;
+    const std::string path = dir.str() + "/held.sqlite";
+    OtherConnection holder(path);
+    holder.Exec("BEGIN EXCLUSIVE; CREATE TABLE being_made (x);");
+    try {
+      HistoryStore store(path, true, kShortWait);
+      ADD_FAILURE() << "opened a database another program holds";
+    } catch (const HistoryError& error) {
+      const std::string message = error.what();
+      EXPECT_EQ(message.rfind(path + ": " + kSaid, 0), 0u) << message;
+    }
+    holder.Exec("ROLLBACK");
+  }
 }
 
 TEST(HistoryStore, Sha256OfTheStandardsExamples) {

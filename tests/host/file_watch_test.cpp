@@ -111,20 +111,126 @@ TEST(FileWatch, WritesInBurstsSettleOnceAfterTheLast) {
   EXPECT_EQ(watch->msUntilDue(), -1);
 }
 
-// The directory taken away from under the watch: it goes on by looking.
-TEST(FileWatch, DirectoryGoneFallsBackToLooking) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.path() / "data");
-  dir.Write("data/ZO0511.QXT", "first");
-  auto watch = FileWatch::Open((dir.path() / "data").string(), {"ZO0511.QXT"});
-  ASSERT_NE(watch, nullptr);
-  std::filesystem::rename(dir.path() / "data", dir.path() / "old");
-  EXPECT_TRUE(Settles(*watch));
-  EXPECT_TRUE(watch->polling());
-  std::filesystem::create_directory(dir.path() / "data");
-  dir.Write("data/ZO0511.QXT", "back");
-  EXPECT_TRUE(Settles(*watch));
+// The directory taken away from under the watch, in each way a user does it,
+// and back: its going is told, and once it is back its files are watched as
+// before, through the system's news again where there is any. A directory
+// that is back before the watch hears of its going is watched at once; what
+// happens in one renamed away is no news.
+class DirectoryComesBack : public testing::TestWithParam<FileWatch::Method> {};
+
+TEST_P(DirectoryComesBack, AndIsWatchedAgain) {
+  namespace fs = std::filesystem;
+  const bool news = GetParam() == FileWatch::Method::Best;
+  struct Way {
+    const char* name;
+    std::function<void(const fs::path& data, const fs::path& away)> go;
+    std::function<void(const fs::path& data, const fs::path& away)> back;
+  } ways[] = {
+      {"removed and made again",
+       [](const fs::path& data, const fs::path&) { fs::remove_all(data); },
+       [](const fs::path& data, const fs::path&) { fs::create_directory(data); }},
+      {"renamed away and back",
+       [](const fs::path& data, const fs::path& away) { fs::rename(data, away); },
+       [](const fs::path& data, const fs::path& away) { fs::rename(away, data); }},
+      {"renamed away, another made in its place",
+       [](const fs::path& data, const fs::path& away) { fs::rename(data, away); },
+       [](const fs::path& data, const fs::path&) { fs::create_directory(data); }},
+  };
+  for (const Way& way : ways) {
+    for (const bool quickly : {false, true}) {
+      if (quickly && !news) continue;  // looking sees no difference
+      const std::string what = std::string(way.name) + (quickly ? ", quickly" : "");
+      TempDir dir;
+      const fs::path data = dir.path() / "data";
+      const fs::path away = dir.path() / "away";
+      fs::create_directory(data);
+      dir.Write("data/ZO0511.QXT", "first");
+      auto watch = FileWatch::Open(data.string(), {"ZO0511.QXT"}, GetParam());
+      ASSERT_NE(watch, nullptr) << what;
+
+      way.go(data, away);
+      if (!quickly) {
+        EXPECT_TRUE(Settles(*watch)) << what << ": its going is told";
+        EXPECT_TRUE(watch->polling()) << what;
+        EXPECT_FALSE(watch->directoryThere()) << what;
+      }
+      way.back(data, away);
+      dir.Write("data/ZO0511.QXT", "back");
+      EXPECT_TRUE(Settles(*watch)) << what << ": the one back is looked at";
+      EXPECT_EQ(watch->polling(), !news) << what;
+      EXPECT_TRUE(watch->directoryThere()) << what;
+
+      dir.Write("data/ZO0511.QXT", "changed again");
+      EXPECT_TRUE(Settles(*watch)) << what << ": and watched";
+      if (fs::exists(away)) {
+        dir.Write("away/ZO0511.QXT", "elsewhere");
+        TakeInNews(*watch);
+        if (news) {
+          EXPECT_EQ(watch->msUntilDue(), -1) << what << ": the one away is no news";
+        }
+      }
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, DirectoryComesBack,
+                         testing::Values(FileWatch::Method::Best, FileWatch::Method::Polling),
+                         [](const testing::TestParamInfo<FileWatch::Method>& info) {
+                           return std::string(info.param == FileWatch::Method::Best ? "Best"
+                                                                                    : "Polling");
+                         });
+
+// A watch on the names a pattern matches: a race that appears is news, as is
+// one changed or gone, whatever the case of its name; files of other names
+// (a database, a temporary file beside a race) are not. It starts on a
+// directory that is not there yet and tells when it comes.
+class MatchingWatch : public testing::TestWithParam<FileWatch::Method> {};
+
+TEST_P(MatchingWatch, TellsOfTheFilesItMatches) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data";
+  auto watch = FileWatch::OpenMatching(data.string(), "?O*.QXT", GetParam());
+  ASSERT_NE(watch, nullptr);
+  EXPECT_FALSE(watch->directoryThere());
+  std::filesystem::create_directory(data);
+  dir.Write("data/ZO0501.QXT", "first race");
+  EXPECT_TRUE(Settles(*watch)) << "the directory came";
+  EXPECT_TRUE(watch->directoryThere());
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool news;
+  } steps[] = {
+      {"a new race", [&] { dir.Write("data/uo0502.qxt", "second race"); }, true},
+      {"a race written again", [&] { dir.Write("data/ZO0501.QXT", "first, later"); }, true},
+      {"a race removed", [&] { std::filesystem::remove(data / "uo0502.qxt"); }, true},
+      {"files of other names beside them",
+       [&] {
+         dir.Write("data/history.sqlite", "rows");
+         dir.Write("data/ZO0501.QXT.tmp", "half");
+       },
+       false},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    if (step.news) {
+      EXPECT_TRUE(Settles(*watch)) << step.name;
+    } else if (!watch->polling()) {
+      TakeInNews(*watch);
+      EXPECT_EQ(watch->msUntilDue(), -1) << step.name;
+    } else {
+      EXPECT_FALSE(Settles(*watch, FileWatch::kPollInterval * 2)) << step.name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MatchingWatch,
+                         testing::Values(FileWatch::Method::Best, FileWatch::Method::Polling),
+                         [](const testing::TestParamInfo<FileWatch::Method>& info) {
+                           return std::string(info.param == FileWatch::Method::Best ? "Best"
+                                                                                    : "Polling");
+                         });
 
 TEST(FileWatch, NoWatchWithoutTheDirectory) {
   TempDir dir;
