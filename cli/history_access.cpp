@@ -1,6 +1,7 @@
 #include "cli/history_access.h"
 
 #include "cli/command_failure.h"
+#include "cli/diagnostics.h"
 #include "cli/output_file.h"
 
 std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create) {
@@ -14,7 +15,11 @@ std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool crea
   try {
     return std::make_unique<HistoryStore>(*path, create);
   } catch (const HistoryError& error) {
-    throw CommandFailure(CommandFailure::kFileProblem, error.what());
+    // SQLite's own words ("file is not a database") do not say which file.
+    const std::string what = error.what();
+    const std::string shown = odds_io::ShownName(*path);
+    throw CommandFailure(CommandFailure::kFileProblem,
+                         what.find(*path) == std::string::npos ? shown + ": " + what : what);
   }
 }
 

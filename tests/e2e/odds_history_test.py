@@ -175,6 +175,22 @@ class Record(Workspace):
                 self.assertIn("--db must name it", result.stderr, arguments)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["data", "home"])
 
+    def test_a_file_that_is_no_database_is_named_and_left_as_it_was(self):
+        with open(self.db, "wb") as f:
+            f.write(b"not a database, but a note of mine\n" * 200)
+        with open(self.db, "rb") as f:
+            before = f.read()
+        for arguments in (["record", "--db", self.db, self.data],
+                          ["history", "--db", self.db, "O0511.QXT"],
+                          ["chart", "--db", self.db, "-o", self.db + ".png", "O0511.QXT"]):
+            result = run(*arguments, check=False)
+            self.assertEqual(result.returncode, 1, arguments)
+            self.assertIn(self.db + ": ", result.stderr, arguments)
+            self.assertIn("file is not a database", result.stderr, arguments)
+        with open(self.db, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertFalse(os.path.exists(self.db + ".png"))
+
     def test_a_database_of_a_future_version_is_refused_untouched(self):
         with sqlite3.connect(self.db) as connection:
             connection.execute("CREATE TABLE race (id INTEGER PRIMARY KEY)")
