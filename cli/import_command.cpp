@@ -16,6 +16,7 @@
 #include "history/sqlite_db.h"
 #include "history/stop_signal.h"
 #include "host/dos_dir.h"
+#include "odds/odds_file_layout.h"
 
 namespace {
 
@@ -38,12 +39,17 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
   using namespace odds_io;
   std::vector<FileToWrite> files;
   std::string race = input.where;
+  bool pairsMissing = false;
   try {
     const RaceRecord& record = input.race;
     race = record.race;
     CheckRaceName(record.race);
     if (record.z) files.push_back({"Z" + record.race, ZFileBytes(*record.z)});
     if (record.u) files.push_back({"U" + record.race, UFileBytes(*record.u)});
+    if (record.u) {
+      pairsMissing = PromisedOddsRecords(OddsLayout::U, record.u->header.horseCount) >
+                     record.u->quinella.size();
+    }
   } catch (const Refusal& refusal) {
     std::string where = PlaceOf(input, refusal.ref());
     if (race != input.where) where += " (race " + race + ")";
@@ -57,6 +63,14 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
     diagnostics.Report(
         Problem::kWarning, source, placeInInput,
         "the viewer lists only races whose files are named like " + std::string(kOddsFilePattern));
+  }
+  if (pairsMissing) {
+    // Written as given, as the viewer shows such a file; but the rule that
+    // tells a whole file from one being written takes it as cut short.
+    diagnostics.Report(Problem::kWarning, source, placeInInput,
+                       "the U file gets fewer quinella records than the pairs of its horses: "
+                       "the viewer shows it, but tarvex --follow and record take it as a file "
+                       "cut short and wait for the rest (give odds 0 for a pair not sold)");
   }
   std::vector<std::string> notes;
   std::optional<WriteFailure> failure;

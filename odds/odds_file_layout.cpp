@@ -13,7 +13,6 @@ constexpr std::size_t kHeaderBytes = 143;
 constexpr std::size_t kHorseSlotBytes = 18;
 constexpr std::size_t kBracketRecordBytes = 10;
 constexpr std::size_t kQuinellaRecordBytes = 12;
-constexpr int kMostBrackets = 8;
 
 // The reads the readers make, in order: the header's fields (the horse
 // count is the second last), a horse's fields, a skipped horse slot, a
@@ -126,7 +125,7 @@ std::size_t MostOddsFileBytes(OddsLayout kind) {
 std::size_t PromisedOddsRecords(OddsLayout kind, int horseCount) {
   // A count outside the format is taken as the readers limit it.
   const int horses = std::clamp(horseCount, 0, static_cast<int>(kHorseSlots));
-  return kind == OddsLayout::Z ? PairsOf(std::min(horses, kMostBrackets)) : PairsOf(horses);
+  return kind == OddsLayout::Z ? 0 : PairsOf(horses);
 }
 
 OddsFileShape ShapeOfOddsFile(OddsLayout kind, std::string_view fileBytes) {

@@ -26,9 +26,9 @@ enum class OddsFileShape {
 std::size_t MostOddsFileBytes(OddsLayout kind);
 
 // The records the header of a file of this kind promises for its horse
-// count: a U file's pairs of horses, a Z file's pairs of different brackets
-// (whether a bracket is paired with itself depends on how the horses were
-// drawn into brackets, which the file does not say).
+// count: a U file's pairs of horses. A Z file promises no bracket record:
+// its bracket section ends where the data end, and a race may sell no
+// bracket quinella at all (small fields) or not every pair.
 std::size_t PromisedOddsRecords(OddsLayout kind, int horseCount);
 
 // The shape of a file's bytes, taken read by read as the readers take them

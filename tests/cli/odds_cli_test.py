@@ -357,6 +357,29 @@ class Usage(Scratch):
             result = run("import", *arguments, source)
             self.assertEqual(result.stdout.decode(), said)
 
+    def test_a_race_short_of_quinella_pairs_is_written_with_a_warning(self):
+        race = json.loads(run("export", "--format", "jsonl",
+                              os.path.join(DEMO, "data", "ZO0511.QXT")).stdout)
+        race["u"]["quinella"].pop()
+        source = self.write("short.json", json.dumps(race))
+        out = os.path.join(self.root, "short")
+        os.mkdir(out)
+        result = run("import", "-o", out, source)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertIn("fewer quinella records than the pairs of its horses", result.stderr.decode())
+        self.assertIn("cut short", run("check", out).stdout.decode())
+        # A race without every bracket pair (or with none) is a whole Z file.
+        race = json.loads(run("export", "--format", "jsonl",
+                              os.path.join(DEMO, "data", "ZO0511.QXT")).stdout)
+        race["z"]["bracket_quinella"] = []
+        source = self.write("no-brackets.json", json.dumps(race))
+        out = os.path.join(self.root, "no-brackets")
+        os.mkdir(out)
+        result = run("import", "-o", out, source)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertNotIn("warning", result.stderr.decode())
+        self.assertNotIn("cut short", run("check", out).stdout.decode())
+
     def test_names_with_control_bytes_are_shown_escaped(self):
         name = self.write("notes\n\x1b[31m.txt", "hello")
         result = run("export", name)

@@ -12,6 +12,7 @@
 #include "cli/odds_file_writer.h"
 #include "cli/race_input.h"
 #include "cli/race_source.h"
+#include "odds/odds_file_layout.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -43,6 +44,14 @@ bool CheckRace(const odds_io::InputRace& input) {
       {fuzz::WorkDir(), std::string(kRace), accepted.z.has_value(), accepted.u.has_value()}, back,
       diagnostics));
   accepted.race = std::string(kRace);
+  // A Z file import writes is always whole; a U file with fewer pairs than
+  // its horses make is one cut short by the rule (import warns of it).
+  if (accepted.u && back.u) {
+    const bool cutShort = accepted.u->quinella.size() <
+                          PromisedOddsRecords(OddsLayout::U, accepted.u->header.horseCount);
+    FUZZ_CHECK((back.u->shape == OddsFileShape::CutShort) == cutShort);
+    accepted.u->shape = back.u->shape;
+  }
   FUZZ_CHECK(back == accepted);
   FUZZ_CHECK(messages.str().empty());
   return true;

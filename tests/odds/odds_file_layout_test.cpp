@@ -67,8 +67,10 @@ TEST(OddsFileLayout, OneShapeForEveryFile) {
        CutShort},
       {"Z of 16 horses cut inside its 30th pair", OddsLayout::Z,
        z16.substr(0, 143 + 18 * 18 + 30 * 10 - 1), CutShort},
-      {"Z without its bracket records", OddsLayout::Z, z.substr(0, 143 + 18 * 18), CutShort},
-      {"Z without its last bracket record", OddsLayout::Z, z.substr(0, zWhole - 10), CutShort},
+      // A race may sell no bracket quinella, or not every pair: the header
+      // promises no bracket record.
+      {"Z without its bracket records", OddsLayout::Z, z.substr(0, 143 + 18 * 18), Whole},
+      {"Z without its last bracket record", OddsLayout::Z, z.substr(0, zWhole - 10), Whole},
       {"Z cut inside a record", OddsLayout::Z, z.substr(0, zWhole - 4), CutShort},
       {"Z cut in its last horse slot", OddsLayout::Z, z.substr(0, 143 + 18 * 18 - 1), CutShort},
       {"Z cut in the horse slots", OddsLayout::Z, z.substr(0, 300), CutShort},
@@ -78,7 +80,7 @@ TEST(OddsFileLayout, OneShapeForEveryFile) {
       {"Z of no horses: slots only", OddsLayout::Z, Z(0, 0), Whole},
       {"Z of no horses with all 36 pairs", OddsLayout::Z, Z(0, 36), Whole},
       {"Z of a count above 18, taken as 18", OddsLayout::Z, ZWithHeaderCount(25, 28), Whole},
-      {"Z of a count above 18, one pair short", OddsLayout::Z, ZWithHeaderCount(25, 27), CutShort},
+      {"Z of a count above 18, one pair short", OddsLayout::Z, ZWithHeaderCount(25, 27), Whole},
       {"Z of a record past the 36th", OddsLayout::Z, z16 + " 8-8  10.0", TooLarge},
       {"Z of a part record past the 36th", OddsLayout::Z, z16 + " 8", TooLarge},
       {"Z of more bytes than the layout holds", OddsLayout::Z, z + std::string(2000, '\x1a'),
