@@ -57,8 +57,7 @@ OutputCharset MakeCharset(Charset charset) {
   return OutputCharset::ForCodeset("no such codeset");
 }
 
-// The part of the terminal the screen may use: its own size at most, and the
-// last row of a terminal too narrow, for the size notice.
+// The terminal the renderer writes to: every cursor move stays inside it.
 struct Area {
   int rows;
   int columns;
@@ -197,9 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Area area{kScreenRows, kScreenColumns};
   if (rows != 0 && columns != 0) {
     renderer.Resize(rows, columns);
-    // A terminal too narrow says so in its last row, however tall it is.
-    area = {columns < kScreenColumns ? rows : std::min(rows, kScreenRows),
-            std::min(columns, kScreenColumns)};
+    // Anywhere in the terminal: the screen at its top left, the size notice
+    // in its last row, the cells around them painted.
+    area = {rows, columns};
   }
   CheckFrame(renderer.Frame(screen), charset, area);
   for (; at + 3 < size; at += 4) {
