@@ -357,25 +357,24 @@ class Usage(Scratch):
             result = run("import", *arguments, source)
             self.assertEqual(result.stdout.decode(), said)
 
-    def test_a_race_short_of_quinella_pairs_is_written_with_a_warning(self):
+    def import_edited(self, name, edit):
+        """The demo's Japan Cup, edited, imported into a directory of its own."""
         race = json.loads(run("export", "--format", "jsonl",
                               os.path.join(DEMO, "data", "ZO0511.QXT")).stdout)
-        race["u"]["quinella"].pop()
-        source = self.write("short.json", json.dumps(race))
-        out = os.path.join(self.root, "short")
+        edit(race)
+        source = self.write(name + ".json", json.dumps(race))
+        out = os.path.join(self.root, name)
         os.mkdir(out)
-        result = run("import", "-o", out, source)
+        return run("import", "-o", out, source), out
+
+    def test_a_race_short_of_quinella_pairs_is_written_with_a_warning(self):
+        result, out = self.import_edited("short", lambda race: race["u"]["quinella"].pop())
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertIn("fewer quinella records than the pairs of its horses", result.stderr.decode())
         self.assertIn("cut short", run("check", out).stdout.decode())
         # A race without every bracket pair (or with none) is a whole Z file.
-        race = json.loads(run("export", "--format", "jsonl",
-                              os.path.join(DEMO, "data", "ZO0511.QXT")).stdout)
-        race["z"]["bracket_quinella"] = []
-        source = self.write("no-brackets.json", json.dumps(race))
-        out = os.path.join(self.root, "no-brackets")
-        os.mkdir(out)
-        result = run("import", "-o", out, source)
+        result, out = self.import_edited(
+            "no-brackets", lambda race: race["z"].__setitem__("bracket_quinella", []))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
         self.assertNotIn("warning", result.stderr.decode())
         self.assertNotIn("cut short", run("check", out).stdout.decode())

@@ -175,9 +175,9 @@ class Record(Workspace):
                 self.assertIn("--db must name it", result.stderr, arguments)
         self.assertEqual(sorted(os.listdir(self.tmp.name)), ["data", "home"])
 
-    def test_a_file_that_is_no_database_is_named_and_left_as_it_was(self):
-        with open(self.db, "wb") as f:
-            f.write(b"not a database, but a note of mine\n" * 200)
+    def assert_refused_untouched(self, *said):
+        """record, history and chart each refuse the database, saying `said`,
+        and leave it byte for byte as it was."""
         with open(self.db, "rb") as f:
             before = f.read()
         for arguments in (["record", "--db", self.db, self.data],
@@ -185,29 +185,23 @@ class Record(Workspace):
                           ["chart", "--db", self.db, "-o", self.db + ".png", "O0511.QXT"]):
             result = run(*arguments, check=False)
             self.assertEqual(result.returncode, 1, arguments)
-            self.assertIn(self.db + ": ", result.stderr, arguments)
-            self.assertIn("file is not a database", result.stderr, arguments)
+            for words in said:
+                self.assertIn(words, result.stderr, arguments)
         with open(self.db, "rb") as f:
             self.assertEqual(f.read(), before)
         self.assertFalse(os.path.exists(self.db + ".png"))
+
+    def test_a_file_that_is_no_database_is_named_and_left_as_it_was(self):
+        with open(self.db, "wb") as f:
+            f.write(b"not a database, but a note of mine\n" * 200)
+        self.assert_refused_untouched(self.db + ": ", "file is not a database")
 
     def test_a_database_of_a_future_version_is_refused_untouched(self):
         with sqlite3.connect(self.db) as connection:
             connection.execute("CREATE TABLE race (id INTEGER PRIMARY KEY)")
             connection.execute("PRAGMA user_version = 2")
         connection.close()
-        with open(self.db, "rb") as f:
-            before = f.read()
-        for arguments in (["record", "--db", self.db, self.data],
-                          ["history", "--db", self.db, "O0511.QXT"],
-                          ["chart", "--db", self.db, "-o", self.db + ".png", "O0511.QXT"]):
-            result = run(*arguments, check=False)
-            self.assertEqual(result.returncode, 1, arguments)
-            self.assertIn("version 2, newer than this program's 1", result.stderr)
-            self.assertIn(self.db, result.stderr)
-        with open(self.db, "rb") as f:
-            self.assertEqual(f.read(), before)
-        self.assertFalse(os.path.exists(self.db + ".png"))
+        self.assert_refused_untouched("version 2, newer than this program's 1", self.db)
 
     def test_a_huge_file_is_passed_over_and_every_other_race_recorded(self):
         # 2 GB that cost nothing on disk; the recorder may hold no more of it
