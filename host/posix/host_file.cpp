@@ -84,7 +84,9 @@ namespace {
 
 // A new file may be read by anyone the umask allows, as the shell's `>` makes it.
 constexpr mode_t kNewFileMode = 0666;
-constexpr mode_t kPermissionBits = 07777;
+// The permission bits alone: a set-id bit would go to a new owner where the
+// old one could not be kept.
+constexpr mode_t kPermissionBits = 0777;
 
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -75,8 +75,11 @@ TEST(FileReplacement, KeepsTheModeOfTheFileItReplaces) {
   struct Case {
     const char* name;
     mode_t mode;
+    mode_t kept;
   };
-  const Case cases[] = {{"private", 0600}, {"group", 0640}, {"shared", 0664}, {"run", 0755}};
+  // A set-id bit is never kept: the new file may have another owner.
+  const Case cases[] = {{"private", 0600, 0600}, {"group", 0640, 0640},   {"shared", 0664, 0664},
+                        {"run", 0755, 0755},     {"setuid", 04755, 0755}, {"setgid", 02750, 0750}};
   for (const Case& c : cases) {
     dir.Write(c.name, "old");
     ASSERT_EQ(chmod((dir.path() / c.name).c_str(), c.mode), 0);
@@ -85,7 +88,7 @@ TEST(FileReplacement, KeepsTheModeOfTheFileItReplaces) {
     EXPECT_TRUE(file.Write("new"));
     EXPECT_TRUE(file.Commit()) << file.error();
     EXPECT_EQ(dir.Read(c.name), "new");
-    EXPECT_EQ(ModeOf(dir.path() / c.name) & 07777, c.mode) << c.name;
+    EXPECT_EQ(ModeOf(dir.path() / c.name) & 07777, c.kept) << c.name;
   }
   // A new file is made as any other, by the umask.
   const mode_t mask = umask(022);
