@@ -27,11 +27,16 @@ struct FileWatch::State {
   std::unique_ptr<DirectoryNews> news;
   bool armed = false;
   std::optional<Clock::time_point> settleAt;
+  Clock::time_point firstUntold;  // of the changes settleAt waits for
   // While polling.
   Clock::time_point nextLook;
   std::optional<std::vector<FileLook>> seen;
 
-  void Changed(std::chrono::milliseconds settle) { settleAt = Clock::now() + settle; }
+  void Changed(std::chrono::milliseconds settle) {
+    const Clock::time_point now = Clock::now();
+    if (!settleAt) firstUntold = now;
+    settleAt = std::min(now + settle, firstUntold + kLongestSettle);
+  }
 
   std::optional<std::vector<FileLook>> Look() const { return LookInDirectory(directory, watched); }
 

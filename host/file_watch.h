@@ -27,6 +27,9 @@ class FileWatch {
 
   static constexpr std::chrono::milliseconds kWriteSettle{200};
   static constexpr std::chrono::milliseconds kReplaceSettle{10};
+  // A file written without a pause is told at the latest this long after the
+  // first change not yet told, so a feed that never stops still moves.
+  static constexpr std::chrono::milliseconds kLongestSettle{1000};
   static constexpr std::chrono::milliseconds kPollInterval{2000};
 
   enum class Method { Best, Polling };

@@ -531,8 +531,10 @@ class Watch(Workspace):
     def test_a_reader_always_sees_whole_passes(self):
         recorder = self.start("record", "--db", self.db, "--watch", "--settle-ms", "20", self.data)
         poll(lambda: recorded(self.db) == DEMO_FILES, "the first pass")
+        # A reading every tenth of a second: passes fall between them however
+        # busy the machine is.
         writer = subprocess.Popen(["sh", "-c", 'for m in $(seq 31 45); do "$0" --at 9:$m "$1"; '
-                                   "done", MAKER, self.data])
+                                   "sleep 0.1; done", MAKER, self.data])
         seen = {}
         reads = 0
         while True:

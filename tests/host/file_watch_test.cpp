@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -109,6 +110,25 @@ TEST(FileWatch, WritesInBurstsSettleOnceAfterTheLast) {
   }
   EXPECT_TRUE(Settles(*watch));
   EXPECT_EQ(watch->msUntilDue(), -1);
+}
+
+// Writes that never pause long enough to settle are still told, at the
+// latest kLongestSettle after the first of them.
+TEST(FileWatch, WritesWithoutAPauseAreToldAllTheSame) {
+  TempDir dir;
+  dir.Write("ZO0511.QXT", "first");
+  auto watch = FileWatch::Open(dir.str(), {"ZO0511.QXT"});
+  ASSERT_NE(watch, nullptr);
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end = start + 3 * FileWatch::kLongestSettle;
+  int told = 0;
+  for (int i = 0; Clock::now() < end; ++i) {
+    dir.Write("ZO0511.QXT", std::string(static_cast<std::size_t>(100 + i % 100), 'x'));
+    // Each write comes well inside the settle wait after the one before.
+    std::this_thread::sleep_for(FileWatch::kWriteSettle / 4);
+    if (watch->Update()) ++told;
+  }
+  EXPECT_GE(told, 2);
 }
 
 // The directory taken away from under the watch, in each way a user does it,
