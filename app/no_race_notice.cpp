@@ -1,41 +1,15 @@
 #include "app/no_race_notice.h"
 
-#include <cstdio>
 #include <string_view>
 
 #include "host/dos_path.h"
+#include "text/fixed_text.h"
+#include "text/utf8.h"
 
 namespace {
 
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7F;
-
-// The length of the UTF-8 sequence at the start of `text`, or 0 when it is
-// none (a stray or cut byte, an overlong or surrogate form).
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the first continuation byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 // The directory as it can safely reach a terminal.
 std::string Shown(std::string_view text) {
@@ -43,15 +17,18 @@ std::string Shown(std::string_view text) {
   while (!text.empty()) {
     const auto lead = static_cast<unsigned char>(text.front());
     std::size_t take = 1;
-    if (lead >= 0x80) take = Utf8Length(text);
+    if (lead >= 0x80) {
+      std::string_view rest = text;
+      take = TakeUtf8CodePoint(rest) ? text.size() - rest.size() : 0;
+    }
     if (take > 0 && lead >= kFirstPrintable && lead != kDelete) {
       out.append(text.substr(0, take));
       text.remove_prefix(take);
       continue;
     }
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", lead);
-    out += escaped;
+    FixedText<8> escaped;
+    escaped.Format("\\x%02X", static_cast<unsigned>(lead));
+    out.append(escaped.view());
     text.remove_prefix(1);
   }
   return out;
