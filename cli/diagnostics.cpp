@@ -94,6 +94,10 @@ bool Diagnostics::Any(Problem problem) const {
   return false;
 }
 
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string TextPlace(std::string_view text, std::size_t offset) {
   int line = 1;
   std::size_t lineStart = 0;

@@ -43,6 +43,9 @@ class Diagnostics {
 // hostile name can neither reach the terminal nor pass for another line.
 std::string ShownName(std::string_view name);
 
+// "1 race", "2 races": a count and its noun as messages give it.
+std::string Counted(std::size_t count, std::string_view one, std::string_view many);
+
 // "line 3, column 7" (both from 1, the column in bytes) of an offset into a
 // text.
 std::string TextPlace(std::string_view text, std::size_t offset);

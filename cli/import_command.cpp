@@ -109,18 +109,16 @@ class ImportCount {
     files_ += (race.z ? 1 : 0) + (race.u ? 1 : 0);
   }
   std::string Summary(const std::string& directory, bool force) const {
-    std::string said = "imported " + Counted(races_, "race", "races") + " (" +
-                       Counted(files_, "file", "files") + ") into " + odds_io::ShownName(directory);
+    std::string said = "imported " + odds_io::Counted(races_, "race", "races") + " (" +
+                       odds_io::Counted(files_, "file", "files") + ") into " +
+                       odds_io::ShownName(directory);
     if (force && files_ > 0) said += ", replacing any file of the same name";
     return said;
   }
 
  private:
-  static std::string Counted(int n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-  }
-  int races_ = 0;
-  int files_ = 0;
+  std::size_t races_ = 0;
+  std::size_t files_ = 0;
 };
 
 // "nothing written from this file", or how many races before were.
@@ -141,11 +139,10 @@ int RunImport(const ImportOptions& options) {
   }
   RaceFileWriter writer(options.directory);
   if (writer.removedLeftovers() > 0) {
-    diagnostics.Report(
-        Problem::kWarning, options.directory, "",
-        "removed " + std::to_string(writer.removedLeftovers()) +
-            (writer.removedLeftovers() == 1 ? " temporary file" : " temporary files") +
-            " that an import which was killed left");
+    diagnostics.Report(Problem::kWarning, options.directory, "",
+                       "removed " +
+                           Counted(writer.removedLeftovers(), "temporary file", "temporary files") +
+                           " that an import which was killed left");
   }
   ImportCount count;
   for (const std::string& file : options.files) {

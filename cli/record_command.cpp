@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/command_failure.h"
+#include "cli/diagnostics.h"
 #include "cli/history_access.h"
 #include "history/record_pass.h"
 #include "history/stop_signal.h"
@@ -46,19 +47,15 @@ void CheckDirectories(const std::vector<std::string>& dataDirs) {
   }
 }
 
-std::string Count(int count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 void Report(const PassResult& result) {
   for (const std::string& problem : result.problems)
     std::cerr << "tarvex-odds: " << problem << '\n';
   // A snapshot is of one file, so files are counted, and the races they
   // are of beside them.
-  std::cout << "recorded " << Count(result.recorded, "file", "files") << " of "
-            << Count(result.racesRecorded, "race", "races") << "; "
-            << Count(result.unchanged, "file", "files") << " unchanged; "
-            << Count(result.unsettled, "file", "files")
+  std::cout << "recorded " << odds_io::Counted(result.recorded, "file", "files") << " of "
+            << odds_io::Counted(result.racesRecorded, "race", "races") << "; "
+            << odds_io::Counted(result.unchanged, "file", "files") << " unchanged; "
+            << odds_io::Counted(result.unsettled, "file", "files")
             << " still being written, left for the next pass" << std::endl;
 }
 
