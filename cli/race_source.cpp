@@ -34,9 +34,21 @@ std::string OddsFilePath(const RaceFiles& files, char letter) {
 
 // A file as messages name it: in the host's form, in the directory the user
 // knows it by.
-std::string ShownPath(const std::string& directory, char letter, const std::string& race) {
-  const std::string name = letter + race;
+std::string ShownFile(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : (fs::path(directory) / name).string();
+}
+
+std::string ShownPath(const std::string& directory, char letter, const std::string& race) {
+  return ShownFile(directory, letter + race);
+}
+
+// The files the search lists of one race, of any type letter, in the DOS
+// directory (empty for the current one).
+std::vector<std::string> FilesOfRace(const std::string& directory, const std::string& race) {
+  const std::string prefix = directory.empty() ? "" : directory + "\\";
+  std::vector<std::string> files = FindDosFiles(prefix + "?" + race);
+  std::erase_if(files, [&race](const std::string& name) { return OddsFileBaseName(name) != race; });
+  return files;
 }
 
 // The readers take DOS paths, in which a backslash separates components. A
@@ -212,8 +224,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
                        "its directory cannot be entered (" + inside.Failure() + ")");
     return std::nullopt;
   }
-  for (const std::string& found : FindDosFiles("?" + files.race)) {
-    if (OddsFileBaseName(found) != files.race) continue;
+  for (const std::string& found : FilesOfRace("", files.race)) {
     if (found == name) listed = true;
     files.hasZ = files.hasZ || IsZFileName(found);
     files.hasU = files.hasU || IsUFileName(found);
@@ -288,13 +299,9 @@ void ReportNotFinite(const ZPart& z, const std::string& file, Diagnostics& diagn
 // nothing to read: told, naming its files, and left out.
 void ReportNoOddsFile(const RaceFiles& files, const std::string& shownDirectory,
                       Diagnostics& diagnostics) {
-  const std::string directory = files.directory.empty() ? "" : files.directory + "\\";
   std::string named;
-  for (const std::string& found : FindDosFiles(directory + "?" + files.race)) {
-    if (OddsFileBaseName(found) != files.race) continue;
-    const std::string shown =
-        shownDirectory.empty() ? found : (fs::path(shownDirectory) / found).string();
-    named += (named.empty() ? "" : ", ") + shown;
+  for (const std::string& found : FilesOfRace(files.directory, files.race)) {
+    named += (named.empty() ? "" : ", ") + ShownFile(shownDirectory, found);
   }
   if (named.empty()) named = ShownPath(shownDirectory, '?', files.race);
   diagnostics.Report(Problem::kWarning, named, "",
