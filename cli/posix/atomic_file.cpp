@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "host/host_file.h"
+#include "host/posix/owner_and_mode.h"
 #include "text/ascii_case.h"
 
 namespace odds_io {
@@ -22,9 +23,6 @@ namespace {
 constexpr std::string_view kTempPrefix = ".tarvex-odds-";
 constexpr std::string_view kTempUniqueSuffix = "XXXXXX";
 constexpr mode_t kNewFileMode = 0644;
-// A replaced file's permission bits are kept; never set-user or set-group
-// bits, which on a file given another owner would be a gift.
-constexpr mode_t kKeptModeBits = 0777;
 // Another writer's cleanup may take a temporary file between its making and
 // its lock (see TempFile); a few more tries then.
 constexpr int kTempTries = 8;
@@ -74,12 +72,7 @@ class TempFile {
   // Gives the file the owner and permission bits of the one it replaces. The
   // owner only where the process may (root; or the group, for one of its
   // members); the bits in any case.
-  void TakeOwnerAndMode(const struct stat& replaced) const {
-    if (fchown(fd_, replaced.st_uid, replaced.st_gid) != 0) {
-      [[maybe_unused]] const int groupOnly = fchown(fd_, static_cast<uid_t>(-1), replaced.st_gid);
-    }
-    fchmod(fd_, replaced.st_mode & kKeptModeBits);
-  }
+  void TakeOwnerAndMode(const struct stat& replaced) const { KeepOwnerAndMode(fd_, replaced); }
 
   bool WriteAndSync(const std::string& bytes) { return file_.WriteAll(bytes) && fsync(fd_) == 0; }
 

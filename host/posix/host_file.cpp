@@ -10,6 +10,7 @@
 
 #include "host/dos_path.h"
 #include "host/posix/open_ordinary_file.h"
+#include "host/posix/owner_and_mode.h"
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
@@ -105,6 +106,14 @@ void SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
+void KeepOwnerAndMode(int descriptor, const struct stat& replaced) {
+  // The owner first, as a change of owner clears the set-id bits.
+  if (fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0) {
+    (void)!fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid);
+  }
+  fchmod(descriptor, replaced.st_mode & kPermissionBits);
+}
+
 bool FileReplacement::CheckTarget() {
   struct stat old {};
   if (lstat(target_.c_str(), &old) == 0 && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
@@ -125,12 +134,7 @@ int FileReplacement::OpenTemporary(const std::string& temp) {
 void FileReplacement::KeepAttributes(int descriptor) {
   struct stat old {};
   if (lstat(target_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
-  // The owner first, as a change of owner clears the set-id bits. Only the
-  // superuser may give a file away; anyone else keeps at least the group.
-  if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
-    (void)!fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
-  }
-  fchmod(descriptor, old.st_mode & kPermissionBits);
+  KeepOwnerAndMode(descriptor, old);
 }
 
 void FileReplacement::RemoveTemporary() {
