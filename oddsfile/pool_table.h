@@ -1,0 +1,43 @@
+#pragma once
+
+// The pools a race's odds files hold, in one table: what every reader, form,
+// history query, chart and command line knows of a pool comes from here.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "oddsfile/file_kind.h"
+
+namespace oddsfile {
+
+enum class Pool { Win, Place, BracketQuinella, Quinella };
+
+struct PoolInfo {
+  Pool pool;
+  // Its name in JSON, CSV, the history and on the command line.
+  std::string_view name;
+  // Its Japanese label, UTF-8.
+  std::string_view label;
+  FileKind file;
+  // How many numbers a combination names (1 for a horse alone), whether they
+  // are brackets rather than horses, and whether their order counts.
+  int numbers;
+  bool brackets;
+  bool ordered;
+  // Odds given as a range, low and high, rather than one value.
+  bool range;
+  // The share of the pool the organiser keeps (JRA's rate).
+  double takeout;
+};
+
+// Every pool, in the order the forms and the history list them.
+std::span<const PoolInfo> EveryPool();
+
+const PoolInfo& InfoOf(Pool pool);
+std::string_view NameOf(Pool pool);
+// The pool a name names, exactly as the table spells it; none otherwise.
+std::optional<Pool> PoolFromName(std::string_view name);
+
+}  // namespace oddsfile
