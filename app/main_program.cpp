@@ -13,14 +13,6 @@
 
 namespace {
 
-constexpr auto kWinPlaceNotLoaded = ToSjis("単勝・複勝 オッズ が読み込まれていません");
-constexpr auto kBracketNotLoaded = ToSjis("枠連 オッズ が読み込まれていません");
-constexpr auto kQuinellaNotLoaded = ToSjis("馬連 オッズ が読み込まれていません");
-
-void ShowMessage(std::string_view text) {
-  PrintAt(20, 10, text, PcColor::White, PcColor::Black);
-}
-
 void ClearContentArea(MainProgram& program) {
   program.contentArea->Restore();
 }
@@ -68,7 +60,7 @@ void ShowWinOrPlace(MainProgram& program, ViewMode mode) {
     program.race->ShowWinPlace();
     program.shown = ShownView::WinPlace;
   } else {
-    ShowMessage(kWinPlaceNotLoaded.view());
+    views::WriteNotLoaded(views::kWinPlaceNotLoaded.view());
     program.shown = ShownView::Message;
   }
 }
@@ -81,7 +73,7 @@ void ShowBracketQuinella(MainProgram& program) {
     program.race->ShowBracketMatrix();
     program.shown = ShownView::BracketMatrix;
   } else {
-    ShowMessage(kBracketNotLoaded.view());
+    views::WriteNotLoaded(views::kBracketNotLoaded.view());
     program.shown = ShownView::Message;
   }
 }
@@ -93,7 +85,7 @@ void ShowQuinella(MainProgram& program) {
     program.race->ShowQuinellaList();
     program.shown = ShownView::View;
   } else {
-    ShowMessage(kQuinellaNotLoaded.view());
+    views::WriteNotLoaded(views::kQuinellaNotLoaded.view());
     program.shown = ShownView::Message;
   }
 }
@@ -180,7 +172,7 @@ void RedrawShownView(MainProgram& program) {
 // scan code acts as that key and the other way round: ';' is F1, '=' F3,
 // '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'H' Up, 'P' Down; 'S' is
 // Delete, 'T' Shift+F1, 'U' Shift+F2, 'W' Shift+F4 and 'R' Insert.
-void RunCommand(MainProgram& program, std::int16_t key) {
+void RunKeyCommand(MainProgram& program, std::int16_t key) {
   switch (key) {
     case Key::Esc:
     case Key::F12:
@@ -255,7 +247,7 @@ int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
       key = ReadKey();
     }
     if (key == Key::Extended) key = ReadKey();
-    RunCommand(program, key);
+    RunKeyCommand(program, key);
   }
 
   if (program.follower) SetWakeSource(nullptr);

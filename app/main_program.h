@@ -55,4 +55,4 @@ int RunTarvex(const CommandLine& commandLine = {}, std::string* noRaceNotice = n
 void RedrawShownView(MainProgram& program);
 
 // Carries out the command of one key value.
-void RunCommand(MainProgram& program, std::int16_t key);
+void RunKeyCommand(MainProgram& program, std::int16_t key);

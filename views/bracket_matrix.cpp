@@ -2,7 +2,7 @@
 
 #include "odds/odds.h"
 #include "text/fixed_text.h"
-#include "views/odds_row.h"
+#include "views/marked_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -63,7 +63,7 @@ void cOdds::ShowBracketMatrix() const {
       // odds of 0 or less keep a blank grey cell.
       const cOddsType2* pair =
           BracketPair(static_cast<std::int16_t>(bracket), static_cast<std::int16_t>(second));
-      OddsRow cell;
+      MarkedRow cell;
       if (pair != nullptr && pair->odds > 0) {
         cell.AddValue("%6.1f", pair->odds, pair->oddsMove);
         cell.Add(" ");

@@ -3,7 +3,7 @@
 
 #include "odds/odds.h"
 #include "text/fixed_text.h"
-#include "views/odds_row.h"
+#include "views/marked_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -58,7 +58,7 @@ void cOdds::ShowQuinellaTop() const {
     const cOddsType2& pair = *quinellas[i];
     FixedText<128> numbers;
     numbers.Format(" %2d %2d-%2d ", i + 1, pair.first, pair.second);
-    OddsRow row;
+    MarkedRow row;
     row.Add(numbers.view());
     row.Add("  [");
     row.AddValue("%7.1f", pair.odds, pair.oddsMove);
@@ -83,7 +83,7 @@ void cOdds::ShowBracketTop() const {
     const cOddsType2& pair = *brackets[i];
     FixedText<32> numbers;
     numbers.Format(" %2d-%2d   [", pair.first, pair.second);
-    OddsRow row;
+    MarkedRow row;
     row.Add(numbers.view());
     row.AddValue("%7.1f", pair.odds, pair.oddsMove);
     row.Add("]");

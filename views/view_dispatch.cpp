@@ -1,6 +1,6 @@
 #include "odds/odds.h"
 #include "text/fixed_text.h"
-#include "views/odds_row.h"
+#include "views/marked_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -56,7 +56,7 @@ void cOdds::ShowQuinellaList() const {
     if (!Contains(pair, selected)) continue;
     FixedText<128> numbers;
     numbers.Format(" %2d-%2d ", pair.first, pair.second);
-    OddsRow row;
+    MarkedRow row;
     row.Add(numbers.view());
     row.Add("  [");
     row.AddValue("%7.1f", pair.odds, pair.oddsMove);
@@ -88,7 +88,7 @@ void cOdds::ShowBracketList() const {
     if (!Contains(pair, selected)) continue;
     FixedText<32> numbers;
     numbers.Format(" %2d-%2d   [", pair.first, pair.second);
-    OddsRow row;
+    MarkedRow row;
     row.Add(numbers.view());
     row.AddValue("%7.1f", pair.odds, pair.oddsMove);
     row.Add("]");

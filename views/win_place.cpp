@@ -2,7 +2,7 @@
 
 #include "odds/odds.h"
 #include "text/fixed_text.h"
-#include "views/odds_row.h"
+#include "views/marked_row.h"
 #include "views/view_support.h"
 
 namespace {
@@ -31,7 +31,7 @@ void cOdds::ShowWinPlace() const {
     const cOddsType1& horse = *horses[i];
     FixedText<16> number;
     number.Format("%3d  [", horse.number);
-    OddsRow row;
+    MarkedRow row;
     row.Add(number.view());
     row.AddValue("%6.2f", horse.win, horse.winMove);
     row.Add("]  [");

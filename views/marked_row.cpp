@@ -1,9 +1,9 @@
-#include "views/odds_row.h"
+#include "views/marked_row.h"
 
 #include "console/console.h"
 #include "views/view_support.h"
 
-void OddsRow::AddValue(const char* format, double value, OddsMove move) {
+void MarkedRow::AddValue(const char* format, double value, OddsMove move) {
   FixedText<64> piece;
   piece.Format(format, value);
   const std::size_t offset = text_.size();
@@ -11,7 +11,7 @@ void OddsRow::AddValue(const char* format, double value, OddsMove move) {
   if (valueCount_ < kMostValues) values_[valueCount_++] = {offset, text_.size() - offset, move};
 }
 
-void OddsRow::Write(int column, int row, std::int16_t background) const {
+void MarkedRow::Write(int column, int row, std::int16_t background) const {
   views::Write(column, row, text_.view(), background);
   for (std::size_t i = 0; i < valueCount_; ++i) {
     const Value& value = values_[i];

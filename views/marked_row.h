@@ -11,7 +11,7 @@
 // A row of a view built piece by piece, knowing where each odds value stands
 // in it, so that the values that moved since the reading before can be marked
 // once the row is written.
-class OddsRow {
+class MarkedRow {
  public:
   void Add(std::string_view text) { text_.Append(text); }
   // One value in a printf format of one double.
