@@ -61,7 +61,7 @@ make_test_locales() {
   done
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+job_count() { nproc 2>/dev/null || echo 2; }
 
 # configure DIR [cmake options...]
 configure() {
@@ -79,7 +79,7 @@ build_package() {
     -DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-  cmake --build build-package -j "$(jobs)" --target tarvex_installed
+  cmake --build build-package -j "$(job_count)" --target tarvex_installed
   rm -f build-package/tarvex_*.deb
   (cd build-package && cpack -G DEB >/dev/null)
   rm -f tarvex_*.deb
@@ -92,7 +92,7 @@ build_package() {
 build_windows() {
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build build-windows -j "$(jobs)" --target tarvex
+  cmake --build build-windows -j "$(job_count)" --target tarvex
   x86_64-w64-mingw32-strip -o build-windows/tarvex.exe build-windows/app/tarvex.exe
   local stage=build-windows/zip/tarvex
   rm -rf build-windows/zip build-windows/tarvex-windows.zip
@@ -123,22 +123,22 @@ test_windows() {
 
 run_tests() {
   local dir=$1
-  cmake --build "$dir" -j "$(jobs)"
-  (cd "$dir" && ctest --output-on-failure -j "$(jobs)")
+  cmake --build "$dir" -j "$(job_count)"
+  (cd "$dir" && ctest --output-on-failure -j "$(job_count)")
 }
 
 case "${1:-demo}" in
   demo)
     install_missing_packages
     configure build
-    cmake --build build -j "$(jobs)" --target tarvex tarvex-odds
+    cmake --build build -j "$(job_count)" --target tarvex tarvex-odds
     cd demo
     exec ../build/app/tarvex
     ;;
   build)
     install_missing_packages
     configure build
-    cmake --build build -j "$(jobs)" --target tarvex tarvex-odds make-demo-day
+    cmake --build build -j "$(job_count)" --target tarvex tarvex-odds make-demo-day
     ;;
   package)
     install_missing_packages

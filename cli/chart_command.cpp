@@ -128,5 +128,6 @@ void AddChartCommand(CLI::App& app, int& status) {
       ->add_option("RACE", arguments->race,
                    "A race's base name (O0511.QXT) or the path of its Z or U file")
       ->required();
-  command->callback([arguments, &status] { status = RunCommand([&] { Run(*arguments); }); });
+  command->callback(
+      [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });
 }

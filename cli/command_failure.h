@@ -24,7 +24,7 @@ class CommandFailure : public std::runtime_error {
 };
 
 // Runs a subcommand's body; its exit status, after the message of a failure.
-inline int RunCommand(const std::function<void()>& body) {
+inline int ExitStatusOfCommand(const std::function<void()>& body) {
   try {
     body();
   } catch (const CommandFailure& failure) {

@@ -113,5 +113,6 @@ void AddRecordCommand(CLI::App& app, int& status) {
                    "(default: 200); 0 for files that are only ever renamed into place")
       ->check(CLI::Range(0, 60000));
   command->add_option("DATA_DIR", arguments->dataDirs, "Directories of odds files")->required();
-  command->callback([arguments, &status] { status = RunCommand([&] { Run(*arguments); }); });
+  command->callback(
+      [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });
 }
