@@ -119,7 +119,9 @@ void AddCheckCommand(CLI::App& app, int& status) {
       "when anything was flagged.");
   odds_io::AddChoiceOption<CheckFormat>(
       command, "--format", options->format,
-      {{"table", CheckFormat::kTable}, {"json", CheckFormat::kJson}}, "table (default) or json");
+      {{"table", CheckFormat::kTable}, {"json", CheckFormat::kJson}},
+      "table (default): one row per race and pool, then what was flagged; json: an array of "
+      "races, each with its pools and flags");
   command
       ->add_option("PATH", options->paths,
                    "a data directory, one odds file or a tarvex.env, as for export")

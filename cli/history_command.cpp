@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "cli/choice_option.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
 #include "cli/history_formats.h"
@@ -11,11 +12,13 @@
 
 namespace {
 
+enum class HistoryFormat { kTable, kCsv, kJson };
+
 struct HistoryArguments {
   std::string db;
   std::string date;
   std::string bet = "win";
-  std::string format = "table";
+  HistoryFormat format = HistoryFormat::kTable;
   bool all = false;
   std::string output;
   std::string race;
@@ -30,12 +33,16 @@ void Run(const HistoryArguments& arguments) {
   try {
     const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
     const OddsHistory history = LoadHistoryOrFail(*store, race, bet);
-    if (arguments.format == "csv") {
-      WriteHistoryCsv(text, history);
-    } else if (arguments.format == "json") {
-      WriteHistoryJson(text, history);
-    } else {
-      WriteHistoryTable(text, history, arguments.all);
+    switch (arguments.format) {
+      case HistoryFormat::kTable:
+        WriteHistoryTable(text, history, arguments.all);
+        break;
+      case HistoryFormat::kCsv:
+        WriteHistoryCsv(text, history);
+        break;
+      case HistoryFormat::kJson:
+        WriteHistoryJson(text, history);
+        break;
     }
   } catch (const HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
@@ -59,10 +66,13 @@ void AddHistoryCommand(CLI::App& app, int& status) {
                       "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
   command->add_option("--bet", arguments->bet, "Which odds (default: win)")
       ->check(CLI::IsMember({"win", "place", "bracket_quinella", "quinella"}));
-  command
-      ->add_option("--format", arguments->format,
-                   "table (80 columns: the ten most popular at the last snapshot), csv or json")
-      ->check(CLI::IsMember({"table", "csv", "json"}));
+  odds_io::AddChoiceOption<HistoryFormat>(
+      command, "--format", arguments->format,
+      {{"table", HistoryFormat::kTable},
+       {"csv", HistoryFormat::kCsv},
+       {"json", HistoryFormat::kJson}},
+      "table (default): 80 columns, the ten most popular at the last snapshot; csv: one row "
+      "per snapshot, one column per horse or pair; json: the race and its snapshots");
   command->add_flag("--all", arguments->all, "table: every horse or pair, however wide");
   command->add_option("-o,--output", arguments->output,
                       "the file to write (default: standard output)");
@@ -70,5 +80,6 @@ void AddHistoryCommand(CLI::App& app, int& status) {
       ->add_option("RACE", arguments->race,
                    "A race's base name (O0511.QXT) or the path of its Z or U file")
       ->required();
-  command->callback([arguments, &status] { status = RunCommand([&] { Run(*arguments); }); });
+  command->callback(
+      [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });
 }

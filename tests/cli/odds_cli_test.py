@@ -328,6 +328,7 @@ class Usage(Scratch):
             ([], "no command given"),
             (["export", "--format", "2", DEMO], "--format: 2 not in {json,jsonl,csv}"),
             (["check", "--format", "0", DEMO], "--format: 0 not in {table,json}"),
+            (["history", "--format", "1", "O0511.QXT"], "--format: 1 not in {table,csv,json}"),
         ]
         for arguments, said in cases:
             with self.subTest(arguments=arguments):
@@ -335,7 +336,8 @@ class Usage(Scratch):
                 self.assertEqual(result.returncode, 2)
                 self.assertIn(said, result.stderr.decode())
                 self.assertEqual(result.stdout, b"")
-        for command, choices in (("export", "{json,jsonl,csv}"), ("check", "{table,json}")):
+        for command, choices in (("export", "{json,jsonl,csv}"), ("check", "{table,json}"),
+                                 ("history", "{table,csv,json}")):
             shown = run(command, "--help").stdout.decode()
             self.assertIn(choices, shown)
             self.assertNotIn("->", shown)

@@ -271,6 +271,10 @@ class HistoryAndChart(Workspace):
             run("history", "--db", self.db, "--bet", "quinella", "--format", "csv", path).stdout)))
         as_json = json.loads(
             run("history", "--db", self.db, "--bet", "quinella", "--format", "json", path).stdout)
+        # Any case of a format's name is that format.
+        self.assertEqual(
+            json.loads(run("history", "--db", self.db, "--bet", "quinella", "--format", "JSON",
+                           path).stdout), as_json)
         self.assertEqual(as_csv[0][:3], ["as_of", "recorded_at", "1-2"])
         self.assertEqual(len(as_csv[0]), 2 + 153)
         self.assertEqual(len(as_csv), 1 + 3)
