@@ -1,11 +1,20 @@
 #!/usr/bin/env python3
 """Holds every folder of the program to the folders it may include.
 
-Each folder builds on the ones below it only; the table below is the one
-place that says which. Folders not in the table (tests, tools' own makers)
-are not checked. Platform headers are allowed only in the folders that
-stand for a platform, the terminal's headers only in terminal/, and the
-Windows API's only in the Windows folders.
+The allowed edges are the CMake link lists, read from the folders'
+CMakeLists.txt (the ones the root's add_subdirectory calls reach, tests
+aside): a file may include from its own folder and from the folder of every
+library its target links, and of every library those link publicly, as CMake
+hands on the include roots. A source listed in a target sees what that
+target sees, and so does the header beside it; any other file of the folder
+what the folder's libraries see together. A folder's subfolders without a
+CMakeLists.txt of their own (host/posix) belong to it. The folders' links
+must form no cycle.
+
+Platform headers are allowed only in the folders that stand for a platform
+(a posix, linux, macos or windows folder, and the two presenters), the
+terminal's headers only in terminal/, and the Windows API's only in the
+Windows folders.
 
     check_includes.py SOURCE_ROOT
 """
@@ -14,31 +23,15 @@ import pathlib
 import re
 import sys
 
-# folder: the project folders its files may include, besides itself.
-MAY_INCLUDE = {
-    "text": [],
-    "version": [],
-    "host": ["text"],
-    "console": ["text"],
-    "terminal": ["console", "text"],
-    "winconsole": ["console", "text"],
-    "oddsfile": ["host", "text"],
-    "catalog": ["oddsfile", "host", "text"],
-    "odds": ["oddsfile", "catalog", "host", "text"],
-    "views": ["odds", "oddsfile", "catalog", "console", "text"],
-    "app": ["views", "odds", "oddsfile", "catalog", "console", "host", "text", "version"],
-    "race": ["odds", "oddsfile", "catalog", "host", "text"],
-    "history": ["race", "odds", "oddsfile", "catalog", "host", "text"],
-    "chart": [],
-    "cli": ["app", "history", "chart", "race", "version", "odds", "oddsfile", "catalog", "host", "text"],
-    "tools": ["text"],
-}
+# The calls that make a target of a folder, and their list keywords.
+TARGET_CALLS = ("tarvex_add_library", "tarvex_add_executable")
+KEYWORDS = ("SOURCES", "LIBRARIES", "PRIVATE_LIBRARIES")
 
-# Folders that stand for a platform and may include its headers.
-PLATFORM_FOLDERS = ["host/posix", "host/windows", "terminal", "winconsole", "cli/posix",
-                    "history/posix"]
-# The folders that may include the Windows API.
-WINDOWS_FOLDERS = ["host/windows", "winconsole"]
+# A folder of one platform's code, wherever it lies.
+PLATFORM_NAMES = {"posix", "linux", "macos", "windows"}
+# The presenters: each is a platform's folder as a whole.
+TERMINAL_FOLDER = "terminal"
+WINDOWS_PRESENTER = "winconsole"
 # Files of an otherwise platform-neutral folder that wrap one platform service.
 PLATFORM_FILES = ["text/iconv_converter.cpp", "tools/make_cp932_table.cpp"]
 
@@ -52,35 +45,188 @@ PLATFORM_HEADERS = re.compile(
     r"io|direct|signal|pthread)\.h$|^(sys|ncursesw|arpa|netinet)/")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+CALL = re.compile(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*\(")
+ARGUMENT = re.compile(r'"(?:[^"\\]|\\.)*"|[^\s()"]+')
 
 
-def folder_of(relative, table):
-    """The longest table key the file lies under, or None."""
+class Target:
+    def __init__(self, name, folder, executable):
+        self.name = name
+        self.folder = folder
+        self.executable = executable
+        self.sources = set()
+        self.public = []
+        self.private = []
+
+
+def without_comments(text):
+    """CMake text with its line comments blanked (a # inside quotes stays)."""
+    lines = []
+    for line in text.splitlines():
+        quoted = False
+        for i, char in enumerate(line):
+            if char == '"':
+                quoted = not quoted
+            elif char == "#" and not quoted:
+                line = line[:i]
+                break
+        lines.append(line)
+    return "\n".join(lines)
+
+
+def calls(text):
+    """(command, [arguments]) for every command call of a CMake file."""
+    text = without_comments(text)
+    found = []
+    position = 0
+    while True:
+        match = CALL.search(text, position)
+        if not match:
+            return found
+        depth, end = 1, match.end()
+        while end < len(text) and depth:
+            depth += {"(": 1, ")": -1}.get(text[end], 0)
+            end += 1
+        body = text[match.end():end - 1]
+        found.append((match.group(1).lower(), [a.strip('"') for a in ARGUMENT.findall(body)]))
+        position = end
+
+
+def read_targets(root):
+    """Every target the build defines, by name, and the folders that hold one."""
+    targets = {}
+    pending = [""]
+    while pending:
+        folder = pending.pop()
+        lists = root / folder / "CMakeLists.txt"
+        if not lists.is_file():
+            continue
+        for command, arguments in calls(lists.read_text(errors="replace")):
+            if command == "add_subdirectory" and arguments:
+                sub = arguments[0]
+                if "$" in sub or sub.startswith("/"):
+                    continue
+                sub = (pathlib.PurePosixPath(folder) / sub).as_posix() if folder else sub
+                if sub.split("/")[0] != "tests":
+                    pending.append(sub)
+            elif command in TARGET_CALLS and arguments:
+                name = arguments[0]
+                target = targets.setdefault(
+                    name, Target(name, folder, command == "tarvex_add_executable"))
+                section = None
+                for argument in arguments[1:]:
+                    if argument in KEYWORDS:
+                        section = argument
+                    elif section == "SOURCES":
+                        target.sources.add(folder + "/" + argument)
+                    elif section == "LIBRARIES" and not target.executable:
+                        target.public.append(argument)
+                    elif section is not None:
+                        # An executable's links are its own: nothing links it.
+                        target.private.append(argument)
+    # Only the project's own targets make edges; the rest are outside libraries.
+    for target in targets.values():
+        target.public = [name for name in target.public if name in targets]
+        target.private = [name for name in target.private if name in targets]
+    return targets
+
+
+def handed_on(targets, name, seen=None):
+    """The folders a target's include roots reach: its own and its public links'."""
+    seen = set() if seen is None else seen
+    if name in seen:
+        return set()
+    seen.add(name)
+    folders = {targets[name].folder}
+    for link in targets[name].public:
+        folders |= handed_on(targets, link, seen)
+    return folders
+
+
+def visible(targets, name):
+    """The folders a target's own files may include."""
+    folders = {targets[name].folder}
+    for link in targets[name].public + targets[name].private:
+        folders |= handed_on(targets, link)
+    return folders
+
+
+def folder_cycle(targets):
+    """One cycle of folders linking each other, as a list, or None."""
+    edges = {}
+    for target in targets.values():
+        for link in target.public + target.private:
+            if targets[link].folder != target.folder:
+                edges.setdefault(target.folder, set()).add(targets[link].folder)
+    state = {}
+
+    def visit(folder, path):
+        state[folder] = "open"
+        for next_folder in sorted(edges.get(folder, ())):
+            if state.get(next_folder) == "open":
+                return path[path.index(next_folder):] + [next_folder]
+            if next_folder not in state:
+                cycle = visit(next_folder, path + [next_folder])
+                if cycle:
+                    return cycle
+        state[folder] = "done"
+        return None
+
+    for folder in sorted(edges):
+        if folder not in state:
+            cycle = visit(folder, [folder])
+            if cycle:
+                return cycle
+    return None
+
+
+def folder_of(relative, folders):
+    """The longest folder the file lies under, or None."""
     best = None
-    for key in table:
-        if relative == key or relative.startswith(key + "/"):
-            if best is None or len(key) > len(best):
-                best = key
+    for folder in folders:
+        if relative.startswith(folder + "/") and (best is None or len(folder) > len(best)):
+            best = folder
     return best
 
 
-def under(relative, folders):
-    return any(relative.startswith(f + "/") for f in folders)
+def under(relative, folder):
+    return relative.startswith(folder + "/")
 
 
 def check(root):
+    targets = read_targets(root)
     faults = []
-    for path in sorted(root.rglob("*")):
-        if path.suffix not in (".h", ".cpp", ".inc") or not path.is_file():
-            continue
+    cycle = folder_cycle(targets)
+    if cycle:
+        faults.append("the links run in a cycle: %s" % " -> ".join(cycle))
+
+    # What each listed source sees, a header what its source beside it sees,
+    # and any other file what the folder's libraries see together (its
+    # programs' too where it has no library).
+    by_source = {}
+    by_folder = {}
+    programs = {}
+    for name, target in targets.items():
+        seen = visible(targets, name)
+        (programs if target.executable else by_folder).setdefault(target.folder, set()).update(seen)
+        for source in target.sources:
+            for file in (source, source.rsplit(".", 1)[0] + ".h"):
+                by_source.setdefault(file, set()).update(seen)
+    for folder, seen in programs.items():
+        by_folder.setdefault(folder, seen)
+
+    files = set()
+    for folder in by_folder:
+        files.update(path for path in (root / folder).rglob("*")
+                     if path.suffix in (".h", ".cpp", ".inc") and path.is_file())
+    for path in sorted(files):
         relative = path.relative_to(root).as_posix()
-        if relative.startswith(("build", "tests/", ".")):
-            continue
-        folder = folder_of(relative, MAY_INCLUDE)
-        if folder is None:
-            continue
-        allowed = set(MAY_INCLUDE[folder]) | {folder}
-        platform_ok = under(relative, PLATFORM_FOLDERS) or relative in PLATFORM_FILES
+        folder = folder_of(relative, by_folder)
+        allowed = by_source.get(relative, by_folder[folder])
+        parts = set(relative.split("/")[:-1])
+        in_windows = "windows" in parts or under(relative, WINDOWS_PRESENTER)
+        platform_ok = (bool(parts & PLATFORM_NAMES) or under(relative, TERMINAL_FOLDER)
+                       or in_windows or relative in PLATFORM_FILES)
         for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
             match = INCLUDE.match(line)
             if not match:
@@ -88,14 +234,15 @@ def check(root):
             kind, name = match.groups()
             where = "%s:%d" % (relative, number)
             if kind == '"':
-                target = name.split("/")[0]
+                target = folder_of(name, by_folder) or name.split("/")[0]
                 if target not in allowed:
-                    faults.append("%s: %s may not include %s" % (where, folder, name))
-            elif TERMINAL_HEADERS.match(name) and not relative.startswith("terminal/"):
-                faults.append("%s: only terminal/ may include <%s>" % (where, name))
-            elif WINDOWS_HEADERS.match(name) and not under(relative, WINDOWS_FOLDERS):
-                faults.append("%s: only %s may include <%s>"
-                              % (where, " and ".join(WINDOWS_FOLDERS), name))
+                    faults.append("%s: %s may not include %s (no library it links is in %s/)"
+                                  % (where, folder, name, target))
+            elif TERMINAL_HEADERS.match(name) and not under(relative, TERMINAL_FOLDER):
+                faults.append("%s: only %s/ may include <%s>" % (where, TERMINAL_FOLDER, name))
+            elif WINDOWS_HEADERS.match(name) and not in_windows:
+                faults.append("%s: only windows folders and %s/ may include <%s>"
+                              % (where, WINDOWS_PRESENTER, name))
             elif PLATFORM_HEADERS.match(name) and not platform_ok:
                 faults.append("%s: <%s> is a platform header; %s is platform-neutral"
                               % (where, name, folder))
@@ -108,7 +255,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print("%d include(s) break the layering" % len(faults))
+        print("%d fault(s) break the layering" % len(faults))
         return 1
     print("every include keeps to its layer")
     return 0
