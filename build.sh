@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Tarvex, or runs its tests.
 #   ./build.sh demo   build, then run Tarvex on the demo data in demo/
-#   ./build.sh test   build with warnings as errors, run every test, build the
-#                     package and run it unpacked, then the tests again
-#                     under AddressSanitizer and UndefinedBehaviorSanitizer,
-#                     then each fuzzer for 30 seconds
+#   ./build.sh test   check the sources' formatting, build with warnings as
+#                     errors, run every test, build the package and run it
+#                     unpacked, then the tests again under AddressSanitizer
+#                     and UndefinedBehaviorSanitizer, then each fuzzer for
+#                     30 seconds
 #   ./build.sh build  build only (build/app/tarvex, build/cli/tarvex-odds,
 #                     build/tools/make-demo-day)
 #   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
@@ -17,7 +18,7 @@ cd "$(dirname "$0")"
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
           lintian luit locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
-          nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term)
+          nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term clang-format)
 # Only for the Windows build and its tests, so that `demo` stays light.
 windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip)
 
@@ -62,6 +63,17 @@ make_test_locales() {
 }
 
 job_count() { nproc 2>/dev/null || echo 2; }
+
+# Every C++ source laid out as .clang-format says; a file that differs fails
+# the run, its lines shown. Build trees and hidden folders are not sources.
+check_format() {
+  find . \( -path './build*' -o -path './.*' \) -prune -o -type f \
+    \( -name '*.h' -o -name '*.cpp' -o -name '*.inc' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror || {
+    echo "The sources above are not laid out as .clang-format says: run clang-format -i on them" >&2
+    return 1
+  }
+}
 
 # configure DIR [cmake options...]
 configure() {
@@ -152,6 +164,7 @@ case "${1:-demo}" in
     install_missing_packages
     install_missing_packages "${windows_packages[@]}"
     make_test_locales
+    check_format
     configure build -DTARVEX_WERROR=ON
     run_tests build
     # The package as a user gets it: lintian finds no error or warning in it,
