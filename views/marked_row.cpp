@@ -3,6 +3,8 @@
 #include "console/console.h"
 #include "views/view_support.h"
 
+namespace views {
+
 void MarkedRow::AddValue(const char* format, double value, OddsMove move) {
   FixedText<64> piece;
   piece.Format(format, value);
@@ -24,9 +26,11 @@ void MarkedRow::Write(int column, int row, std::int16_t background) const {
     }
     const bool shorter = value.move == OddsMove::Shorter;
     PrintAt(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
-            text_.view().substr(value.offset, value.width),
-            shorter ? views::kShorterColor : views::kLongerColor, background);
+            text_.view().substr(value.offset, value.width), shorter ? kShorterColor : kLongerColor,
+            background);
     MarkCells(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
               static_cast<std::int16_t>(value.width), shorter ? CellMark::Down : CellMark::Up);
   }
 }
+
+}  // namespace views

@@ -8,6 +8,8 @@
 #include "odds/odds.h"
 #include "text/fixed_text.h"
 
+namespace views {
+
 // A row of a view built piece by piece, knowing where each odds value stands
 // in it, so that the values that moved since the reading before can be marked
 // once the row is written.
@@ -35,3 +37,5 @@ class MarkedRow {
   std::array<Value, kMostValues> values_{};
   std::size_t valueCount_ = 0;
 };
+
+}  // namespace views
