@@ -82,7 +82,8 @@ class Edges(unittest.TestCase):
 
     def test_a_new_folder_is_checked_by_its_own_links(self):
         lists = ROOT_LISTS + "add_subdirectory(fresh)\n"
-        fresh = {"fresh/CMakeLists.txt": "tarvex_add_library(t_fresh SOURCES f.cpp LIBRARIES t_base)\n"}
+        fresh = {"fresh/CMakeLists.txt":
+                 "tarvex_add_library(t_fresh SOURCES f.cpp LIBRARIES t_base)\n"}
         self.assertEqual(check({**fresh, "fresh/f.cpp": '#include "base/base.h"\n'}, lists), [])
         faults = check({**fresh, "fresh/f.cpp": '#include "middle/middle.h"\n'}, lists)
         self.assertEqual(len(faults), 1, faults)
@@ -104,9 +105,10 @@ class Edges(unittest.TestCase):
             with self.subTest(lists=lists):
                 faults = check({lists: text})
                 self.assertIn("the links run in a cycle: " + cycle, faults)
-        # Two targets of one folder linking each other are no layer's cycle.
-        two = {"top/CMakeLists.txt": "tarvex_add_library(t_top SOURCES top.cpp LIBRARIES t_middle)\n"
-                                     "tarvex_add_library(t_top2 SOURCES two.cpp LIBRARIES t_top)\n"}
+        # A folder's target linking another of the same folder is no edge between layers.
+        two = {"top/CMakeLists.txt":
+               "tarvex_add_library(t_top SOURCES top.cpp LIBRARIES t_middle)\n"
+               "tarvex_add_library(t_top2 SOURCES two.cpp LIBRARIES t_top)\n"}
         self.assertEqual(check(two), [])
 
 
