@@ -29,14 +29,14 @@ std::string TableRow(const odds_io::RaceCheck& race, const odds_io::PoolCheck& p
   FixedText<16> takeout("-");
   if (pool.takeout) takeout.Format("%.1f%%", *pool.takeout * kPercent);
   row.Format("%-16s %-16s %5d %10.4f %8s %6.1f%%\n", race.race.c_str(),
-             std::string(BetName(pool.bet)).c_str(), pool.odds, pool.inverseSum, takeout.c_str(),
-             pool.usualTakeout * kPercent);
+             std::string(oddsfile::NameOf(pool.pool)).c_str(), pool.odds, pool.inverseSum,
+             takeout.c_str(), pool.usualTakeout * kPercent);
   return std::string(row.view());
 }
 
 // "O0511.QXT win: horse 5, horse 9".
 std::string WithoutOddsNote(const odds_io::RaceCheck& race, const odds_io::PoolCheck& pool) {
-  std::string note = race.race + " " + std::string(BetName(pool.bet)) + ":";
+  std::string note = race.race + " " + std::string(oddsfile::NameOf(pool.pool)) + ":";
   for (std::size_t i = 0; i < pool.withoutOdds.size(); ++i) {
     note += (i == 0 ? " " : ", ") + pool.withoutOdds[i];
   }
@@ -47,7 +47,7 @@ odds_io::Json CheckToJson(const odds_io::RaceCheck& race) {
   using odds_io::Json;
   Json pools = Json::array();
   for (const odds_io::PoolCheck& pool : race.pools) {
-    pools.push_back(Json{{"pool", BetName(pool.bet)},
+    pools.push_back(Json{{"pool", oddsfile::NameOf(pool.pool)},
                          {"odds", pool.odds},
                          {"inverse_sum", pool.inverseSum},
                          {"takeout", pool.takeout ? Json(*pool.takeout) : Json(nullptr)},
