@@ -1,8 +1,10 @@
 // tarvex-odds check: the takeout each pool implies and what looks wrong.
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/choice_option.h"
@@ -23,6 +25,30 @@ struct CheckOptions {
 };
 
 constexpr double kPercent = 100.0;
+
+// "20% win, 22.5% bracket quinella and quinella": each pool check sums, in
+// words, after its usual takeout.
+std::string UsualTakeouts() {
+  std::vector<std::pair<double, std::vector<std::string>>> runs;
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    if (!odds_io::IsSummed(info)) continue;
+    std::string words(info.name);
+    std::ranges::replace(words, '_', ' ');
+    if (runs.empty() || runs.back().first != info.takeout) runs.push_back({info.takeout, {}});
+    runs.back().second.push_back(std::move(words));
+  }
+  std::string text;
+  for (const auto& [takeout, names] : runs) {
+    FixedText<16> percent;
+    percent.Format("%g%%", takeout * kPercent);
+    text += (text.empty() ? "" : ", ") + std::string(percent.view()) + " ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+      text += names[i];
+    }
+  }
+  return text;
+}
 
 std::string TableRow(const odds_io::RaceCheck& race, const odds_io::PoolCheck& pool) {
   FixedText<160> row;
@@ -113,10 +139,10 @@ void AddCheckCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* command = app.add_subcommand(
       "check",
-      "For each race and pool: the sum of 1/odds and the takeout it implies (usual: 20% win, "
-      "22.5% bracket quinella and quinella), the horses and pairs without odds (odds 0: "
-      "scratched, or not sold), and what looks wrong (a file cut short among it). Exit status 1 "
-      "when anything was flagged.");
+      "For each race and pool: the sum of 1/odds and the takeout it implies (usual: " +
+          UsualTakeouts() +
+          "), the horses and pairs without odds (odds 0: scratched, or not sold), and what looks "
+          "wrong (a file cut short among it). Exit status 1 when anything was flagged.");
   odds_io::AddChoiceOption<CheckFormat>(
       command, "--format", options->format,
       {{"table", CheckFormat::kTable}, {"json", CheckFormat::kJson}}, "table (default) or json");

@@ -62,11 +62,10 @@ std::string PairName(int first, int second) {
   return std::to_string(first) + "-" + std::to_string(second);
 }
 
-// Sums each pool of the file's rows, in the table's order; a pool of ranges
-// (place) has no one sum to hold to its takeout.
+// Sums each pool of the file's rows, in the table's order.
 void SumPools(const std::vector<OddsRow>& rows, oddsfile::FileKind file, RaceCheck& check) {
   for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
-    if (info.file != file || info.range) continue;
+    if (info.file != file || !IsSummed(info)) continue;
     PoolSum sum(info);
     for (const OddsRow& row : rows) {
       if (row.pool != info.pool) continue;

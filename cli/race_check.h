@@ -32,6 +32,12 @@ struct RaceCheck {
   std::vector<std::string> flags;
 };
 
+// The pools whose odds are summed: those of one value; a range (place) has
+// no one sum to hold to a takeout.
+inline bool IsSummed(const oddsfile::PoolInfo& pool) {
+  return !pool.range;
+}
+
 inline constexpr double kLeastPlausibleTakeout = 0.10;
 inline constexpr double kMostPlausibleTakeout = 0.35;
 
