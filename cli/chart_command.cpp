@@ -24,23 +24,9 @@ struct ChartArguments {
   std::string race;
 };
 
-std::string_view BetTitle(Bet bet) {
-  switch (bet) {
-    case Bet::Win:
-      return "単勝";
-    case Bet::Place:
-      return "複勝";
-    case Bet::BracketQuinella:
-      return "枠連";
-    case Bet::Quinella:
-      return "馬連";
-  }
-  return {};
-}
-
 ChartData ChartOf(const OddsHistory& history, std::size_t top) {
   ChartData data;
-  data.title = RaceTitle(history.race) + " " + std::string(BetTitle(history.bet));
+  data.title = RaceTitle(history.race) + " " + std::string(oddsfile::InfoOf(history.pool).label);
   for (const HistoryRow& row : history.rows) {
     data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
   }
@@ -49,8 +35,8 @@ ChartData ChartOf(const OddsHistory& history, std::size_t top) {
     line.label = ColumnLabel(history.columns[column]);
     for (const HistoryRow& row : history.rows) {
       line.odds.push_back(row.odds[column]);
-      // Place odds are a range: drawn as its lower and upper bound.
-      if (history.bet == Bet::Place) line.upper.push_back(row.oddsMax[column]);
+      // Odds given as a range (place) are drawn as their lower and upper bound.
+      if (oddsfile::InfoOf(history.pool).range) line.upper.push_back(row.oddsMax[column]);
     }
     data.lines.push_back(std::move(line));
   }
@@ -73,13 +59,13 @@ void WarnOfMissingFonts(const std::string& output, const ChartData& chart) {
 
 void Run(const ChartArguments& arguments) {
   const std::optional<RaceDate> date = DateOption(arguments.date);
-  const Bet bet = *BetFromName(arguments.bet);
+  const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
   const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
   RefuseOutputOverInputs(arguments.output, *store, arguments.race, "chart");
   OddsHistory history;
   try {
     const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
-    history = LoadHistoryOrFail(*store, race, bet);
+    history = LoadHistoryOrFail(*store, race, pool);
   } catch (const HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
@@ -118,7 +104,7 @@ void AddChartCommand(CLI::App& app, int& status) {
       ->add_option("--bet", arguments->bet,
                    "Which odds (default: win); place is drawn as a band from its lower to its "
                    "upper bound")
-      ->check(CLI::IsMember({"win", "place", "bracket_quinella", "quinella"}));
+      ->check(CLI::IsMember(oddsfile::EveryPoolName()));
   command
       ->add_option("--top", arguments->top,
                    "How many lines: the most popular at the last snapshot (default: 8)")

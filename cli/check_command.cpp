@@ -1,8 +1,10 @@
 // tarvex-odds check: the takeout each pool implies and what looks wrong.
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/choice_option.h"
@@ -24,19 +26,43 @@ struct CheckOptions {
 
 constexpr double kPercent = 100.0;
 
+// "20% win, 22.5% bracket quinella and quinella": each pool check sums, in
+// words, after its usual takeout.
+std::string UsualTakeouts() {
+  std::vector<std::pair<double, std::vector<std::string>>> runs;
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    if (!odds_io::IsSummed(info)) continue;
+    std::string words(info.name);
+    std::ranges::replace(words, '_', ' ');
+    if (runs.empty() || runs.back().first != info.takeout) runs.push_back({info.takeout, {}});
+    runs.back().second.push_back(std::move(words));
+  }
+  std::string text;
+  for (const auto& [takeout, names] : runs) {
+    FixedText<16> percent;
+    percent.Format("%g%%", takeout * kPercent);
+    text += (text.empty() ? "" : ", ") + std::string(percent.view()) + " ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+      text += names[i];
+    }
+  }
+  return text;
+}
+
 std::string TableRow(const odds_io::RaceCheck& race, const odds_io::PoolCheck& pool) {
   FixedText<160> row;
   FixedText<16> takeout("-");
   if (pool.takeout) takeout.Format("%.1f%%", *pool.takeout * kPercent);
   row.Format("%-16s %-16s %5d %10.4f %8s %6.1f%%\n", race.race.c_str(),
-             std::string(BetName(pool.bet)).c_str(), pool.odds, pool.inverseSum, takeout.c_str(),
-             pool.usualTakeout * kPercent);
+             std::string(oddsfile::NameOf(pool.pool)).c_str(), pool.odds, pool.inverseSum,
+             takeout.c_str(), pool.usualTakeout * kPercent);
   return std::string(row.view());
 }
 
 // "O0511.QXT win: horse 5, horse 9".
 std::string WithoutOddsNote(const odds_io::RaceCheck& race, const odds_io::PoolCheck& pool) {
-  std::string note = race.race + " " + std::string(BetName(pool.bet)) + ":";
+  std::string note = race.race + " " + std::string(oddsfile::NameOf(pool.pool)) + ":";
   for (std::size_t i = 0; i < pool.withoutOdds.size(); ++i) {
     note += (i == 0 ? " " : ", ") + pool.withoutOdds[i];
   }
@@ -47,7 +73,7 @@ odds_io::Json CheckToJson(const odds_io::RaceCheck& race) {
   using odds_io::Json;
   Json pools = Json::array();
   for (const odds_io::PoolCheck& pool : race.pools) {
-    pools.push_back(Json{{"pool", BetName(pool.bet)},
+    pools.push_back(Json{{"pool", oddsfile::NameOf(pool.pool)},
                          {"odds", pool.odds},
                          {"inverse_sum", pool.inverseSum},
                          {"takeout", pool.takeout ? Json(*pool.takeout) : Json(nullptr)},
@@ -113,10 +139,10 @@ void AddCheckCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* command = app.add_subcommand(
       "check",
-      "For each race and pool: the sum of 1/odds and the takeout it implies (usual: 20% win, "
-      "22.5% bracket quinella and quinella), the horses and pairs without odds (odds 0: "
-      "scratched, or not sold), and what looks wrong (a file cut short among it). Exit status 1 "
-      "when anything was flagged.");
+      "For each race and pool: the sum of 1/odds and the takeout it implies (usual: " +
+          UsualTakeouts() +
+          "), the horses and pairs without odds (odds 0: scratched, or not sold), and what looks "
+          "wrong (a file cut short among it). Exit status 1 when anything was flagged.");
   odds_io::AddChoiceOption<CheckFormat>(
       command, "--format", options->format,
       {{"table", CheckFormat::kTable}, {"json", CheckFormat::kJson}},

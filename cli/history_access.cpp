@@ -57,13 +57,13 @@ RecordedRace FindRaceOrFail(HistoryStore& store, const std::string& raceArgument
   return *race;
 }
 
-OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, Bet bet) {
-  OddsHistory history = LoadOddsHistory(store, race, bet);
+OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, oddsfile::Pool pool) {
+  OddsHistory history = LoadOddsHistory(store, race, pool);
   if (history.rows.empty()) {
     throw CommandFailure(CommandFailure::kBadInput,
-                         store.path() + ": no " + std::string(BetName(bet)) + " odds of " +
-                             race.baseName + " on " + FormatRaceDate(race.date) +
-                             " recorded (its " + OddsFileLetter(FileOfBet(bet)) +
+                         store.path() + ": no " + std::string(oddsfile::NameOf(pool)) +
+                             " odds of " + race.baseName + " on " + FormatRaceDate(race.date) +
+                             " recorded (its " + oddsfile::TypeLetter(oddsfile::InfoOf(pool).file) +
                              " file was never read)");
   }
   return history;

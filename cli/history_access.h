@@ -7,6 +7,7 @@
 
 #include "history/history_query.h"
 #include "history/history_store.h"
+#include "oddsfile/pool_table.h"
 
 // What the history and chart subcommands share: the database, the race
 // asked for, and the failures they end with.
@@ -23,8 +24,8 @@ std::optional<RaceDate> DateOption(const std::string& text);
 RecordedRace FindRaceOrFail(HistoryStore& store, const std::string& raceArgument,
                             const std::optional<RaceDate>& date);
 
-// The race's odds of one bet; a race without any fails.
-OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, Bet bet);
+// The race's odds of one pool; a race without any fails.
+OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, oddsfile::Pool pool);
 
 // "2024年11月24日 東京 11R ジャパンカップ（Ｇ１）": the name is the first
 // name part, or the second where the first is blank.

@@ -26,13 +26,13 @@ struct HistoryArguments {
 
 void Run(const HistoryArguments& arguments) {
   const std::optional<RaceDate> date = DateOption(arguments.date);
-  const Bet bet = *BetFromName(arguments.bet);
+  const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
   const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
   RefuseOutputOverInputs(arguments.output, *store, arguments.race, "history");
   std::ostringstream text;
   try {
     const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
-    const OddsHistory history = LoadHistoryOrFail(*store, race, bet);
+    const OddsHistory history = LoadHistoryOrFail(*store, race, pool);
     switch (arguments.format) {
       case HistoryFormat::kTable:
         WriteHistoryTable(text, history, arguments.all);
@@ -65,7 +65,7 @@ void AddHistoryCommand(CLI::App& app, int& status) {
   command->add_option("--date", arguments->date,
                       "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
   command->add_option("--bet", arguments->bet, "Which odds (default: win)")
-      ->check(CLI::IsMember({"win", "place", "bracket_quinella", "quinella"}));
+      ->check(CLI::IsMember(oddsfile::EveryPoolName()));
   odds_io::AddChoiceOption<HistoryFormat>(
       command, "--format", arguments->format,
       {{"table", HistoryFormat::kTable},

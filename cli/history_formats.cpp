@@ -42,13 +42,15 @@ void WriteHistoryTable(std::ostream& out, const OddsHistory& history, bool all) 
   } else {
     shown = MostPopularColumns(history, kTableColumns);
   }
-  out << history.race.baseName << ' ' << RaceTitle(history.race) << ' ' << BetName(history.bet)
-      << '\n';
+  out << history.race.baseName << ' ' << RaceTitle(history.race) << ' '
+      << oddsfile::NameOf(history.pool) << '\n';
   if (shown.size() < history.columns.size()) {
     out << "the " << shown.size() << " most popular of " << history.columns.size()
         << " at the last snapshot (--all shows every one)\n";
   }
-  if (history.bet == Bet::Place) out << "place: the lower bound of each range\n";
+  if (oddsfile::InfoOf(history.pool).range) {
+    out << oddsfile::NameOf(history.pool) << ": the lower bound of each range\n";
+  }
   out << std::string(kTimeWidth, ' ');
   for (const std::size_t column : shown) {
     out << RightAligned(ColumnLabel(history.columns[column]), kOddsWidth);
@@ -65,7 +67,7 @@ void WriteHistoryTable(std::ostream& out, const OddsHistory& history, bool all) 
 }
 
 void WriteHistoryCsv(std::ostream& out, const OddsHistory& history) {
-  const bool ranges = history.bet == Bet::Place;
+  const bool ranges = oddsfile::InfoOf(history.pool).range;
   out << "as_of,recorded_at";
   for (const OddsColumn& column : history.columns) {
     const std::string label = ColumnLabel(column);
@@ -104,7 +106,7 @@ void WriteHistoryJson(std::ostream& out, const OddsHistory& history) {
   for (const HistoryRow& row : history.rows) {
     Json snapshot = {
         {"as_of", AsOf(row)}, {"recorded_at", row.recordedAt}, {"odds", values(row.odds)}};
-    if (history.bet == Bet::Place) snapshot["odds_max"] = values(row.oddsMax);
+    if (oddsfile::InfoOf(history.pool).range) snapshot["odds_max"] = values(row.oddsMax);
     snapshots.push_back(snapshot);
   }
   const Json document = {
@@ -115,7 +117,7 @@ void WriteHistoryJson(std::ostream& out, const OddsHistory& history) {
       {"day_of_meeting", race.dayOfMeeting},
       {"race_number", race.raceNumber},
       {"name", Json::array({race.name[0], race.name[1], race.name[2]})},
-      {"bet", BetName(history.bet)},
+      {"bet", oddsfile::NameOf(history.pool)},
       {"columns", columns},
       {"snapshots", snapshots},
   };

@@ -11,8 +11,6 @@ namespace odds_io {
 
 namespace {
 
-constexpr double kWinTakeout = 0.20;
-constexpr double kPairTakeout = 0.225;
 constexpr double kPercent = 100.0;
 // Missing pairs are listed up to this many, then counted.
 constexpr std::size_t kPairsListed = 10;
@@ -25,7 +23,10 @@ std::string Percent(double fraction) {
 
 class PoolSum {
  public:
-  PoolSum(Bet bet, double usual) { pool_.bet = bet, pool_.usualTakeout = usual; }
+  explicit PoolSum(const oddsfile::PoolInfo& info) {
+    pool_.pool = info.pool;
+    pool_.usualTakeout = info.takeout;
+  }
 
   void Add(double odds, const std::string& what, std::vector<std::string>& flags) {
     if (odds == 0) {
@@ -33,7 +34,7 @@ class PoolSum {
       return;
     }
     if (!(odds > 0) || !std::isfinite(odds)) {
-      flags.push_back(std::string(BetName(pool_.bet)) + " odds of " + what +
+      flags.push_back(std::string(oddsfile::NameOf(pool_.pool)) + " odds of " + what +
                       (odds < 0 ? " are below zero" : " are not a finite number"));
       return;
     }
@@ -45,7 +46,7 @@ class PoolSum {
     if (pool_.inverseSum > 0) {
       pool_.takeout = 1.0 - 1.0 / pool_.inverseSum;
       if (*pool_.takeout < kLeastPlausibleTakeout || *pool_.takeout > kMostPlausibleTakeout) {
-        flags.push_back(std::string(BetName(pool_.bet)) + " odds imply a takeout of " +
+        flags.push_back(std::string(oddsfile::NameOf(pool_.pool)) + " odds imply a takeout of " +
                         Percent(*pool_.takeout) + ", outside " + Percent(kLeastPlausibleTakeout) +
                         " to " + Percent(kMostPlausibleTakeout));
       }
@@ -59,6 +60,21 @@ class PoolSum {
 
 std::string PairName(int first, int second) {
   return std::to_string(first) + "-" + std::to_string(second);
+}
+
+// Sums each pool of the file's rows, in the table's order.
+void SumPools(const std::vector<OddsRow>& rows, oddsfile::FileKind file, RaceCheck& check) {
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    if (info.file != file || !IsSummed(info)) continue;
+    PoolSum sum(info);
+    for (const OddsRow& row : rows) {
+      if (row.pool != info.pool) continue;
+      sum.Add(row.odds,
+              row.second ? PairName(row.first, *row.second) : "horse " + std::to_string(row.first),
+              check.flags);
+    }
+    check.pools.push_back(sum.Done(check.flags));
+  }
 }
 
 void CheckHorses(const ZPart& z, std::vector<std::string>& flags) {
@@ -159,24 +175,11 @@ RaceCheck CheckRace(const RaceRecord& race) {
   const bool zWhole = WholeOrFlagged(race.z, "Z", check.flags);
   const bool uWhole = WholeOrFlagged(race.u, "U", check.flags);
   if (zWhole) {
-    PoolSum win(Bet::Win, kWinTakeout);
-    for (const HorseOdds& h : race.z->horses) {
-      win.Add(h.win, "horse " + std::to_string(h.horse), check.flags);
-    }
-    check.pools.push_back(win.Done(check.flags));
-    PoolSum bracket(Bet::BracketQuinella, kPairTakeout);
-    for (const PairOdds& p : race.z->bracketQuinella) {
-      bracket.Add(p.odds, PairName(p.first, p.second), check.flags);
-    }
-    check.pools.push_back(bracket.Done(check.flags));
+    SumPools(OddsRows(*race.z), oddsfile::FileKind::Z, check);
     CheckHorses(*race.z, check.flags);
   }
   if (uWhole) {
-    PoolSum quinella(Bet::Quinella, kPairTakeout);
-    for (const PairOdds& p : race.u->quinella) {
-      quinella.Add(p.odds, PairName(p.first, p.second), check.flags);
-    }
-    check.pools.push_back(quinella.Done(check.flags));
+    SumPools(OddsRows(*race.u), oddsfile::FileKind::U, check);
     CheckQuinellaPairs(race, check.flags);
   }
   if (zWhole && uWhole) CheckHeadersAgree(race.z->header, race.u->header, check.flags);

@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "oddsfile/pool_table.h"
 #include "race/odds_rows.h"
 #include "race/race_record.h"
 
 namespace odds_io {
 
 struct PoolCheck {
-  Bet bet = Bet::Win;
+  oddsfile::Pool pool = oddsfile::Pool::Win;
   int odds = 0;                   // odds above zero, the ones summed
   double inverseSum = 0.0;        // the sum of 1/odds
   std::optional<double> takeout;  // 1 - 1/sum; none without odds
@@ -30,6 +31,12 @@ struct RaceCheck {
   std::vector<PoolCheck> pools;
   std::vector<std::string> flags;
 };
+
+// The pools whose odds are summed: those of one value; a range (place) has
+// no one sum to hold to a takeout.
+inline bool IsSummed(const oddsfile::PoolInfo& pool) {
+  return !pool.range;
+}
 
 inline constexpr double kLeastPlausibleTakeout = 0.10;
 inline constexpr double kMostPlausibleTakeout = 0.35;

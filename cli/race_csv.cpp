@@ -93,7 +93,7 @@ void AppendPart(std::string& out, const std::string& race, std::string_view file
     return;
   }
   for (const OddsRow& row : rows) {
-    fields[kBet] = std::string(BetName(row.bet));
+    fields[kBet] = std::string(oddsfile::NameOf(row.pool));
     fields[kFirst] = std::to_string(row.first);
     fields[kSecond] = row.second ? std::to_string(*row.second) : std::string();
     fields[kOdds] = Number(row.odds);
@@ -223,16 +223,17 @@ struct Building {
   bool refused = false;  // its other rows are passed over
 };
 
-void AddZRow(Building& b, const Record& r, Bet bet) {
+void AddZRow(Building& b, const Record& r, oddsfile::Pool pool) {
   ZPart& z = *b.race.race.z;
-  if (bet == Bet::BracketQuinella) {
+  const std::string forPool = "for " + std::string(oddsfile::NameOf(pool));
+  if (pool == oddsfile::Pool::BracketQuinella) {
     z.bracketQuinella.push_back(
         {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
-    MustBeEmpty(r, kOddsMax, "for bracket_quinella");
+    MustBeEmpty(r, kOddsMax, forPool);
     b.race.lines.bracket.push_back(r.line);
     return;
   }
-  MustBeEmpty(r, kSecond, std::string("for ") + std::string(BetName(bet)));
+  MustBeEmpty(r, kSecond, forPool);
   const int horse = IntegerField(r, kFirst);
   auto [at, added] = b.horseAt.try_emplace(horse, z.horses.size());
   if (added) {
@@ -241,17 +242,18 @@ void AddZRow(Building& b, const Record& r, Bet bet) {
     b.race.lines.place.push_back(0);
   }
   HorseOdds& h = z.horses[at->second];
-  int& line = bet == Bet::Win ? b.race.lines.win[at->second] : b.race.lines.place[at->second];
+  int& line =
+      pool == oddsfile::Pool::Win ? b.race.lines.win[at->second] : b.race.lines.place[at->second];
   if (line != 0) {
-    throw LocatedError(Place(r.line, "first"), "the " + std::string(BetName(bet)) +
+    throw LocatedError(Place(r.line, "first"), "the " + std::string(oddsfile::NameOf(pool)) +
                                                    " odds of horse " + std::to_string(horse) +
                                                    " are given twice (first on line " +
                                                    std::to_string(line) + ")");
   }
   line = r.line;
-  if (bet == Bet::Win) {
+  if (pool == oddsfile::Pool::Win) {
     h.win = RealField(r, kOdds);
-    MustBeEmpty(r, kOddsMax, "for win");
+    MustBeEmpty(r, kOddsMax, forPool);
   } else {
     h.placeMin = RealField(r, kOdds);
     h.placeMax = RealField(r, kOddsMax);
@@ -285,24 +287,24 @@ void AddRow(Building& b, const Record& r) {
     }
     return;
   }
-  const std::optional<Bet> bet = BetFromName(betName);
-  if (!bet) {
-    throw LocatedError(
-        Place(r.line, "bet"),
-        "must be win, place, bracket_quinella or quinella, not \"" + std::string(betName) + "\"");
+  const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromName(betName);
+  if (!pool) {
+    throw LocatedError(Place(r.line, "bet"), "must be " + oddsfile::PoolNamesInWords() +
+                                                 ", not \"" + std::string(betName) + "\"");
   }
-  if ((*bet == Bet::Quinella) == isZ) {
-    throw LocatedError(Place(r.line, "bet"),
-                       std::string(betName) + " odds belong in a " + (isZ ? "U" : "Z") + " file");
+  const oddsfile::FileKind poolFile = oddsfile::InfoOf(*pool).file;
+  if ((poolFile == oddsfile::FileKind::Z) != isZ) {
+    throw LocatedError(Place(r.line, "bet"), std::string(betName) + " odds belong in a " +
+                                                 oddsfile::TypeLetter(poolFile) + " file");
   }
-  if (*bet == Bet::Quinella) {
+  if (*pool == oddsfile::Pool::Quinella) {
     race.u->quinella.push_back(
         {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
-    MustBeEmpty(r, kOddsMax, "for quinella");
+    MustBeEmpty(r, kOddsMax, "for " + std::string(oddsfile::NameOf(*pool)));
     b.race.lines.quinella.push_back(r.line);
     return;
   }
-  AddZRow(b, r, *bet);
+  AddZRow(b, r, *pool);
 }
 
 // A horse is its win row and its place row, as in JSON it is all four

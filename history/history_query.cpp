@@ -105,10 +105,10 @@ std::string ColumnLabel(const OddsColumn& column) {
   return label;
 }
 
-OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, Bet bet) {
+OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, oddsfile::Pool pool) {
   OddsHistory history;
   history.race = race;
-  history.bet = bet;
+  history.pool = pool;
 
   struct Value {
     std::size_t row;
@@ -120,8 +120,8 @@ OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, Bet b
   std::map<OddsColumn, std::size_t> columnIndex;
 
   SqliteStatement query = store.db().Prepare(kOddsOfRace);
-  const char letter = OddsFileLetter(FileOfBet(bet));
-  query.Bind(1, race.id).Bind(2, std::string_view(&letter, 1)).Bind(3, BetName(bet));
+  const char letter = oddsfile::TypeLetter(oddsfile::InfoOf(pool).file);
+  query.Bind(1, race.id).Bind(2, std::string_view(&letter, 1)).Bind(3, oddsfile::NameOf(pool));
   std::optional<std::int64_t> snapshot;
   while (query.Step()) {
     if (snapshot != query.Int(0)) {
@@ -129,7 +129,7 @@ OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, Bet b
       history.rows.push_back(
           {static_cast<int>(query.Int(1)), static_cast<int>(query.Int(2)), query.Text(3), {}, {}});
     }
-    if (query.IsNull(4)) continue;  // a snapshot without odds of this bet
+    if (query.IsNull(4)) continue;  // a snapshot without odds of this pool
     OddsColumn column{static_cast<int>(query.Int(4)), std::nullopt};
     if (!query.IsNull(5)) column.second = static_cast<int>(query.Int(5));
     columnIndex.emplace(column, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "history/history_store.h"
+#include "oddsfile/pool_table.h"
 #include "race/odds_rows.h"
 
 struct RaceDate {
@@ -56,16 +57,16 @@ struct HistoryRow {
   std::vector<std::optional<double>> oddsMax;
 };
 
-// One bet of one race over its snapshots, oldest first; columns in number
+// One pool of one race over its snapshots, oldest first; columns in number
 // order.
 struct OddsHistory {
   RecordedRace race;
-  Bet bet = Bet::Win;
+  oddsfile::Pool pool = oddsfile::Pool::Win;
   std::vector<OddsColumn> columns;
   std::vector<HistoryRow> rows;
 };
 
-OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, Bet bet);
+OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, oddsfile::Pool pool);
 
 // Column indexes of the `count` most popular at the last snapshot (lowest
 // odds first; columns without odds there come last, in number order).

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "history/private_file.h"
+#include "oddsfile/pool_table.h"
 #include "text/fixed_text.h"
 
 namespace {
@@ -246,7 +247,7 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
     if (row.second) second = *row.second;
     add.Bind(1, snapshotId)
         .Bind(2, seq++)
-        .Bind(3, BetName(row.bet))
+        .Bind(3, oddsfile::NameOf(row.pool))
         .Bind(4, std::int64_t{row.first})
         .Bind(5, second)
         .Bind(6, row.odds)

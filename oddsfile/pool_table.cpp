@@ -15,6 +15,15 @@ constexpr std::array<PoolInfo, 4> kPools = {{
     {Pool::Quinella, "quinella", "馬連", FileKind::U, 2, false, false, false, kPairTakeout},
 }};
 
+constexpr bool EachAtItsOwnPlace() {
+  for (std::size_t i = 0; i < kPools.size(); ++i) {
+    if (static_cast<std::size_t>(kPools[i].pool) != i) return false;
+  }
+  return true;
+}
+// InfoOf finds a pool by its place in the table.
+static_assert(EachAtItsOwnPlace());
+
 }  // namespace
 
 std::span<const PoolInfo> EveryPool() {
@@ -34,6 +43,21 @@ std::optional<Pool> PoolFromName(std::string_view name) {
     if (info.name == name) return info.pool;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> EveryPoolName() {
+  std::vector<std::string> names;
+  for (const PoolInfo& info : kPools) names.emplace_back(info.name);
+  return names;
+}
+
+std::string PoolNamesInWords() {
+  std::string words;
+  for (std::size_t i = 0; i < kPools.size(); ++i) {
+    if (i > 0) words += i + 1 == kPools.size() ? " or " : ", ";
+    words += kPools[i].name;
+  }
+  return words;
 }
 
 }  // namespace oddsfile

@@ -6,7 +6,9 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "oddsfile/file_kind.h"
 
@@ -39,5 +41,11 @@ const PoolInfo& InfoOf(Pool pool);
 std::string_view NameOf(Pool pool);
 // The pool a name names, exactly as the table spells it; none otherwise.
 std::optional<Pool> PoolFromName(std::string_view name);
+
+// Every pool's name in the table's order, as a command line offers them.
+std::vector<std::string> EveryPoolName();
+// The names as a message lists them: "win, place, bracket_quinella or
+// quinella".
+std::string PoolNamesInWords();
 
 }  // namespace oddsfile

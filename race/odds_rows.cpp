@@ -1,40 +1,20 @@
 #include "race/odds_rows.h"
 
-namespace {
-
-constexpr std::array<std::string_view, kEveryBet.size()> kBetNames = {
-    "win", "place", "bracket_quinella", "quinella"};
-
-}  // namespace
+using oddsfile::Pool;
 
 char OddsFileLetter(OddsFileKind kind) {
   return kind == OddsFileKind::Z ? 'Z' : 'U';
 }
 
-std::string_view BetName(Bet bet) {
-  return kBetNames[static_cast<std::size_t>(bet)];
-}
-
-std::optional<Bet> BetFromName(std::string_view name) {
-  for (const Bet bet : kEveryBet) {
-    if (BetName(bet) == name) return bet;
-  }
-  return std::nullopt;
-}
-
-OddsFileKind FileOfBet(Bet bet) {
-  return bet == Bet::Quinella ? OddsFileKind::U : OddsFileKind::Z;
-}
-
 std::vector<OddsRow> OddsRows(const ZPart& z) {
   std::vector<OddsRow> rows;
   rows.reserve(2 * z.horses.size() + z.bracketQuinella.size());
-  for (const HorseOdds& h : z.horses) rows.push_back({Bet::Win, h.horse, {}, h.win, {}});
+  for (const HorseOdds& h : z.horses) rows.push_back({Pool::Win, h.horse, {}, h.win, {}});
   for (const HorseOdds& h : z.horses) {
-    rows.push_back({Bet::Place, h.horse, {}, h.placeMin, h.placeMax});
+    rows.push_back({Pool::Place, h.horse, {}, h.placeMin, h.placeMax});
   }
   for (const PairOdds& p : z.bracketQuinella) {
-    rows.push_back({Bet::BracketQuinella, p.first, p.second, p.odds, {}});
+    rows.push_back({Pool::BracketQuinella, p.first, p.second, p.odds, {}});
   }
   return rows;
 }
@@ -43,7 +23,7 @@ std::vector<OddsRow> OddsRows(const UPart& u) {
   std::vector<OddsRow> rows;
   rows.reserve(u.quinella.size());
   for (const PairOdds& p : u.quinella)
-    rows.push_back({Bet::Quinella, p.first, p.second, p.odds, {}});
+    rows.push_back({Pool::Quinella, p.first, p.second, p.odds, {}});
   return rows;
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
 // The odds of a race in long form, one row per odds value, for anything that
-// wants a tidy table (the CSV form, the history, its charts), and the names
-// the bets go by in all of them.
+// wants a tidy table (the CSV form, the history, its charts); the pools are
+// the pool table's.
 
-#include <array>
 #include <optional>
-#include <string_view>
 #include <vector>
 
+#include "oddsfile/pool_table.h"
 #include "race/race_record.h"
 
 enum class OddsFileKind { Z, U };
@@ -16,22 +15,11 @@ enum class OddsFileKind { Z, U };
 // The letter a kind is stored and named by.
 char OddsFileLetter(OddsFileKind kind);
 
-enum class Bet { Win, Place, BracketQuinella, Quinella };
-
-inline constexpr std::array<Bet, 4> kEveryBet = {Bet::Win, Bet::Place, Bet::BracketQuinella,
-                                                 Bet::Quinella};
-
-// "win", "place", "bracket_quinella", "quinella".
-std::string_view BetName(Bet bet);
-std::optional<Bet> BetFromName(std::string_view name);
-// The file a bet's odds come from.
-OddsFileKind FileOfBet(Bet bet);
-
-// One odds value. Place carries its lower bound in `odds` and its upper bound
-// in `oddsMax`; `second` is the pair's second number, which win and place
-// have not.
+// One odds value. A pool of ranges (place) carries its lower bound in `odds`
+// and its upper bound in `oddsMax`; `second` is the pair's second number,
+// which a pool of single horses has not.
 struct OddsRow {
-  Bet bet = Bet::Win;
+  oddsfile::Pool pool = oddsfile::Pool::Win;
   int first = 0;
   std::optional<int> second;
   double odds = 0.0;

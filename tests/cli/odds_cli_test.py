@@ -547,6 +547,10 @@ class Check(Scratch):
         self.assertIn("O0511.QXT        win                 18     1.2595    20.6%   20.0%", lines)
         self.assertNotIn("flagged:", lines)
 
+    def test_the_help_gives_each_summed_pools_usual_takeout(self):
+        shown = " ".join(run("check", "--help").stdout.decode().split())
+        self.assertIn("(usual: 20% win, 22.5% bracket quinella and quinella)", shown)
+
     def test_what_looks_wrong_is_flagged(self):
         race = demo_race()
         race["z"]["horses"] = [h for h in race["z"]["horses"] if h["horse"] != 3]

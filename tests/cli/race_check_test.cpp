@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,8 +36,18 @@ TEST(RaceCheck, APlausibleRaceIsNotFlagged) {
   const RaceCheck check = CheckRace(PlausibleRace());
   EXPECT_TRUE(check.flags.empty()) << check.flags.front();
   ASSERT_EQ(check.pools.size(), 3u);
-  EXPECT_EQ(check.pools[0].bet, Bet::Win);
+  EXPECT_EQ(check.pools[0].pool, oddsfile::Pool::Win);
   EXPECT_EQ(check.pools[0].odds, 4);
+  // Place, a range, has no one sum; the others come in the table's order,
+  // each held to its own usual takeout.
+  const std::vector<std::pair<oddsfile::Pool, double>> summed = {
+      {oddsfile::Pool::Win, 0.20},
+      {oddsfile::Pool::BracketQuinella, 0.225},
+      {oddsfile::Pool::Quinella, 0.225}};
+  for (std::size_t i = 0; i < summed.size(); ++i) {
+    EXPECT_EQ(check.pools[i].pool, summed[i].first) << i;
+    EXPECT_DOUBLE_EQ(check.pools[i].usualTakeout, summed[i].second) << i;
+  }
   for (const PoolCheck& pool : check.pools) {
     EXPECT_DOUBLE_EQ(pool.inverseSum, 1.25);
     EXPECT_NEAR(*pool.takeout, 0.2, 1e-12);
@@ -75,7 +86,7 @@ TEST(RaceCheck, AFileCutShortIsFlaggedAloneAndNotSummed) {
   ASSERT_EQ(check.flags.size(), 1u);
   EXPECT_TRUE(check.flags[0].starts_with("the Z file is cut short")) << check.flags[0];
   ASSERT_EQ(check.pools.size(), 1u);
-  EXPECT_EQ(check.pools[0].bet, Bet::Quinella);
+  EXPECT_EQ(check.pools[0].pool, oddsfile::Pool::Quinella);
 }
 
 struct FlagCase {

@@ -11,11 +11,14 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from cli_help import help_text, subcommands  # noqa: E402
+from cli_help import choices, help_text, subcommands  # noqa: E402
 
 PAGE = None
 PROGRAM = None
 OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
+# The words after an option in the page: "--bet win | place" in its synopsis
+# (the values on the next line) and in its description.
+VALUES = r'%s(?:\s*"\s*"\s*|\s*\n\.BR\s+)([\w-]+(?:\s*\|\s*[\w-]+)+)'
 
 
 def run(*command, env=None):
@@ -57,6 +60,26 @@ class ManPage(unittest.TestCase):
             with self.subTest(subcommand=name or "(none)"):
                 missing = set(OPTION.findall(text)) - documented
                 self.assertEqual(missing, set(), "in --help but not in the page")
+
+    def test_every_set_of_values_of_the_help_is_the_pages(self):
+        # The program's sets come from its own tables (the pools, the
+        # formats): the page lists each in the same words and order, in the
+        # subcommand's synopsis and in its description.
+        if PROGRAM is None:
+            self.skipTest("no program given")
+        with open(PAGE, encoding="utf-8") as page:
+            text = page.read().replace("\\-", "-")
+        program = os.path.basename(PAGE).rsplit(".", 1)[0]
+        for name in subcommands(help_text(PROGRAM)):
+            synopsis = re.search(r'(?ms)^\.SY "%s %s"$(.*?)^\.YS$' % (program, name), text)
+            section = re.search(r"(?ms)^\.SS %s$(.*?)(?=^\.S[SH] )" % name, text)
+            for option, values in choices(help_text(PROGRAM, name)).items():
+                for where, block in (("synopsis", synopsis), ("description", section)):
+                    with self.subTest(subcommand=name, option=option, where=where):
+                        self.assertIsNotNone(block, "no %s of %s" % (where, name))
+                        listed = re.findall(VALUES % re.escape(option), block.group(1))
+                        self.assertEqual(len(listed), 1, "%s's values, once" % option)
+                        self.assertEqual(re.split(r"\s*\|\s*", listed[0]), values)
 
 
 if __name__ == "__main__":

@@ -53,7 +53,7 @@ TEST_F(HistoryQuery, OneRowPerSnapshotOneColumnPerHorse) {
   const auto race = FindRecordedRace(*store_, "O0511.QXT", std::nullopt);
   ASSERT_TRUE(race);
   EXPECT_EQ(FormatRaceDate(race->date), "2024-11-24");
-  const OddsHistory win = LoadOddsHistory(*store_, *race, Bet::Win);
+  const OddsHistory win = LoadOddsHistory(*store_, *race, oddsfile::Pool::Win);
   ASSERT_EQ(win.rows.size(), 3u);
   ASSERT_EQ(win.columns.size(), 12u);
   EXPECT_EQ(ColumnLabel(win.columns[0]), "1");
@@ -63,12 +63,12 @@ TEST_F(HistoryQuery, OneRowPerSnapshotOneColumnPerHorse) {
   EXPECT_EQ(win.rows[1].odds[1], std::nullopt);  // scratched: no odds
   EXPECT_EQ(win.rows[2].odds[11], 1.2);
 
-  const OddsHistory place = LoadOddsHistory(*store_, *race, Bet::Place);
+  const OddsHistory place = LoadOddsHistory(*store_, *race, oddsfile::Pool::Place);
   EXPECT_EQ(place.rows[0].odds[0], 1.1);
   EXPECT_EQ(place.rows[0].oddsMax[0], 2.1);
 
   // The U file changed once on this day: one snapshot of pairs.
-  const OddsHistory quinella = LoadOddsHistory(*store_, *race, Bet::Quinella);
+  const OddsHistory quinella = LoadOddsHistory(*store_, *race, oddsfile::Pool::Quinella);
   ASSERT_EQ(quinella.rows.size(), 1u);
   ASSERT_EQ(quinella.columns.size(), 66u);
   EXPECT_EQ(ColumnLabel(quinella.columns[65]), "11-12");
@@ -77,14 +77,14 @@ TEST_F(HistoryQuery, OneRowPerSnapshotOneColumnPerHorse) {
 TEST_F(HistoryQuery, TheDateChoosesTheRace) {
   const auto earlier = FindRecordedRace(*store_, "O0511.QXT", RaceDate{2024, 11, 23});
   ASSERT_TRUE(earlier);
-  EXPECT_EQ(LoadOddsHistory(*store_, *earlier, Bet::Win).rows.size(), 1u);
+  EXPECT_EQ(LoadOddsHistory(*store_, *earlier, oddsfile::Pool::Win).rows.size(), 1u);
   EXPECT_FALSE(FindRecordedRace(*store_, "O0511.QXT", RaceDate{2024, 11, 25}));
   EXPECT_FALSE(FindRecordedRace(*store_, "O0512.QXT", std::nullopt));
 }
 
 TEST_F(HistoryQuery, MostPopularAtTheLastSnapshot) {
   const auto race = FindRecordedRace(*store_, "O0511.QXT", std::nullopt);
-  const OddsHistory win = LoadOddsHistory(*store_, *race, Bet::Win);
+  const OddsHistory win = LoadOddsHistory(*store_, *race, oddsfile::Pool::Win);
   // Horse 12 at 1.2, then 1 at 1.5, 2 at 2.5, ...
   EXPECT_EQ(MostPopularColumns(win, 4), (std::vector<std::size_t>{11, 0, 1, 2}));
 }

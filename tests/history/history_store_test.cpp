@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <latch>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "history/record_pass.h"
 #include "history/sha256.h"
+#include "oddsfile/pool_table.h"
 #include "tests/history/history_test_support.h"
 
 namespace {
@@ -107,6 +110,26 @@ class ScopedVariable {
   const char* name_;
   std::optional<std::string> saved_;
 };
+
+// The schema's text stays as stored databases have it, so it spells the
+// pools out: it must name the pool table's, no more and no fewer.
+TEST(HistoryStore, TheOddsTableTakesExactlyThePoolsOfTheTable) {
+  TempDir dir;
+  HistoryStore store(dir.str() + "/history.sqlite", true);
+  SqliteStatement schema =
+      store.db().Prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'odds'");
+  ASSERT_TRUE(schema.Step());
+  const std::string sql = schema.Text(0);
+  const std::regex named(R"(bet\s*=\s*'([^']*)')");
+  std::set<std::string> checked;
+  for (auto it = std::sregex_iterator(sql.begin(), sql.end(), named); it != std::sregex_iterator();
+       ++it) {
+    checked.insert((*it)[1].str());
+  }
+  std::set<std::string> pools;
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) pools.emplace(info.name);
+  EXPECT_EQ(checked, pools) << sql;
+}
 
 // The base directory rules: a variable that is unset, empty or relative is
 // as good as none.

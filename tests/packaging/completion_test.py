@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from cli_help import help_text, subcommands  # noqa: E402
+from cli_help import choices, help_text, subcommands  # noqa: E402
 
 COMPLETION = None
 COMMAND = None
@@ -98,6 +98,17 @@ class Completion(unittest.TestCase):
             with self.subTest(subcommand=name or "(none)"):
                 offered = set(complete(words + ["-"]))
                 self.assertEqual(expected - offered, set(), "in --help, not completed")
+
+    def test_the_values_the_help_names_are_offered(self):
+        # The program's sets come from its own tables (the pools, the
+        # formats): the completion's word lists are held to them.
+        if PROGRAM is None:
+            self.skipTest("the program is not built")
+        for name in [None] + subcommands(help_text(PROGRAM)):
+            words = [name] if name else []
+            for option, values in choices(help_text(PROGRAM, *words)).items():
+                with self.subTest(subcommand=name or "(none)", option=option):
+                    self.assertEqual(complete(words + [option, ""]), sorted(values))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-// The long form of a race's odds and the names its bets go by.
+// The long form of a race's odds.
 
 #include "race/odds_rows.h"
 
@@ -8,22 +8,7 @@
 
 namespace {
 
-TEST(OddsRows, EveryBetHasOneNameAndOneFile) {
-  struct Case {
-    Bet bet;
-    std::string_view name;
-    OddsFileKind file;
-  };
-  for (const Case& c :
-       {Case{Bet::Win, "win", OddsFileKind::Z}, Case{Bet::Place, "place", OddsFileKind::Z},
-        Case{Bet::BracketQuinella, "bracket_quinella", OddsFileKind::Z},
-        Case{Bet::Quinella, "quinella", OddsFileKind::U}}) {
-    EXPECT_EQ(BetName(c.bet), c.name);
-    EXPECT_EQ(BetFromName(c.name), c.bet) << c.name;
-    EXPECT_EQ(FileOfBet(c.bet), c.file) << c.name;
-  }
-  EXPECT_EQ(BetFromName("Win"), std::nullopt);
-  EXPECT_EQ(BetFromName(""), std::nullopt);
+TEST(OddsRows, FileLetters) {
   EXPECT_EQ(OddsFileLetter(OddsFileKind::Z), 'Z');
   EXPECT_EQ(OddsFileLetter(OddsFileKind::U), 'U');
 }
@@ -33,12 +18,12 @@ TEST(OddsRows, WinThenPlaceThenBracketQuinellaThenQuinella) {
   race.z = ZPart{{}, {{3, 5.5, 1.2, 1.8}, {7, 12.0, 2.5, 4.0}}, {{1, 2, 30.5}}};
   race.u = UPart{{}, {{3, 7, 44.4}}};
   const std::vector<OddsRow> expected = {
-      {Bet::Win, 3, {}, 5.5, {}},
-      {Bet::Win, 7, {}, 12.0, {}},
-      {Bet::Place, 3, {}, 1.2, 1.8},
-      {Bet::Place, 7, {}, 2.5, 4.0},
-      {Bet::BracketQuinella, 1, 2, 30.5, {}},
-      {Bet::Quinella, 3, 7, 44.4, {}},
+      {oddsfile::Pool::Win, 3, {}, 5.5, {}},
+      {oddsfile::Pool::Win, 7, {}, 12.0, {}},
+      {oddsfile::Pool::Place, 3, {}, 1.2, 1.8},
+      {oddsfile::Pool::Place, 7, {}, 2.5, 4.0},
+      {oddsfile::Pool::BracketQuinella, 1, 2, 30.5, {}},
+      {oddsfile::Pool::Quinella, 3, 7, 44.4, {}},
   };
   EXPECT_EQ(OddsRows(race), expected);
 

@@ -26,3 +26,13 @@ def subcommands(text):
         elif inside and line and not line.startswith(" "):
             inside = False
     return names
+
+
+# "--bet TEXT:{win,place}": an option CLI11 gives a set of values.
+CHOICES = re.compile(r"(?<![\w-])(--[a-z][a-z-]*) [A-Z]+:\{([^}]*)\}")
+
+
+def choices(text):
+    """Each option a CLI11 help gives a set of values, and its values in the
+    help's order."""
+    return {option: values.split(",") for option, values in CHOICES.findall(text)}
