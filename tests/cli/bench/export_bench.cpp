@@ -11,7 +11,6 @@
 // The directories go to /dev/shm where there is one, made once a run.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -19,7 +18,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -35,6 +33,7 @@
 #include "cli/output_file.h"
 #include "cli/race_json.h"
 #include "cli/race_source.h"
+#include "tests/cli/bench/program_run.h"
 #include "tools/odds_maker.h"
 
 extern char** environ;
@@ -195,41 +194,9 @@ BENCHMARK(BM_ExportPeakResidentSize)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// A program run to its end with standard input and output redirected: how
-// long it took on the clock and its peak resident size in kB (getrusage's
-// ru_maxrss of the finished child).
-struct Finished {
-  bool ok = false;
-  double seconds = 0.0;
-  long peakKb = 0;
-};
-
-Finished RunProgram(std::vector<std::string> arguments, const std::string& output) {
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  constexpr mode_t kOutputMode = 0644;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, kOutputMode);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  Finished finished;
-  int status = 0;
-  rusage usage{};
-  if (spawned != 0 || wait4(child, &status, 0, &usage) != child) return finished;
-  finished.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  finished.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  finished.peakKb = usage.ru_maxrss;
-  return finished;
-}
-
-Finished RunExport(const std::string& directory, const std::string& output) {
-  return RunProgram({TARVEX_ODDS_PROGRAM, "export", "--format=jsonl", directory}, output);
+bench::Finished RunExport(const std::string& directory, const std::string& output) {
+  return bench::RunProgram({TARVEX_ODDS_PROGRAM, "export", "--format=jsonl", directory},
+                           "/dev/null", output);
 }
 
 // What one race's JSON line takes in the export's output, from the export of
@@ -237,7 +204,7 @@ Finished RunExport(const std::string& directory, const std::string& output) {
 // bytes: the same odds and names of one width).
 std::uintmax_t ExportBytesPerRace() {
   const std::string output = TheDirectories().For(1) + ".jsonl";
-  const Finished finished = RunExport(TheDirectories().For(1), output);
+  const bench::Finished finished = RunExport(TheDirectories().For(1), output);
   std::error_code error;
   const std::uintmax_t bytes = finished.ok ? fs::file_size(output, error) : 0;
   fs::remove(output, error);
@@ -277,9 +244,9 @@ void BM_ExportBesideFloor(benchmark::State& state) {
   long peak = 0;
   long floorPeak = 0;
   for (auto _ : state) {
-    const Finished floor =
-        RunProgram({EXPORT_FLOOR_PROGRAM, directory, std::to_string(perRace)}, "/dev/null");
-    const Finished exported = RunExport(directory, "/dev/null");
+    const bench::Finished floor = bench::RunProgram(
+        {EXPORT_FLOOR_PROGRAM, directory, std::to_string(perRace)}, "/dev/null", "/dev/null");
+    const bench::Finished exported = RunExport(directory, "/dev/null");
     if (!floor.ok || !exported.ok) {
       state.SkipWithError(floor.ok ? "tarvex-odds export failed" : "export_floor failed");
       return;
