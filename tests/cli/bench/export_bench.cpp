@@ -11,10 +11,7 @@
 // The directories go to /dev/shm where there is one, made once a run.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +32,6 @@
 #include "cli/race_source.h"
 #include "tests/cli/bench/program_run.h"
 #include "tools/odds_maker.h"
-
-extern char** environ;
 
 namespace {
 
@@ -159,32 +154,23 @@ BENCHMARK(BM_CatalogueScan)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+bench::Finished RunExport(const std::string& directory, const std::string& output) {
+  return bench::RunProgram({TARVEX_ODDS_PROGRAM, "export", "--format=jsonl", directory},
+                           "/dev/null", output);
+}
+
 // The whole program, as a user runs it; the counter is its peak resident
-// size in kB (getrusage's ru_maxrss of the finished child).
+// size in kB (through measured_run: the program's own, not this process's).
 void BM_ExportPeakResidentSize(benchmark::State& state) {
   const std::string& directory = TheDirectories().For(static_cast<int>(state.range(0)));
   long peak = 0;
   for (auto _ : state) {
-    std::string program = TARVEX_ODDS_PROGRAM;
-    std::string command = "export";
-    std::string format = "--format=jsonl";
-    std::string output = "-o/dev/null";
-    std::string path = directory;
-    char* argv[] = {program.data(), command.data(), format.data(),
-                    output.data(),  path.data(),    nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("tarvex-odds could not be started");
-      return;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const bench::Finished finished = RunExport(directory, "/dev/null");
+    if (!finished.ok) {
       state.SkipWithError("tarvex-odds failed");
       return;
     }
-    peak = usage.ru_maxrss;
+    peak = finished.peakKb;
   }
   state.counters["peak_rss_kB"] = static_cast<double>(peak);
 }
@@ -193,11 +179,6 @@ BENCHMARK(BM_ExportPeakResidentSize)
     ->Arg(10000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-
-bench::Finished RunExport(const std::string& directory, const std::string& output) {
-  return bench::RunProgram({TARVEX_ODDS_PROGRAM, "export", "--format=jsonl", directory},
-                           "/dev/null", output);
-}
 
 // What one race's JSON line takes in the export's output, from the export of
 // a directory of one race (every race of these directories has as many
@@ -273,11 +254,18 @@ void BM_ExportBesideFloor(benchmark::State& state) {
   }
   state.SetLabel(std::to_string(perRace) + " bytes a race");
 }
-constexpr int kBesideFloorRuns = 3;
+// More runs at the smaller count, which takes a tenth of the time and is the
+// more easily thrown by a loaded machine.
+constexpr int kSmallRuns = 10;
+constexpr int kLargeRuns = 3;
 BENCHMARK(BM_ExportBesideFloor)
     ->Arg(kSmallRaces)
+    ->Iterations(kSmallRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportBesideFloor)
     ->Arg(kLargeRaces)
-    ->Iterations(kBesideFloorRuns)
+    ->Iterations(kLargeRuns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
