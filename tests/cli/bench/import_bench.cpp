@@ -251,7 +251,7 @@ IntoDirectory RunInto(const std::string& input, const Arguments& arguments) {
 // input, beside import_floor told the sizes of the files import wrote; each
 // into a fresh directory, alternately; the best of the runs of each. The
 // counters: per_race_us and floor_per_race_us; over_floor, their ratio;
-// peak_rss_kB of the import.
+// peak_rss_kB of the import and of the floor.
 void BM_ImportBesideFloor(benchmark::State& state) {
   static const FloorInput input;
   if (input.path().empty()) {
@@ -261,6 +261,7 @@ void BM_ImportBesideFloor(benchmark::State& state) {
   double best = 0.0;
   double bestFloor = 0.0;
   long peak = 0;
+  long floorPeak = 0;
   for (auto _ : state) {
     const IntoDirectory imported = RunInto(input.path(), [](const std::string& directory) {
       return std::vector<std::string>{TARVEX_ODDS_PROGRAM, "import", "--force", "-o" + directory,
@@ -281,11 +282,13 @@ void BM_ImportBesideFloor(benchmark::State& state) {
     bestFloor =
         bestFloor == 0.0 ? floor.finished.seconds : std::min(bestFloor, floor.finished.seconds);
     peak = std::max(peak, imported.finished.peakKb);
+    floorPeak = std::max(floorPeak, floor.finished.peakKb);
   }
   state.counters["per_race_us"] = best * kMicroseconds / kFloorRaces;
   state.counters["floor_per_race_us"] = bestFloor * kMicroseconds / kFloorRaces;
   state.counters["over_floor"] = best / bestFloor;
   state.counters["peak_rss_kB"] = static_cast<double>(peak);
+  state.counters["floor_peak_rss_kB"] = static_cast<double>(floorPeak);
 }
 constexpr int kBesideFloorRuns = 3;
 BENCHMARK(BM_ImportBesideFloor)
