@@ -2,28 +2,36 @@
 // the demo's shape (18 horses, 36 bracket pairs, 153 quinella pairs), beside
 // the catalogue scan of the same directory; and the peak resident size of
 // tarvex-odds doing the export, from the kernel's account of the process.
+//
+// BM_ExportBesideFloor runs the program as a user does at 3,000 and 30,000
+// races beside export_floor, a plain POSIX program doing the same work's
+// floor, and gives the time per race of each, their ratio, how the export's
+// time per race and peak resident size grow from 3,000 to 30,000 races:
+//   build/tests/cli/bench/export_bench --benchmark_filter=BesideFloor
+// The directories go to /dev/shm where there is one, made once a run.
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "catalog/odds_file_entry.h"
 #include "cli/diagnostics.h"
 #include "cli/output_file.h"
 #include "cli/race_json.h"
 #include "cli/race_source.h"
+#include "tests/cli/bench/program_run.h"
 #include "tools/odds_maker.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,6 +40,7 @@ namespace fs = std::filesystem;
 constexpr int kHorses = 18;
 constexpr int kQuinellaPairs = 153;
 constexpr int kBracketPairs = 36;
+constexpr std::string_view kShm = "/dev/shm";
 
 odds_maker::ZFile DemoShapedZ() {
   odds_maker::ZFile z;
@@ -62,7 +71,11 @@ class Directories {
   const std::string& For(int races) {
     auto found = made_.find(races);
     if (found != made_.end()) return found->second;
-    std::string path = (fs::temp_directory_path() / "tarvex-export-bench-XXXXXX").string();
+    std::error_code error;
+    const fs::path base = fs::is_directory(kShm, error) && access(kShm.data(), W_OK) == 0
+                              ? fs::path(kShm)
+                              : fs::temp_directory_path();
+    std::string path = (base / "tarvex-export-bench-XXXXXX").string();
     if (mkdtemp(path.data()) == nullptr) std::abort();
     const std::string z = odds_maker::ZFileBytes(DemoShapedZ());
     const std::string u = odds_maker::UFileBytes(DemoShapedU());
@@ -141,32 +154,23 @@ BENCHMARK(BM_CatalogueScan)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+bench::Finished RunExport(const std::string& directory, const std::string& output) {
+  return bench::RunProgram({TARVEX_ODDS_PROGRAM, "export", "--format=jsonl", directory},
+                           "/dev/null", output);
+}
+
 // The whole program, as a user runs it; the counter is its peak resident
-// size in kB (getrusage's ru_maxrss of the finished child).
+// size in kB (through measured_run: the program's own, not this process's).
 void BM_ExportPeakResidentSize(benchmark::State& state) {
   const std::string& directory = TheDirectories().For(static_cast<int>(state.range(0)));
   long peak = 0;
   for (auto _ : state) {
-    std::string program = TARVEX_ODDS_PROGRAM;
-    std::string command = "export";
-    std::string format = "--format=jsonl";
-    std::string output = "-o/dev/null";
-    std::string path = directory;
-    char* argv[] = {program.data(), command.data(), format.data(),
-                    output.data(),  path.data(),    nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-      state.SkipWithError("tarvex-odds could not be started");
-      return;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    const bench::Finished finished = RunExport(directory, "/dev/null");
+    if (!finished.ok) {
       state.SkipWithError("tarvex-odds failed");
       return;
     }
-    peak = usage.ru_maxrss;
+    peak = finished.peakKb;
   }
   state.counters["peak_rss_kB"] = static_cast<double>(peak);
 }
@@ -174,6 +178,95 @@ BENCHMARK(BM_ExportPeakResidentSize)
     ->Arg(1000)
     ->Arg(10000)
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// What one race's JSON line takes in the export's output, from the export of
+// a directory of one race (every race of these directories has as many
+// bytes: the same odds and names of one width).
+std::uintmax_t ExportBytesPerRace() {
+  const std::string output = TheDirectories().For(1) + ".jsonl";
+  const bench::Finished finished = RunExport(TheDirectories().For(1), output);
+  std::error_code error;
+  const std::uintmax_t bytes = finished.ok ? fs::file_size(output, error) : 0;
+  fs::remove(output, error);
+  return error ? 0 : bytes;
+}
+
+constexpr int kSmallRaces = 3000;
+constexpr int kLargeRaces = 30000;
+constexpr double kMicroseconds = 1e6;
+
+// The export's best time per race and its peak by race count, for the larger
+// count to be set beside the smaller.
+struct ExportFigures {
+  double microsecondsPerRace = 0.0;
+  long peakKb = 0;
+};
+std::map<int, ExportFigures>& ExportFiguresByRaces() {
+  static std::map<int, ExportFigures> figures;
+  return figures;
+}
+
+// The export as a user runs it, to /dev/null, beside export_floor on the same
+// directory, alternately; the best of the runs of each. The counters:
+// per_race_us and floor_per_race_us; over_floor, their ratio; peak_rss_kB of
+// the export and of the floor; at 30,000 races per_race_over_3000 and
+// peak_rss_over_3000, this count's figure over the one at 3,000 races.
+void BM_ExportBesideFloor(benchmark::State& state) {
+  const int races = static_cast<int>(state.range(0));
+  const std::string& directory = TheDirectories().For(races);
+  const std::uintmax_t perRace = ExportBytesPerRace();
+  if (perRace == 0) {
+    state.SkipWithError("tarvex-odds export of one race failed");
+    return;
+  }
+  double best = 0.0;
+  double bestFloor = 0.0;
+  long peak = 0;
+  long floorPeak = 0;
+  for (auto _ : state) {
+    const bench::Finished floor = bench::RunProgram(
+        {EXPORT_FLOOR_PROGRAM, directory, std::to_string(perRace)}, "/dev/null", "/dev/null");
+    const bench::Finished exported = RunExport(directory, "/dev/null");
+    if (!floor.ok || !exported.ok) {
+      state.SkipWithError(floor.ok ? "tarvex-odds export failed" : "export_floor failed");
+      return;
+    }
+    state.SetIterationTime(exported.seconds);
+    best = best == 0.0 ? exported.seconds : std::min(best, exported.seconds);
+    bestFloor = bestFloor == 0.0 ? floor.seconds : std::min(bestFloor, floor.seconds);
+    peak = std::max(peak, exported.peakKb);
+    floorPeak = std::max(floorPeak, floor.peakKb);
+  }
+  const ExportFigures figures{best * kMicroseconds / races, peak};
+  state.counters["per_race_us"] = figures.microsecondsPerRace;
+  state.counters["floor_per_race_us"] = bestFloor * kMicroseconds / races;
+  state.counters["over_floor"] = best / bestFloor;
+  state.counters["peak_rss_kB"] = static_cast<double>(peak);
+  state.counters["floor_peak_rss_kB"] = static_cast<double>(floorPeak);
+  ExportFiguresByRaces()[races] = figures;
+  const auto smaller = ExportFiguresByRaces().find(kSmallRaces);
+  if (races == kLargeRaces && smaller != ExportFiguresByRaces().end()) {
+    state.counters["per_race_over_3000"] =
+        figures.microsecondsPerRace / smaller->second.microsecondsPerRace;
+    state.counters["peak_rss_over_3000"] =
+        static_cast<double>(peak) / static_cast<double>(smaller->second.peakKb);
+  }
+  state.SetLabel(std::to_string(perRace) + " bytes a race");
+}
+// More runs at the smaller count, which takes a tenth of the time and is the
+// more easily thrown by a loaded machine.
+constexpr int kSmallRuns = 10;
+constexpr int kLargeRuns = 3;
+BENCHMARK(BM_ExportBesideFloor)
+    ->Arg(kSmallRaces)
+    ->Iterations(kSmallRuns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportBesideFloor)
+    ->Arg(kLargeRaces)
+    ->Iterations(kLargeRuns)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
