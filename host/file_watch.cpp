@@ -28,14 +28,30 @@ struct FileWatch::State {
   bool armed = false;
   std::optional<Clock::time_point> settleAt;
   Clock::time_point firstUntold;  // of the changes settleAt waits for
+  // While a file renamed into place is still open for writing: how long the
+  // change waits for its close at most.
+  std::optional<Clock::time_point> openUntil;
   // While polling.
   Clock::time_point nextLook;
   std::optional<std::vector<FileLook>> seen;
 
+  // A change never shortens the wait of one before it: a file renamed into
+  // place beside one still being written in place waits with it.
   void Changed(std::chrono::milliseconds settle) {
     const Clock::time_point now = Clock::now();
     if (!settleAt) firstUntold = now;
-    settleAt = std::min(now + settle, firstUntold + kLongestSettle);
+    const Clock::time_point at = settleAt ? std::max(*settleAt, now + settle) : now + settle;
+    settleAt = std::min(at, firstUntold + kLongestSettle);
+  }
+
+  std::optional<Clock::time_point> Due() const {
+    if (!settleAt) return std::nullopt;
+    return openUntil ? std::max(*settleAt, *openUntil) : *settleAt;
+  }
+
+  void Told() {
+    settleAt.reset();
+    openUntil.reset();
   }
 
   std::optional<std::vector<FileLook>> Look() const { return LookInDirectory(directory, watched); }
@@ -58,6 +74,13 @@ struct FileWatch::State {
     const DirectoryNews::News taken = news->Take(watched);
     if (taken.change) {
       Changed(*taken.change == DirectoryNews::Settle::AtOnce ? kReplaceSettle : kWriteSettle);
+    }
+    if (!taken.stillOpen) {
+      openUntil.reset();
+    } else if (settleAt && !openUntil) {
+      // As long as a file written in place may wait, and no longer than any
+      // change does.
+      openUntil = std::min(Clock::now() + kWriteSettle, firstUntold + kLongestSettle);
     }
     if (taken.gone) DirectoryGone();
   }
@@ -133,7 +156,7 @@ bool FileWatch::directoryThere() const {
 
 int FileWatch::msUntilDue() const {
   const Clock::time_point now = Clock::now();
-  std::optional<Clock::time_point> due = state_->settleAt;
+  std::optional<Clock::time_point> due = state_->Due();
   if (polling()) {
     // While settling, each look at the deadline sees whether it still changes.
     due = due ? std::min(*due, state_->nextLook) : state_->nextLook;
@@ -151,7 +174,8 @@ bool FileWatch::Update() {
     if (s.settleAt && Clock::now() >= *s.settleAt) s.nextLook = Clock::now();
     s.LookAgain();
   }
-  if (!s.settleAt || Clock::now() < *s.settleAt) return false;
-  s.settleAt.reset();
+  const std::optional<Clock::time_point> due = s.Due();
+  if (!due || Clock::now() < *due) return false;
+  s.Told();
   return true;
 }

@@ -35,7 +35,7 @@ MAY_INCLUDE = {
 }
 
 # Folders that stand for a platform and may include its headers.
-PLATFORM_FOLDERS = ["host/posix", "host/windows", "terminal", "winconsole", "cli/posix",
+PLATFORM_FOLDERS = ["host/posix", "host/linux", "host/windows", "terminal", "winconsole", "cli/posix",
                     "history/posix"]
 # The folders that may include the Windows API.
 WINDOWS_FOLDERS = ["host/windows", "winconsole"]
