@@ -28,9 +28,11 @@ struct FileWatch::State {
   bool armed = false;
   std::optional<Clock::time_point> settleAt;
   Clock::time_point firstUntold;  // of the changes settleAt waits for
-  // While a file renamed into place is still open for writing: how long the
-  // change waits for its close at most.
-  std::optional<Clock::time_point> openUntil;
+  // A file renamed into place is still open for writing: the change waits
+  // for its close, as long as any change may wait.
+  bool waitingForClose = false;
+  // Some change settleAt waits for was a write in place.
+  bool writesPending = false;
   // While polling.
   Clock::time_point nextLook;
   std::optional<std::vector<FileLook>> seen;
@@ -42,16 +44,18 @@ struct FileWatch::State {
     if (!settleAt) firstUntold = now;
     const Clock::time_point at = settleAt ? std::max(*settleAt, now + settle) : now + settle;
     settleAt = std::min(at, firstUntold + kLongestSettle);
+    if (settle > kReplaceSettle) writesPending = true;
   }
 
   std::optional<Clock::time_point> Due() const {
     if (!settleAt) return std::nullopt;
-    return openUntil ? std::max(*settleAt, *openUntil) : *settleAt;
+    return waitingForClose ? firstUntold + kLongestSettle : *settleAt;
   }
 
   void Told() {
     settleAt.reset();
-    openUntil.reset();
+    waitingForClose = false;
+    writesPending = false;
   }
 
   std::optional<std::vector<FileLook>> Look() const { return LookInDirectory(directory, watched); }
@@ -75,13 +79,10 @@ struct FileWatch::State {
     if (taken.change) {
       Changed(*taken.change == DirectoryNews::Settle::AtOnce ? kReplaceSettle : kWriteSettle);
     }
-    if (!taken.stillOpen) {
-      openUntil.reset();
-    } else if (settleAt && !openUntil) {
-      // As long as a file written in place may wait, and no longer than any
-      // change does.
-      openUntil = std::min(Clock::now() + kWriteSettle, firstUntold + kLongestSettle);
-    }
+    // Its writer has closed the last file it renamed into place: the reading
+    // is whole, and no other file of it is to come.
+    if (taken.doneWriting && settleAt && !writesPending) settleAt = Clock::now();
+    waitingForClose = taken.stillOpen && settleAt.has_value();
     if (taken.gone) DirectoryGone();
   }
 

@@ -15,7 +15,7 @@
 // have been left alone for kWriteSettle. Where the system says a file renamed
 // into place is still open for writing, its writer is not done (one that
 // replaces a race's files together closes them after the last rename): the
-// change waits for its close, at most kWriteSettle.
+// change waits for its close, at most kLongestSettle.
 //
 // It never blocks: the caller waits on descriptor() and the time
 // msUntilDue() gives, in the same wait as everything else, then calls

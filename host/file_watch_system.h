@@ -50,6 +50,9 @@ class DirectoryNews {
     // them all, renames them one after the other, and only then closes them.
     // Told while it lasts.
     bool stillOpen = false;
+    // Such a file has been closed since the last call, and none is open any
+    // more: its writer is done.
+    bool doneWriting = false;
     // The directory itself was removed or moved away: the news has stopped
     // until Arm() is called again.
     bool gone = false;

@@ -78,6 +78,8 @@ class InotifyNews final : public DirectoryNews {
     }
     news.stillOpen = std::any_of(open_.begin(), open_.end(),
                                  [](const OpenFile& file) { return file.renamedIn; });
+    news.doneWriting = closedRenamedIn_ && !news.stillOpen;
+    closedRenamedIn_ = false;
     return news;
   }
 
@@ -124,7 +126,10 @@ class InotifyNews final : public DirectoryNews {
     if (!isWatched) return;
     // The close of a file renamed into place whole ends the wait for it; its
     // change was the rename.
-    if (renamedInClosed) return;
+    if (renamedInClosed) {
+      closedRenamedIn_ = true;
+      return;
+    }
     Needs(news, (event.mask & kWholeAtOnce) != 0 ? Settle::AtOnce : Settle::AfterWrites);
   }
 
@@ -156,6 +161,7 @@ class InotifyNews final : public DirectoryNews {
   int descriptor_;
   int watch_ = -1;
   std::vector<OpenFile> open_;
+  bool closedRenamedIn_ = false;  // since the last Take
   // The last file renamed away, until its arrival under the new name (the
   // system tells the two halves of a rename one right after the other).
   struct MovedAway {
