@@ -17,6 +17,26 @@ std::int64_t Nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * kNanosPerSecond + time.tv_nsec;
 }
 
+// The times to the nanosecond, under the names POSIX gives them or, where a
+// system has its own (macOS), those.
+template <typename Stat>
+std::int64_t Modified(const Stat& info) {
+  if constexpr (requires { info.st_mtim; }) {
+    return Nanoseconds(info.st_mtim);
+  } else {
+    return Nanoseconds(info.st_mtimespec);
+  }
+}
+
+template <typename Stat>
+std::int64_t Changed(const Stat& info) {
+  if constexpr (requires { info.st_ctim; }) {
+    return Nanoseconds(info.st_ctim);
+  } else {
+    return Nanoseconds(info.st_ctimespec);
+  }
+}
+
 }  // namespace
 
 std::optional<std::vector<FileLook>> LookInDirectory(std::string_view dosDirectory,
@@ -31,8 +51,8 @@ std::optional<std::vector<FileLook>> LookInDirectory(std::string_view dosDirecto
     struct stat info {};
     if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) continue;
     looks.push_back({entry->d_name, static_cast<std::uint64_t>(info.st_ino),
-                     static_cast<std::uint64_t>(info.st_size), Nanoseconds(info.st_mtim),
-                     Nanoseconds(info.st_ctim), static_cast<std::uint32_t>(info.st_mode)});
+                     static_cast<std::uint64_t>(info.st_size), Modified(info), Changed(info),
+                     static_cast<std::uint32_t>(info.st_mode)});
   }
   closedir(dir);
   std::sort(looks.begin(), looks.end(),
