@@ -15,7 +15,8 @@
 // have been left alone for kWriteSettle. Where the system says a file renamed
 // into place is still open for writing, its writer is not done (one that
 // replaces a race's files together closes them after the last rename): the
-// change waits for its close, at most kLongestSettle.
+// change waits for its close, at most kLongestSettle, and is told at the
+// close of the last such file, the rest of the reading being in place by then.
 //
 // It never blocks: the caller waits on descriptor() and the time
 // msUntilDue() gives, in the same wait as everything else, then calls
