@@ -28,14 +28,34 @@ struct FileWatch::State {
   bool armed = false;
   std::optional<Clock::time_point> settleAt;
   Clock::time_point firstUntold;  // of the changes settleAt waits for
+  // A file renamed into place is still open for writing: the change waits
+  // for its close, as long as any change may wait.
+  bool waitingForClose = false;
+  // Some change settleAt waits for was a write in place.
+  bool writesPending = false;
   // While polling.
   Clock::time_point nextLook;
   std::optional<std::vector<FileLook>> seen;
 
+  // A change never shortens the wait of one before it: a file renamed into
+  // place beside one still being written in place waits with it.
   void Changed(std::chrono::milliseconds settle) {
     const Clock::time_point now = Clock::now();
     if (!settleAt) firstUntold = now;
-    settleAt = std::min(now + settle, firstUntold + kLongestSettle);
+    const Clock::time_point at = settleAt ? std::max(*settleAt, now + settle) : now + settle;
+    settleAt = std::min(at, firstUntold + kLongestSettle);
+    if (settle > kReplaceSettle) writesPending = true;
+  }
+
+  std::optional<Clock::time_point> Due() const {
+    if (!settleAt) return std::nullopt;
+    return waitingForClose ? firstUntold + kLongestSettle : *settleAt;
+  }
+
+  void Told() {
+    settleAt.reset();
+    waitingForClose = false;
+    writesPending = false;
   }
 
   std::optional<std::vector<FileLook>> Look() const { return LookInDirectory(directory, watched); }
@@ -59,6 +79,10 @@ struct FileWatch::State {
     if (taken.change) {
       Changed(*taken.change == DirectoryNews::Settle::AtOnce ? kReplaceSettle : kWriteSettle);
     }
+    // Its writer has closed the last file it renamed into place: the reading
+    // is whole, and no other file of it is to come.
+    if (taken.doneWriting && settleAt && !writesPending) settleAt = Clock::now();
+    waitingForClose = taken.stillOpen && settleAt.has_value();
     if (taken.gone) DirectoryGone();
   }
 
@@ -133,7 +157,7 @@ bool FileWatch::directoryThere() const {
 
 int FileWatch::msUntilDue() const {
   const Clock::time_point now = Clock::now();
-  std::optional<Clock::time_point> due = state_->settleAt;
+  std::optional<Clock::time_point> due = state_->Due();
   if (polling()) {
     // While settling, each look at the deadline sees whether it still changes.
     due = due ? std::min(*due, state_->nextLook) : state_->nextLook;
@@ -151,7 +175,8 @@ bool FileWatch::Update() {
     if (s.settleAt && Clock::now() >= *s.settleAt) s.nextLook = Clock::now();
     s.LookAgain();
   }
-  if (!s.settleAt || Clock::now() < *s.settleAt) return false;
-  s.settleAt.reset();
+  const std::optional<Clock::time_point> due = s.Due();
+  if (!due || Clock::now() < *due) return false;
+  s.Told();
   return true;
 }

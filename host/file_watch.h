@@ -10,8 +10,13 @@
 // they are for a while, so that a reader never catches one half written. A
 // change is a file written, replaced (renamed over), removed, or its
 // attributes changed. After a rename or a removal the file is whole at once
-// and the wait is short; after writing in place it must have been left alone
-// for kWriteSettle.
+// and the wait is kReplaceSettle, just long enough for the other files of
+// the same reading renamed right after it; after writing in place it must
+// have been left alone for kWriteSettle. Where the system says a file renamed
+// into place is still open for writing, its writer is not done (one that
+// replaces a race's files together closes them after the last rename): the
+// change waits for its close, at most kLongestSettle, and is told at the
+// close of the last such file, the rest of the reading being in place by then.
 //
 // It never blocks: the caller waits on descriptor() and the time
 // msUntilDue() gives, in the same wait as everything else, then calls
@@ -26,7 +31,7 @@ class FileWatch {
   using Clock = std::chrono::steady_clock;
 
   static constexpr std::chrono::milliseconds kWriteSettle{200};
-  static constexpr std::chrono::milliseconds kReplaceSettle{10};
+  static constexpr std::chrono::milliseconds kReplaceSettle{1};
   // A file written without a pause is told at the latest this long after the
   // first change not yet told, so a feed that never stops still moves.
   static constexpr std::chrono::milliseconds kLongestSettle{1000};

@@ -36,11 +36,23 @@ std::optional<std::vector<FileLook>> LookInDirectory(std::string_view dosDirecto
 // The system's news of one directory at a time.
 class DirectoryNews {
  public:
-  // How soon a change can be read whole.
-  enum class Settle { AfterWrites, AtOnce };
+  // How soon a change can be read whole, the shorter first.
+  enum class Settle {
+    AtOnce,       // renamed into place or removed
+    AfterWrites,  // written in place: once the writes stop
+  };
   struct News {
-    // The last change to a watched file, if any.
+    // The longest wait any change to a watched file since the last call
+    // needs, if there was one.
     std::optional<Settle> change;
+    // A watched file renamed into place is still open for writing, so its
+    // writer is not done: one that replaces a race's files together makes
+    // them all, renames them one after the other, and only then closes them.
+    // Told while it lasts.
+    bool stillOpen = false;
+    // Such a file has been closed since the last call, and none is open any
+    // more: its writer is done.
+    bool doneWriting = false;
     // The directory itself was removed or moved away: the news has stopped
     // until Arm() is called again.
     bool gone = false;

@@ -31,10 +31,27 @@ extern "C" void OnStopSignal(int signal) {
   errno = saved;
 }
 
+// The wake pipe, closed on exec and never blocking; made in two steps, as
+// not every POSIX system has pipe2.
+bool MakeWakePipe() {
+  if (pipe(wakePipe.data()) != 0) return false;
+  for (const int fd : wakePipe) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0 || flags < 0 ||
+        fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) {
+      close(wakePipe[0]);
+      close(wakePipe[1]);
+      wakePipe = {-1, -1};
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 StopSignal::StopSignal() {
-  if (pipe2(wakePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
+  if (!MakeWakePipe()) {
     throw HistoryError("cannot make a pipe for the stop signals");
   }
   stopSignal = 0;

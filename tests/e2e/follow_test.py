@@ -8,6 +8,7 @@ import shlex
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 import race_files
@@ -23,6 +24,7 @@ SHORTER, LONGER = YELLOW, LIGHT_CYAN
 
 WIN_COLUMN, PLACE_MIN_COLUMN, PLACE_MAX_COLUMN = 26, 36, 44  # first cell of each value
 FIRST_ROW = 6  # screen row of the first horse or pair
+LONGEST_SETTLE = 1.0  # seconds: a change is told at the latest this long after it
 
 
 class FollowCase(unittest.TestCase):
@@ -186,6 +188,40 @@ class Panels(FollowCase):
         rows = self.tmux.wait_for_text("15時27分現在")
         self.assertEqual(text_at(rows[FIRST_ROW - 1], 20, 13), "  1  [ 50.00]")
         self.assertEqual(self.fg(self.tmux.capture_cells(), FIRST_ROW, WIN_COLUMN), LONGER)
+
+
+class Writers(FollowCase):
+    def test_a_reading_renamed_in_before_its_writer_closes_it_is_drawn_once(self):
+        """A writer that makes a race's files beside them, renames them one
+        after the other and closes them after the last (as import does): the
+        screen keeps the reading before until it is done, then shows the new
+        one whole."""
+        before = self.load()
+        self.odds = copy.deepcopy(self.odds)
+        self.odds["win"][2] = 6.5  # was 9.0
+        self.odds["time"] = (15, 40)
+        race_files.write_race(MAKE_ODDS, self.staging, self.odds)
+        held = {}
+        for kind in "ZU":
+            with open(os.path.join(self.staging, kind + race_files.BASE), "rb") as made:
+                fd, path = tempfile.mkstemp(dir=self.data, prefix=".writing-")
+                os.write(fd, made.read())
+                held[kind] = (fd, path)
+        try:
+            os.rename(held["Z"][1], os.path.join(self.data, "Z" + race_files.BASE))
+            renamed = time.monotonic()
+            rows = self.tmux.wait_stable(quiet=0.3)
+            # Past the longest wait of a change the screen may move on; a
+            # check that came that late tells nothing.
+            if time.monotonic() - renamed < LONGEST_SETTLE:
+                self.assertEqual(rows, before, "the Z file alone, its writer not done")
+            os.rename(held["U"][1], os.path.join(self.data, "U" + race_files.BASE))
+        finally:
+            for fd, _ in held.values():
+                os.close(fd)
+        rows = self.tmux.wait_for_text("15時40分現在")
+        self.assertEqual(text_at(rows[FIRST_ROW], 20, 13), "  2  [  6.50]")
+        self.assertEqual(self.fg(self.tmux.capture_cells(), FIRST_ROW + 1, WIN_COLUMN), SHORTER)
 
 
 class FailedReadings(FollowCase):

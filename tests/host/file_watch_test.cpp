@@ -1,10 +1,14 @@
 #include "host/file_watch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/temp_dir.h"
@@ -129,6 +133,115 @@ TEST(FileWatch, WritesWithoutAPauseAreToldAllTheSame) {
     if (watch->Update()) ++told;
   }
   EXPECT_GE(told, 2);
+}
+
+// A file made beside its name and kept open for writing by its writer, as a
+// writer that replaces a race's files together keeps them until the last is
+// renamed into place.
+class OpenTemporary {
+ public:
+  OpenTemporary(const std::filesystem::path& directory, std::string_view bytes) {
+    path_ = (directory / ".writing-XXXXXX").string();
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << path_;
+    Write(bytes);
+  }
+  ~OpenTemporary() { Close(); }
+  OpenTemporary(const OpenTemporary&) = delete;
+  OpenTemporary& operator=(const OpenTemporary&) = delete;
+
+  void Write(std::string_view bytes) const {
+    EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void RenameTo(const std::filesystem::path& target) {
+    EXPECT_EQ(std::rename(path_.c_str(), target.c_str()), 0) << target;
+    path_ = target.string();
+  }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Whether the system's news has come in and the change is due now.
+bool DueAtOnce(FileWatch& watch) {
+  pollfd fd{watch.descriptor(), POLLIN, 0};
+  poll(&fd, 1, 0);
+  return watch.Update();
+}
+
+// What the system says of the files still open for writing: a reading's files
+// renamed into place while their writer holds them are told once it has closed
+// them all, and not before, so the reading is read whole, once; a file written
+// again after its rename waits as any file written in place; files open
+// beside the race's (a database) hold nothing up.
+TEST(FileWatchOfOpenFiles, ToldOnceTheWriterIsDone) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  dir.Write("ZO0511.QXT", "first");
+  dir.Write("UO0511.QXT", "first");
+  auto watch = FileWatch::Open(dir.str(), {"ZO0511.QXT", "UO0511.QXT"});
+  ASSERT_NE(watch, nullptr);
+  if (watch->polling()) GTEST_SKIP() << "the system gives no news of a directory here";
+  const fs::path z = dir.path() / "ZO0511.QXT";
+  const fs::path u = dir.path() / "UO0511.QXT";
+  // Longer than a rename alone waits.
+  const auto pause = 5 * FileWatch::kReplaceSettle;
+
+  {
+    SCOPED_TRACE("both renamed while open, then closed");
+    OpenTemporary zNew(dir.path(), "second Z");
+    OpenTemporary uNew(dir.path(), "second U");
+    zNew.RenameTo(z);
+    std::this_thread::sleep_for(pause);
+    EXPECT_FALSE(DueAtOnce(*watch)) << "the Z file alone";
+    uNew.RenameTo(u);
+    zNew.Close();
+    std::this_thread::sleep_for(pause);
+    EXPECT_FALSE(DueAtOnce(*watch)) << "the U file still open";
+    uNew.Close();
+    EXPECT_TRUE(DueAtOnce(*watch)) << "both closed: at once";
+    TakeInNews(*watch);
+    EXPECT_EQ(watch->msUntilDue(), -1) << "told once";
+  }
+  {
+    SCOPED_TRACE("written again after its rename");
+    OpenTemporary zNew(dir.path(), "third Z");
+    zNew.RenameTo(z);
+    zNew.Write(", and more");
+    zNew.Close();
+    TakeInNews(*watch);
+    EXPECT_GT(watch->msUntilDue(), FileWatch::kReplaceSettle.count()) << "waits as a write";
+    EXPECT_TRUE(Settles(*watch));
+    EXPECT_EQ(watch->msUntilDue(), -1);
+  }
+  {
+    SCOPED_TRACE("renamed while open and never closed meanwhile");
+    OpenTemporary zNew(dir.path(), "fourth Z");
+    zNew.RenameTo(z);
+    EXPECT_TRUE(Settles(*watch)) << "told all the same";
+    zNew.Close();
+    TakeInNews(*watch);
+    EXPECT_EQ(watch->msUntilDue(), -1) << "its close is no change of its own";
+  }
+  {
+    SCOPED_TRACE("a file beside them open for writing");
+    OpenTemporary database(dir.path(), "rows");
+    database.RenameTo(dir.path() / "history.sqlite");
+    dir.Write("next.tmp", "fifth Z");
+    fs::rename(dir.path() / "next.tmp", z);
+    TakeInNews(*watch);
+    EXPECT_LE(watch->msUntilDue(), FileWatch::kReplaceSettle.count()) << "waits as a rename";
+    database.Write(", more rows");
+    EXPECT_TRUE(Settles(*watch));
+    database.Close();
+    TakeInNews(*watch);
+    EXPECT_EQ(watch->msUntilDue(), -1) << "the database is no news";
+  }
 }
 
 // The directory taken away from under the watch, in each way a user does it,

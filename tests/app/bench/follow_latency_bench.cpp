@@ -1,22 +1,38 @@
 // How long `tarvex --follow` takes from the rename of a changed odds file to
 // the last byte of the redrawn screen, the settle wait included: the real
-// program on a pseudo-terminal, showing the win table of a race whose Z file
-// is replaced by a new reading each iteration.
+// program on a pseudo-terminal, showing the win table of a race whose files
+// are replaced by a new reading each iteration. Beside it, in this process,
+// the floor: a plain loop that waits on inotify, reads the renamed file and
+// writes its bytes to a pseudo-terminal.
+//
+//   BM_RenameToRedrawn        the Z file written aside and renamed over
+//   BM_ReadingRenamedTogether both files of a reading replaced as import
+//                             does it: made and flushed beside them, renamed
+//                             one right after the other, then closed;
+//                             early_draws counts the redraws begun before the
+//                             writer was done (the goal: none), after_close
+//                             the time from its close to the last byte
+//   BM_PlainInotifyLoop       the floor
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/odds_fixtures.h"
@@ -43,6 +59,52 @@ std::string ZReading(int iteration) {
     horse.win += 0.1 * (1 + iteration % 7);
   }
   return odds_maker::ZFileBytes(file);
+}
+
+std::string UReading(int iteration) {
+  odds_maker::UFile file = odds_fixtures::SampleUFile(kHorses, kHorses * (kHorses - 1) / 2);
+  file.header.minute = iteration % 60;
+  odds_maker::Pair& pair =
+      file.quinellas[static_cast<std::size_t>(iteration) % file.quinellas.size()];
+  pair.odds += 0.1 * (1 + iteration % 7);
+  return odds_maker::UFileBytes(file);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The figures of one benchmark's iterations, in milliseconds.
+void Report(benchmark::State& state, std::vector<double> milliseconds) {
+  std::sort(milliseconds.begin(), milliseconds.end());
+  if (milliseconds.empty()) return;
+  state.counters["median_ms"] = Median(milliseconds);
+  state.counters["p90_ms"] = milliseconds[milliseconds.size() * 9 / 10];
+  state.counters["max_ms"] = milliseconds.back();
+}
+
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Reads a pseudo-terminal until it has been quiet for kQuietMs (or `limitMs`
+// has passed without a byte); the time of the last byte, if any came.
+std::optional<Clock::time_point> ReadFrame(int master, int limitMs = 5000) {
+  std::optional<Clock::time_point> last;
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, last ? kQuietMs : limitMs) <= 0) return last;
+    if (read(master, buffer.data(), buffer.size()) <= 0) return last;
+    last = Clock::now();
+  }
+}
+
+bool Readable(int fd) {
+  pollfd wait{fd, POLLIN, 0};
+  return poll(&wait, 1, 0) > 0;
 }
 
 class FollowedProgram {
@@ -75,48 +137,60 @@ class FollowedProgram {
     const std::string_view bytes(keys);
     if (write(master_, bytes.data(), bytes.size()) < 0) std::perror("write");
   }
-  // Reads until the program has been quiet for kQuietMs (or `limitMs` has
-  // passed without a byte); the time of the last byte, if any came.
-  std::optional<Clock::time_point> ReadFrame(int limitMs = 5000) const {
-    std::optional<Clock::time_point> last;
-    char buffer[65536];
-    for (;;) {
-      pollfd fd{master_, POLLIN, 0};
-      if (poll(&fd, 1, last ? kQuietMs : limitMs) <= 0) return last;
-      if (read(master_, buffer, sizeof buffer) <= 0) return last;
-      last = Clock::now();
-    }
-  }
+  std::optional<Clock::time_point> ReadFrame() const { return ::ReadFrame(master_); }
+  bool HasOutput() const { return Readable(master_); }
 
  private:
   pid_t pid_ = -1;
   int master_ = -1;
 };
 
+// A data directory of one race, and tarvex --follow started there with its
+// win table shown.
+class FollowedRace {
+ public:
+  FollowedRace() : program_(Prepared(dir_)) {}
+
+  // Why it could not be started, or none.
+  const char* Start() {
+    if (!program_.started() || !program_.ReadFrame()) return "tarvex did not start";
+    program_.Type(kF9);
+    program_.ReadFrame();
+    program_.Type(kEnter);
+    if (!program_.ReadFrame()) return "the race was not loaded";
+    return nullptr;
+  }
+
+  const TempDir& dir() const { return dir_; }
+  std::filesystem::path data() const { return dir_.path() / "data"; }
+  const FollowedProgram& program() const { return program_; }
+
+ private:
+  static const std::filesystem::path& Prepared(const TempDir& dir) {
+    dir.Write("tarvex.env", "[TOSKA]=data\r\n");
+    std::filesystem::create_directory(dir.path() / "data");
+    dir.Write("data/ZO0511.QXT", ZReading(0));
+    dir.Write("data/UO0511.QXT", UReading(0));
+    return dir.path();
+  }
+
+  TempDir dir_;
+  FollowedProgram program_;
+};
+
 void BM_RenameToRedrawn(benchmark::State& state) {
-  TempDir dir;
-  dir.Write("tarvex.env", "[TOSKA]=data\r\n");
-  std::filesystem::create_directory(dir.path() / "data");
-  dir.Write("data/ZO0511.QXT", ZReading(0));
-  dir.Write("data/UO0511.QXT", odds_maker::UFileBytes(odds_fixtures::SampleUFile(
-                                   kHorses, kHorses * (kHorses - 1) / 2)));
-  FollowedProgram program(dir.path());
-  if (!program.started() || !program.ReadFrame()) {
-    state.SkipWithError("tarvex did not start");
+  FollowedRace race;
+  if (const char* failure = race.Start()) {
+    state.SkipWithError(failure);
     return;
   }
-  program.Type(kF9);
-  program.ReadFrame();
-  program.Type(kEnter);
-  program.ReadFrame();
-
   std::vector<double> milliseconds;
   int iteration = 1;
   for (auto _ : state) {
-    dir.Write("next.tmp", ZReading(iteration++));
+    race.dir().Write("next.tmp", ZReading(iteration++));
     const Clock::time_point renamed = Clock::now();
-    std::filesystem::rename(dir.path() / "next.tmp", dir.path() / "data" / "ZO0511.QXT");
-    const std::optional<Clock::time_point> redrawn = program.ReadFrame();
+    std::filesystem::rename(race.dir().path() / "next.tmp", race.data() / "ZO0511.QXT");
+    const std::optional<Clock::time_point> redrawn = race.program().ReadFrame();
     if (!redrawn) {
       state.SkipWithError("no redraw after a rename");
       return;
@@ -125,14 +199,175 @@ void BM_RenameToRedrawn(benchmark::State& state) {
     state.SetIterationTime(took.count());
     milliseconds.push_back(took.count() * 1000.0);
   }
-  std::sort(milliseconds.begin(), milliseconds.end());
-  if (!milliseconds.empty()) {
-    state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
-    state.counters["p90_ms"] = milliseconds[milliseconds.size() * 9 / 10];
-    state.counters["max_ms"] = milliseconds.back();
-  }
+  Report(state, std::move(milliseconds));
 }
 BENCHMARK(BM_RenameToRedrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// A file made beside its name in the data directory and written and flushed,
+// kept open until the writer is done, as import's temporary files are.
+class OpenTemporary {
+ public:
+  OpenTemporary(const std::filesystem::path& directory, const std::string& bytes) {
+    path_ = (directory / ".bench-XXXXXX").string();
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ >= 0 && (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+                     fsync(fd_) != 0)) {
+      std::perror("write");
+    }
+  }
+  ~OpenTemporary() { Close(); }
+  OpenTemporary(const OpenTemporary&) = delete;
+  OpenTemporary& operator=(const OpenTemporary&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  void RenameTo(const std::filesystem::path& target) const {
+    if (rename(path_.c_str(), target.c_str()) != 0) std::perror("rename");
+  }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+void SyncDirectory(const std::filesystem::path& directory) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+void BM_ReadingRenamedTogether(benchmark::State& state) {
+  FollowedRace race;
+  if (const char* failure = race.Start()) {
+    state.SkipWithError(failure);
+    return;
+  }
+  std::vector<double> milliseconds;
+  std::vector<double> afterClose;
+  int earlyDraws = 0;
+  int iteration = 1;
+  for (auto _ : state) {
+    OpenTemporary z(race.data(), ZReading(iteration));
+    OpenTemporary u(race.data(), UReading(iteration));
+    ++iteration;
+    if (!z.ok() || !u.ok()) {
+      state.SkipWithError("no temporary file in the data directory");
+      return;
+    }
+    const Clock::time_point renamed = Clock::now();
+    z.RenameTo(race.data() / "ZO0511.QXT");
+    u.RenameTo(race.data() / "UO0511.QXT");
+    SyncDirectory(race.data());
+    if (race.program().HasOutput()) ++earlyDraws;
+    z.Close();
+    u.Close();
+    const Clock::time_point closed = Clock::now();
+    const std::optional<Clock::time_point> redrawn = race.program().ReadFrame();
+    if (!redrawn) {
+      state.SkipWithError("no redraw after a reading was renamed in");
+      return;
+    }
+    const std::chrono::duration<double> took = *redrawn - renamed;
+    state.SetIterationTime(took.count());
+    milliseconds.push_back(took.count() * 1000.0);
+    afterClose.push_back(Milliseconds(*redrawn - closed));
+  }
+  state.counters["early_draws"] = earlyDraws;
+  state.counters["after_close_ms"] = Median(std::move(afterClose));
+  Report(state, std::move(milliseconds));
+}
+BENCHMARK(BM_ReadingRenamedTogether)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
+// The floor: a thread of this process that waits on inotify for the file to
+// be renamed in, reads it whole and writes its bytes to a pseudo-terminal.
+class PlainFollower {
+ public:
+  PlainFollower(const std::filesystem::path& directory, std::string name)
+      : directory_(directory), name_(std::move(name)) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    notify_ = inotify_init1(IN_CLOEXEC);
+    if (notify_ < 0 || inotify_add_watch(notify_, directory.c_str(), IN_MOVED_TO) < 0) return;
+    if (pipe(stop_) != 0) return;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~PlainFollower() {
+    if (thread_.joinable()) {
+      if (write(stop_[1], "x", 1) < 0) std::perror("write");
+      thread_.join();
+    }
+    for (int fd : {master_, slave_, notify_, stop_[0], stop_[1]}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  PlainFollower(const PlainFollower&) = delete;
+  PlainFollower& operator=(const PlainFollower&) = delete;
+
+  bool started() const { return thread_.joinable(); }
+  int master() const { return master_; }
+
+ private:
+  void Run() const {
+    alignas(inotify_event) std::array<char, 4096> events{};
+    for (;;) {
+      std::array<pollfd, 2> waits = {pollfd{notify_, POLLIN, 0}, pollfd{stop_[0], POLLIN, 0}};
+      if (poll(waits.data(), waits.size(), -1) < 0 || waits[1].revents != 0) return;
+      const ssize_t got = read(notify_, events.data(), events.size());
+      bool renamed = false;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events.data() + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        renamed = renamed || (event->len > 0 && name_ == event->name);
+      }
+      if (!renamed) continue;
+      std::ifstream file(directory_ / name_, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+      if (write(slave_, bytes.data(), bytes.size()) < 0) std::perror("write");
+    }
+  }
+
+  std::filesystem::path directory_;
+  std::string name_;
+  int master_ = -1;
+  int slave_ = -1;
+  int notify_ = -1;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+};
+
+void BM_PlainInotifyLoop(benchmark::State& state) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "data");
+  PlainFollower follower(dir.path() / "data", "ZO0511.QXT");
+  if (!follower.started()) {
+    state.SkipWithError("no inotify or no pseudo-terminal");
+    return;
+  }
+  std::vector<double> milliseconds;
+  int iteration = 1;
+  for (auto _ : state) {
+    dir.Write("next.tmp", ZReading(iteration++));
+    const Clock::time_point renamed = Clock::now();
+    std::filesystem::rename(dir.path() / "next.tmp", dir.path() / "data" / "ZO0511.QXT");
+    const std::optional<Clock::time_point> written = ReadFrame(follower.master());
+    if (!written) {
+      state.SkipWithError("nothing written after a rename");
+      return;
+    }
+    const std::chrono::duration<double> took = *written - renamed;
+    state.SetIterationTime(took.count());
+    milliseconds.push_back(took.count() * 1000.0);
+  }
+  Report(state, std::move(milliseconds));
+}
+BENCHMARK(BM_PlainInotifyLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 

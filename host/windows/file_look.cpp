@@ -5,9 +5,10 @@
 #include "host/file_watch_system.h"
 #include "host/windows/wide_path.h"
 
-// The file watch on Windows looks at the files every poll interval: it is one
-// wait with the console's keys, and the console's input handle is what the
-// presenter waits on. So the system gives it no news.
+// The file watch's look at a directory on Windows. The watch looks every poll
+// interval there (host/no_directory_news.cpp): it is one wait with the
+// console's keys, and the console's input handle is what the presenter waits
+// on.
 
 namespace {
 
@@ -42,8 +43,4 @@ std::optional<std::vector<FileLook>> LookInDirectory(std::string_view dosDirecto
   std::sort(looks.begin(), looks.end(),
             [](const FileLook& a, const FileLook& b) { return a.name < b.name; });
   return looks;
-}
-
-std::unique_ptr<DirectoryNews> OpenDirectoryNews() {
-  return nullptr;
 }
