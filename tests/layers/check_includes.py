@@ -49,7 +49,7 @@ WINDOWS_HEADERS = re.compile(r"^(windows|winbase|wincon|winuser|winnt|windef)\.h
 # Headers of an operating system rather than of C++.
 PLATFORM_HEADERS = re.compile(
     r"^(unistd|fcntl|dirent|poll|iconv|langinfo|termios|term|n?curses|windows|winbase|wincon|"
-    r"io|direct|signal|pthread)\.h$|^(sys|ncursesw|arpa|netinet)/")
+    r"io|direct|signal|pthread|dlfcn)\.h$|^(sys|ncursesw|arpa|netinet)/")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
