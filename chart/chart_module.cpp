@@ -31,7 +31,8 @@ bool Write(const std::string& name, const ChartData& data, const ChartSink& sink
   return false;
 }
 
-constexpr ChartModule kModule{kChartModuleInterface, MissingCharacters, Write};
+constexpr ChartModule kModule{kChartModuleInterface, sizeof(ChartData), sizeof(ChartLine),
+                              MissingCharacters, Write};
 
 }  // namespace
 

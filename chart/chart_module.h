@@ -7,18 +7,22 @@
 // program are built together from this header, so the table may use C++
 // types, but no exception crosses it.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "chart/odds_chart.h"
 
 // Changes whenever the table below does: a module of another build of the
-// table is refused rather than called.
+// table is refused rather than called. The sizes of the chart's data catch
+// a field added without it.
 inline constexpr int kChartModuleInterface = 1;
 inline constexpr char kChartModuleEntry[] = "tarvex_chart_module";
 
 struct ChartModule {
   int interface;
+  std::size_t dataSize;  // sizeof(ChartData)
+  std::size_t lineSize;  // sizeof(ChartLine)
   // CharactersWithoutFont(ChartTexts(data)); false when pango could not
   // say, with the reason in `error`.
   bool (*charactersWithoutFont)(const ChartData& data, std::vector<std::string>& missing,

@@ -54,7 +54,8 @@ const ChartModule& Load() {
   void* entry = dlsym(handle, kChartModuleEntry);
   if (entry == nullptr) CannotDraw(path, LastLoadError());
   const ChartModule* module = reinterpret_cast<ChartModuleEntry>(entry)();
-  if (module == nullptr || module->interface != kChartModuleInterface) {
+  if (module == nullptr || module->interface != kChartModuleInterface ||
+      module->dataSize != sizeof(ChartData) || module->lineSize != sizeof(ChartLine)) {
     CannotDraw(path, "the chart module is of another build of tarvex-odds");
   }
   return *module;
