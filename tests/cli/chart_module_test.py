@@ -2,7 +2,7 @@
 only to draw a chart: from its place beside the program, wherever the program
 was copied or linked, and with a message, not a crash, when the module cannot
 be had.
-Usage: chart_module_test.py <tarvex-odds> <chart module> <demo directory>"""
+Usage: chart_module_test.py <tarvex-odds> <chart module> <stale chart module> <demo directory>"""
 
 import os
 import shutil
@@ -14,6 +14,7 @@ import xml.etree.ElementTree as ElementTree
 
 ODDS = None
 MODULE = None
+STALE_MODULE = None
 DEMO = None
 TIME_LIMIT = 60
 
@@ -102,6 +103,7 @@ class FindingTheModule(Workspace):
             ("missing", None, "cannot open shared object file"),
             ("not a library", b"not a library\n" * 8, "invalid ELF header"),
             ("another library", not_ours, "undefined symbol: tarvex_chart_module"),
+            ("another build", STALE_MODULE, "the chart module is of another build"),
         ]
         for case, contents, reason in cases:
             with self.subTest(case=case):
@@ -124,5 +126,5 @@ class FindingTheModule(Workspace):
 
 
 if __name__ == "__main__":
-    ODDS, MODULE, DEMO = sys.argv[1:4]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
+    ODDS, MODULE, STALE_MODULE, DEMO = sys.argv[1:5]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:])
