@@ -90,6 +90,7 @@ build_package() {
     configure build-package -DTARVEX_WERROR=ON -DTARVEX_TESTS=OFF \
     -DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
   cmake --build build-package -j "$(job_count)" --target tarvex_installed
   rm -f build-package/tarvex_*.deb

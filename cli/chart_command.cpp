@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "chart/odds_chart.h"
+#include "cli/chart_drawer.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
 #include "cli/output_file.h"
@@ -45,8 +46,9 @@ ChartData ChartOf(const OddsHistory& history, std::size_t top) {
 
 // A chart whose title has characters no installed font has shows boxes:
 // told, and drawn all the same.
-void WarnOfMissingFonts(const std::string& output, const ChartData& chart) {
-  const std::vector<std::string> missing = CharactersWithoutFont(ChartTexts(chart));
+void WarnOfMissingFonts(const ChartDrawer& drawer, const std::string& output,
+                        const ChartData& chart) {
+  const std::vector<std::string> missing = drawer.CharactersWithoutFont(chart);
   if (missing.empty()) return;
   std::string named;
   for (std::size_t i = 0; i < missing.size() && i < kMostCharactersNamed; ++i) named += missing[i];
@@ -70,13 +72,14 @@ void Run(const ChartArguments& arguments) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
   const ChartData chart = ChartOf(history, arguments.top);
-  WarnOfMissingFonts(arguments.output, chart);
+  const ChartDrawer drawer;
+  WarnOfMissingFonts(drawer, arguments.output, chart);
   odds_io::OutputFile out(arguments.output);
   if (!out.IsOpen()) {
     throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
   }
   try {
-    WriteChart(arguments.output, chart, [&out](std::string_view bytes) {
+    drawer.WriteChart(arguments.output, chart, [&out](std::string_view bytes) {
       out.Write(bytes);
       return !out.Failed();
     });

@@ -42,7 +42,7 @@ WINDOWS_HEADERS = re.compile(r"^(windows|winbase|wincon|winuser|winnt|windef)\.h
 # Headers of an operating system rather than of C++.
 PLATFORM_HEADERS = re.compile(
     r"^(unistd|fcntl|dirent|poll|iconv|langinfo|termios|term|n?curses|windows|winbase|wincon|"
-    r"io|direct|signal|pthread)\.h$|^(sys|ncursesw|arpa|netinet)/")
+    r"io|direct|signal|pthread|dlfcn)\.h$|^(sys|ncursesw|arpa|netinet)/")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CALL = re.compile(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*\(")
@@ -109,6 +109,10 @@ def read_targets(root):
                 sub = (pathlib.PurePosixPath(folder) / sub).as_posix() if folder else sub
                 if sub.split("/")[0] != "tests":
                     pending.append(sub)
+            elif command == "add_library" and arguments[1:2] == ["INTERFACE"]:
+                # A library of headers alone (its folder's, seen through its
+                # include roots): linking it reaches that folder.
+                targets.setdefault(arguments[0], Target(arguments[0], folder, False))
             elif command in TARGET_CALLS and arguments:
                 name = arguments[0]
                 target = targets.setdefault(

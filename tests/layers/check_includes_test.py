@@ -92,6 +92,16 @@ class Edges(unittest.TestCase):
         faults = check({**fresh, "top/top.cpp": '#include "fresh/f.h"\n'}, lists)
         self.assertIn("top may not include fresh/f.h", " ".join(faults))
 
+    def test_a_library_of_headers_alone_hands_on_its_folder(self):
+        lists = ROOT_LISTS + "add_subdirectory(types)\nadd_subdirectory(user)\n"
+        folders = {
+            "types/CMakeLists.txt": "add_library(t_types INTERFACE)\n",
+            "user/CMakeLists.txt": "tarvex_add_library(t_user SOURCES u.cpp LIBRARIES t_types)\n",
+        }
+        self.assertEqual(check({**folders, "user/u.cpp": '#include "types/types.h"\n'}, lists), [])
+        faults = check({**folders, "user/u.cpp": '#include "base/base.h"\n'}, lists)
+        self.assertIn("user may not include base/base.h", " ".join(faults))
+
     def test_links_that_run_in_a_cycle_are_a_fault(self):
         cases = [
             ("base/CMakeLists.txt",

@@ -64,6 +64,22 @@ class Installed(unittest.TestCase):
                        package_field("Recommends").split(",") if name.strip()]
         self.assertIn("fonts-noto-cjk", recommended)
 
+    def test_chart_drawn_by_the_installed_program(self):
+        """The chart module is in the package, where tarvex-odds looks for it."""
+        program = installed("bin", "tarvex-odds")
+        if not os.path.exists(program):
+            self.skipTest("the package has no tarvex-odds")
+        with tempfile.TemporaryDirectory() as work:
+            db = os.path.join(work, "day.sqlite")
+            result = run([program, "record", "--db", db, "--settle-ms", "0",
+                          installed("share", "tarvex", "demo", "data")])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            chart = os.path.join(work, "day.svg")
+            result = run([program, "chart", "--db", db, "-o", chart, "O0511.QXT"])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(chart, encoding="utf-8") as svg:
+                self.assertIn("<svg", svg.read())
+
     def test_only_the_programs_are_in_bin(self):
         programs = sorted(os.listdir(installed("bin")))
         self.assertIn("tarvex", programs)

@@ -1,0 +1,20 @@
+#include "cli/chart_drawer.h"
+
+#include "cli/command_failure.h"
+
+ChartDrawer::ChartDrawer() : module_(&LoadChartModule()) {}
+
+std::vector<std::string> ChartDrawer::CharactersWithoutFont(const ChartData& data) const {
+  std::vector<std::string> missing;
+  std::string error;
+  if (!module_->charactersWithoutFont(data, missing, error)) {
+    throw CommandFailure(CommandFailure::kFileProblem, "cannot draw charts: " + error);
+  }
+  return missing;
+}
+
+void ChartDrawer::WriteChart(const std::string& name, const ChartData& data,
+                             const ChartSink& sink) const {
+  std::string error;
+  if (!module_->writeChart(name, data, sink, error)) throw ChartError(error);
+}

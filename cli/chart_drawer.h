@@ -1,0 +1,31 @@
+#pragma once
+
+// tarvex-odds draws its charts through the chart module, loaded when the
+// first chart is drawn: the other commands start without cairo and pango.
+
+#include <string>
+#include <vector>
+
+#include "chart/chart_module.h"
+
+// The module beside this program, loaded once and kept to the end of the
+// process (glib, under pango, cannot be unloaded). CommandFailure with
+// "cannot draw charts: PATH: why" when it cannot be had.
+const ChartModule& LoadChartModule();
+
+// The chart's functions, called through the module.
+class ChartDrawer {
+ public:
+  // Loads the module: CommandFailure as LoadChartModule.
+  ChartDrawer();
+
+  // CharactersWithoutFont(ChartTexts(data)); CommandFailure when pango could
+  // not say.
+  std::vector<std::string> CharactersWithoutFont(const ChartData& data) const;
+
+  // WriteChart: ChartError when the chart could not be given to `sink`.
+  void WriteChart(const std::string& name, const ChartData& data, const ChartSink& sink) const;
+
+ private:
+  const ChartModule* module_;
+};
