@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "version/version.h"
 
 namespace {

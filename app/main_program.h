@@ -6,9 +6,9 @@
 
 #include "app/command_line.h"
 #include "app/race_follower.h"
-#include "app/settings.h"
 #include "console/vga.h"
 #include "odds/odds.h"
+#include "settings/settings.h"
 #include "text/fixed_text.h"
 
 // What the content area shows, to draw it again after a new reading.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 // The one line for standard error after a run whose every scan of the data
 // directory found no race: the screen shows only an empty table then, as it

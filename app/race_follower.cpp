@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 void RaceFollower::Follow(const cEnv& settings) {
   pending_ = false;

@@ -7,7 +7,7 @@
 #include "chart/odds_chart.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
-#include "cli/output_file.h"
+#include "forms/output_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

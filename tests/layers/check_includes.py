@@ -26,16 +26,20 @@ MAY_INCLUDE = {
     "catalog": ["oddsfile", "host", "text"],
     "odds": ["oddsfile", "catalog", "host", "text"],
     "views": ["odds", "oddsfile", "catalog", "console", "text"],
-    "app": ["views", "odds", "oddsfile", "catalog", "console", "host", "text", "version"],
+    "settings": ["host", "text"],
+    "app": ["settings", "views", "odds", "oddsfile", "catalog", "console", "host", "text",
+            "version"],
     "race": ["odds", "oddsfile", "catalog", "host", "text"],
     "history": ["race", "odds", "oddsfile", "catalog", "host", "text"],
     "chart": [],
-    "cli": ["app", "history", "chart", "race", "version", "odds", "oddsfile", "catalog", "host", "text"],
+    "forms": ["settings", "race", "odds", "oddsfile", "catalog", "host", "text"],
+    "cli": ["forms", "history", "chart", "race", "version", "odds", "oddsfile", "catalog", "host",
+            "text"],
     "tools": ["text"],
 }
 
 # Folders that stand for a platform and may include its headers.
-PLATFORM_FOLDERS = ["host/posix", "host/windows", "terminal", "winconsole", "cli/posix",
+PLATFORM_FOLDERS = ["host/posix", "host/windows", "terminal", "winconsole", "forms/posix",
                     "history/posix"]
 # The folders that may include the Windows API.
 WINDOWS_FOLDERS = ["host/windows", "winconsole"]

@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/race_csv.h"
-#include "cli/race_json.h"
+#include "forms/race_csv.h"
+#include "forms/race_json.h"
 #include "race/race_record.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "cli/race_source.h"
+#include "forms/race_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/settings.h"
 #include "catalog/odds_file_name.h"
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
 #include "race/race_reading.h"
+#include "settings/settings.h"
 #include "text/ascii_case.h"
 
 namespace odds_io {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/diagnostics.h"
+#include "forms/diagnostics.h"
 #include "race/race_record.h"
 
 namespace odds_io {
