@@ -24,7 +24,7 @@ enum class ShownView {
 
 // The objects that live for the whole run.
 struct MainProgram {
-  std::unique_ptr<cEnv> settings;
+  std::unique_ptr<settings::cEnv> settings;
   // The screen as found at start, put back at the end.
   std::unique_ptr<cVGA> savedScreen;
   // Rows 2 to 24 as they stood blank after the frame was drawn: putting them

@@ -9,7 +9,7 @@
 // always has, and nothing on it says which directory was looked in or why.
 // It names the directory (control bytes and bytes that are no UTF-8 shown
 // escaped), where it came from, whether it exists, and points to --help.
-std::string NoRaceNotice(const cEnv& settings, bool directoryExists);
+std::string NoRaceNotice(const settings::cEnv& settings, bool directoryExists);
 
 // Whether the settings' data directory is there to be scanned.
-bool DataDirectoryExists(const cEnv& settings);
+bool DataDirectoryExists(const settings::cEnv& settings);

@@ -5,7 +5,7 @@
 
 #include "settings/settings.h"
 
-void RaceFollower::Follow(const cEnv& settings) {
+void RaceFollower::Follow(const settings::cEnv& settings) {
   pending_ = false;
   watch_.reset();
   if (settings.fileName.empty()) return;

@@ -20,7 +20,6 @@ namespace odds_io {
 
 // The names the viewer lists.
 inline constexpr std::string_view kOddsFilePattern = "?O*.QXT";
-inline constexpr std::string_view kSettingsFileName = "tarvex.env";
 
 // One race as the catalogue gives it.
 struct RaceFiles {

@@ -29,8 +29,8 @@ TEST_P(SettingsFile, GivesTheDataDirectory) {
   TempDir dir;
   if (!c.file.empty()) dir.Write("tarvex.env", c.file);
   ScopedCurrentDir inside(dir.path());
-  cEnv settings;
-  settings.ReadSettings();
+  settings::cEnv settings;
+  settings.ReadSettings(settings::kCurrentDirectory);
   EXPECT_EQ(std::string(settings.dataDir.view()), c.expected);
   EXPECT_TRUE(settings.fileName.empty());
   EXPECT_EQ(settings.hasZ, 0);
@@ -66,8 +66,8 @@ TEST(SettingsFile, NameIsFoundWhateverItsCase) {
   TempDir dir;
   dir.Write("TARVEX.ENV", "[TOSKA]=UPPER\r\n");
   ScopedCurrentDir inside(dir.path());
-  cEnv settings;
-  settings.ReadSettings();
+  settings::cEnv settings;
+  settings.ReadSettings(settings::kCurrentDirectory);
   EXPECT_EQ(settings.dataDir.view(), "UPPER");
 }
 
