@@ -18,7 +18,8 @@ inline constexpr std::string_view kSettingsFileName = "tarvex.env";
 inline constexpr std::string_view kDataDirKey = "[TOSKA]=";
 inline constexpr std::size_t kSettingsPieceBytes = 255;
 
-// The settings of the directory the program is started in.
+// The directory for ReadSettings that is the current one, where the viewer
+// looks for its settings.
 inline constexpr std::string_view kCurrentDirectory;
 
 // Where the data directory came from, to tell the user when it holds nothing.
