@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "version/version.h"
 
 namespace {
@@ -33,7 +33,7 @@ constexpr const char* kKeysAndSettings =
     "See tarvex(1).";
 
 // The longest data directory the settings keep.
-constexpr std::size_t kLongestDataDir = decltype(cEnv::dataDir)::kCapacity;
+constexpr std::size_t kLongestDataDir = decltype(settings::cEnv::dataDir)::kCapacity;
 
 void PrintUsage(const CLI::App& app, std::ostream& err) {
   const CLI::Formatter formatter;

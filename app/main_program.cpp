@@ -222,11 +222,11 @@ int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
     program.follower = std::make_unique<RaceFollower>();
     SetWakeSource(program.follower.get());
   }
-  program.settings = std::make_unique<cEnv>();
-  program.settings->ReadSettings();
+  program.settings = std::make_unique<settings::cEnv>();
+  program.settings->ReadSettings(settings::kCurrentDirectory);
   if (!commandLine.dataDir.empty()) {
     program.settings->dataDir.Assign(commandLine.dataDir);
-    program.settings->dataDirSource = DataDirSource::CommandLine;
+    program.settings->dataDirSource = settings::DataDirSource::CommandLine;
   }
   program.savedScreen = std::make_unique<cVGA>();
   program.savedScreen->Save();

@@ -6,9 +6,9 @@
 
 #include "app/command_line.h"
 #include "app/race_follower.h"
-#include "app/settings.h"
 #include "console/vga.h"
 #include "odds/odds.h"
+#include "settings/settings.h"
 #include "text/fixed_text.h"
 
 // What the content area shows, to draw it again after a new reading.
@@ -24,7 +24,7 @@ enum class ShownView {
 
 // The objects that live for the whole run.
 struct MainProgram {
-  std::unique_ptr<cEnv> settings;
+  std::unique_ptr<settings::cEnv> settings;
   // The screen as found at start, put back at the end.
   std::unique_ptr<cVGA> savedScreen;
   // Rows 2 to 24 as they stood blank after the frame was drawn: putting them

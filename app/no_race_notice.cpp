@@ -34,15 +34,15 @@ std::string Shown(std::string_view text) {
   return out;
 }
 
-std::string_view SourceOf(DataDirSource source) {
+std::string_view SourceOf(settings::DataDirSource source) {
   switch (source) {
-    case DataDirSource::Default:
+    case settings::DataDirSource::Default:
       break;
-    case DataDirSource::DefaultKept:
+    case settings::DataDirSource::DefaultKept:
       return "the default data directory (tarvex.env names none)";
-    case DataDirSource::SettingsFile:
+    case settings::DataDirSource::SettingsFile:
       return "the data directory named by tarvex.env";
-    case DataDirSource::CommandLine:
+    case settings::DataDirSource::CommandLine:
       return "the data directory given with --data";
   }
   return "the default data directory (no tarvex.env in the current directory)";
@@ -50,7 +50,7 @@ std::string_view SourceOf(DataDirSource source) {
 
 }  // namespace
 
-std::string NoRaceNotice(const cEnv& settings, bool directoryExists) {
+std::string NoRaceNotice(const settings::cEnv& settings, bool directoryExists) {
   std::string line = "tarvex: no race found in \"" + Shown(settings.dataDir.view()) + "\", ";
   line += SourceOf(settings.dataDirSource);
   if (!directoryExists) line += ", which does not exist";
@@ -58,7 +58,7 @@ std::string NoRaceNotice(const cEnv& settings, bool directoryExists) {
   return line;
 }
 
-bool DataDirectoryExists(const cEnv& settings) {
+bool DataDirectoryExists(const settings::cEnv& settings) {
   // An empty directory is the root, as the scan takes it.
   const std::string_view directory = settings.dataDir.empty() ? "\\" : settings.dataDir.view();
   return ResolveDosPath(directory).has_value();

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
-void RaceFollower::Follow(const cEnv& settings) {
+void RaceFollower::Follow(const settings::cEnv& settings) {
   pending_ = false;
   watch_.reset();
   if (settings.fileName.empty()) return;

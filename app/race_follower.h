@@ -6,7 +6,9 @@
 #include "console/wake_source.h"
 #include "host/file_watch.h"
 
+namespace settings {
 class cEnv;
+}  // namespace settings
 
 // Follows the loaded race's Z and U files for the key wait: its news is a
 // change to them that has settled, given only while the command loop waits
@@ -15,7 +17,7 @@ class RaceFollower : public WakeSource {
  public:
   // From now on follows the race the settings name; nothing when its
   // directory cannot be found.
-  void Follow(const cEnv& settings);
+  void Follow(const settings::cEnv& settings);
 
   // While it lives, a change ends the wait for a key. A null follower is
   // allowed and does nothing.

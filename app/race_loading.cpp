@@ -11,7 +11,7 @@ constexpr const char* kOddsFilePattern = "?O*.QXT";
 
 }  // namespace
 
-bool FormOddsFilePath(FixedText<256>& path, const cEnv& settings, char typeLetter) {
+bool FormOddsFilePath(FixedText<256>& path, const settings::cEnv& settings, char typeLetter) {
   if (settings.dataDir.size() + 2 + settings.fileName.size() > path.kCapacity) {
     path.Clear();
     return false;
@@ -21,7 +21,7 @@ bool FormOddsFilePath(FixedText<256>& path, const cEnv& settings, char typeLette
 }
 
 void LoadRace(MainProgram& program) {
-  cEnv& settings = *program.settings;
+  settings::cEnv& settings = *program.settings;
   const FixedText<32> previousRace = settings.fileName;
   std::unique_ptr<OddsFileEntry> races = ScanOddsFiles(settings.dataDir.c_str(), kOddsFilePattern);
   WriteDebugList(races.get());

@@ -28,7 +28,7 @@ bool ReadWhole(MainProgram& program, cOdds& race, char typeLetter) {
 
 void ReadRaceAgain(MainProgram& program) {
   if (!program.race || !program.settings) return;
-  const cEnv& settings = *program.settings;
+  const settings::cEnv& settings = *program.settings;
   auto fresh = std::make_unique<cOdds>();
   if (settings.hasZ == 1 && !ReadWhole(program, *fresh, 'Z')) return;
   if (settings.hasU == 1 && !ReadWhole(program, *fresh, 'U')) return;

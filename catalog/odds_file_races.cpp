@@ -19,9 +19,10 @@ bool Nameable(std::string_view name) {
 // The search passes over what it cannot name without a word; these are
 // found apart, by the same rules otherwise: visible ordinary files (or links
 // to them) that match.
-std::vector<std::string> LeftOut(std::string_view directory, std::string_view pattern) {
+std::vector<std::string> LeftOut(const DosPathIn& directory, std::string_view pattern) {
   std::vector<std::string> names;
-  const std::optional<std::string> host = ResolveDosPath(directory.empty() ? "." : directory);
+  const std::optional<std::string> host =
+      ResolveDosPath(directory.dos.empty() ? directory.Beside(".") : directory);
   if (!host) return names;
   std::error_code error;
   for (std::filesystem::directory_iterator entry(*host, error), end; !error && entry != end;
@@ -46,11 +47,11 @@ std::string LeftOutBecause(std::string_view name) {
   return "left out: its name holds a backslash, which the viewer's paths take as a separator";
 }
 
-OddsFileRaces ListOddsFileRaces(std::string_view directory, std::string_view pattern) {
-  std::string searchPath(directory);
+OddsFileRaces ListOddsFileRaces(const DosPathIn& directory, std::string_view pattern) {
+  std::string searchPath(directory.dos);
   if (!searchPath.empty()) searchPath += '\\';
   searchPath += pattern;
-  const std::vector<std::string> names = FindDosFiles(searchPath);
+  const std::vector<std::string> names = FindDosFiles(directory.Beside(searchPath));
 
   OddsFileRaces list;
   // Base name -> position in the races, so pairing takes constant time.

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_path.h"
+
 // The races of a directory as the tools take them: the catalogue's names,
 // pairing and order, but every race however many there are and however long
 // the directory's path. The pick list's own scan (ScanOddsFiles) keeps its
@@ -27,7 +29,7 @@ struct OddsFileRaces {
 // one race per base name, in the order its first file was found, flagged by
 // every file of it. No race when nothing matched or the directory cannot be
 // read.
-OddsFileRaces ListOddsFileRaces(std::string_view directory, std::string_view pattern);
+OddsFileRaces ListOddsFileRaces(const DosPathIn& directory, std::string_view pattern);
 
 // Why a name of `leftOut` was left out, in the user's words.
 std::string LeftOutBecause(std::string_view name);

@@ -27,7 +27,7 @@ std::size_t SkipDigits(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-OddsFileReader::OddsFileReader(std::string_view dosPath) : file_(OpenDosFileForReading(dosPath)) {}
+OddsFileReader::OddsFileReader(const DosPathIn& dosPath) : file_(OpenDosFileForReading(dosPath)) {}
 
 bool OddsFileReader::FillChunk() {
   if (chunkPos_ < chunkEnd_) return true;

@@ -32,7 +32,7 @@ class OddsFileReader {
 
   // Opens the file read-only by its DOS path; IsOpen() tells whether that
   // worked.
-  explicit OddsFileReader(std::string_view dosPath);
+  explicit OddsFileReader(const DosPathIn& dosPath);
   // Reads a file opened elsewhere.
   explicit OddsFileReader(HostFile file) : file_(std::move(file)) {}
 

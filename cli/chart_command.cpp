@@ -8,7 +8,7 @@
 #include "cli/chart_drawer.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
-#include "cli/output_file.h"
+#include "forms/output_file.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "cli/choice_option.h"
 #include "cli/commands.h"
-#include "cli/diagnostics.h"
-#include "cli/race_check.h"
-#include "cli/race_json.h"
-#include "cli/race_source.h"
+#include "forms/diagnostics.h"
+#include "forms/race_check.h"
+#include "forms/race_json.h"
+#include "forms/race_source.h"
 #include "text/fixed_text.h"
 
 namespace {

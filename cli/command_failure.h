@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/diagnostics.h"
+#include "forms/diagnostics.h"
 
 // Ends a history subcommand with a message on stderr and an exit status:
 // odds_io::kExitFileError when a file could not be read or written,

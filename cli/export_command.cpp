@@ -7,11 +7,11 @@
 
 #include "cli/choice_option.h"
 #include "cli/commands.h"
-#include "cli/diagnostics.h"
-#include "cli/output_file.h"
-#include "cli/race_csv.h"
-#include "cli/race_json.h"
-#include "cli/race_source.h"
+#include "forms/diagnostics.h"
+#include "forms/output_file.h"
+#include "forms/race_csv.h"
+#include "forms/race_json.h"
+#include "forms/race_source.h"
 
 namespace {
 

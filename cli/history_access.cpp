@@ -1,8 +1,8 @@
 #include "cli/history_access.h"
 
 #include "cli/command_failure.h"
-#include "cli/diagnostics.h"
-#include "cli/output_file.h"
+#include "forms/diagnostics.h"
+#include "forms/output_file.h"
 
 std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create) {
   const std::optional<std::string> path =

@@ -8,7 +8,7 @@
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
 #include "cli/history_formats.h"
-#include "cli/output_file.h"
+#include "forms/output_file.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/atomic_file.h"
 #include "cli/commands.h"
-#include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
-#include "cli/race_input.h"
-#include "cli/race_source.h"
+#include "forms/atomic_file.h"
+#include "forms/diagnostics.h"
+#include "forms/race_input.h"
+#include "forms/race_source.h"
 #include "history/sqlite_db.h"
 #include "history/stop_signal.h"
 #include "host/dos_dir.h"

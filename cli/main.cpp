@@ -9,7 +9,7 @@
 
 #include "chart/font_cache_suppressions.h"
 #include "cli/commands.h"
-#include "cli/diagnostics.h"
+#include "forms/diagnostics.h"
 #include "version/version.h"
 
 namespace {

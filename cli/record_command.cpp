@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "cli/command_failure.h"
-#include "cli/diagnostics.h"
 #include "cli/history_access.h"
+#include "forms/diagnostics.h"
 #include "history/record_pass.h"
 #include "history/stop_signal.h"
 #include "history/watch_loop.h"

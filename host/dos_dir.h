@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_path.h"
 #include "host/host_file.h"
 
 // The directory search of a DOS program, on the host's file system.
@@ -29,13 +30,13 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 // kLongestDosFileName are passed over. The names come in ascending byte order,
 // so the result is the same on every machine. A directory that does not exist
 // or cannot be read gives no match. No file is opened.
-std::vector<std::string> FindDosFiles(std::string_view searchPath);
+std::vector<std::string> FindDosFiles(const DosPathIn& searchPath);
 
 // The same search, keeping its directory open so that each file found opens
 // without its path being looked up again: the catalogue scan opens thousands.
 class DosFileSearch {
  public:
-  explicit DosFileSearch(std::string_view searchPath);
+  explicit DosFileSearch(const DosPathIn& searchPath);
   ~DosFileSearch();
   DosFileSearch(DosFileSearch&&) noexcept;
   DosFileSearch& operator=(DosFileSearch&&) noexcept;

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/dos_path.h"
+
 // An open file of the host, closed when the object goes. Reads and writes go
 // straight to the descriptor; callers buffer where they need to.
 class HostFile {
@@ -39,7 +41,7 @@ class HostFile {
 
 // Opens an existing ordinary file read-only by its DOS path. Directories,
 // FIFOs and devices are refused without ever blocking on them.
-HostFile OpenDosFileForReading(std::string_view dosPath);
+HostFile OpenDosFileForReading(const DosPathIn& dosPath);
 
 // A file replaced whole: the bytes go to a new temporary file beside it, and
 // Commit puts that on the disk and renames it over the name. A reader sees the

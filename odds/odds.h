@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "catalog/odds_file_header.h"
+#include "host/dos_path.h"
 #include "text/fixed_text.h"
 
 // The view the screen shows. Any 16-bit value can be stored; only these four
@@ -95,8 +96,8 @@ class cOdds {
 
   // Readers of the two odds files (odds/z_file.cpp, odds/u_file.cpp): 1 when
   // the file was opened and read, 0 when it could not be opened.
-  std::int16_t ReadZFile(std::string_view path);
-  std::int16_t ReadUFile(std::string_view path);
+  std::int16_t ReadZFile(const DosPathIn& path);
+  std::int16_t ReadUFile(const DosPathIn& path);
 
   // Views (views/): they only write into the content area.
   void ShowWinPlace() const;

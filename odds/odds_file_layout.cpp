@@ -152,7 +152,7 @@ OddsFileShape ShapeOfOddsFile(OddsLayout kind, std::string_view fileBytes) {
   });
 }
 
-std::optional<std::string> ReadOddsFileBytes(std::string_view dosPath, OddsLayout kind) {
+std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, OddsLayout kind) {
   HostFile file = OpenDosFileForReading(dosPath);
   if (!file.IsOpen()) return std::nullopt;
   const std::size_t limit = MostOddsFileBytes(kind) + 1;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/dos_path.h"
+
 // The layouts of the two kinds of odds file.
 enum class OddsLayout { Z, U };
 
@@ -39,4 +41,4 @@ OddsFileShape ShapeOfOddsFile(OddsLayout kind, std::string_view fileBytes);
 // The bytes of the file at a DOS path, at most one more than
 // MostOddsFileBytes: enough for its shape, however large the file is. None
 // when it cannot be opened.
-std::optional<std::string> ReadOddsFileBytes(std::string_view dosPath, OddsLayout kind);
+std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, OddsLayout kind);

@@ -15,7 +15,7 @@ int QuinellaRecordCount(std::int16_t horses) {
 
 }  // namespace
 
-std::int16_t cOdds::ReadUFile(std::string_view path) {
+std::int16_t cOdds::ReadUFile(const DosPathIn& path) {
   OddsFileReader file(path);
   if (!file.IsOpen()) return 0;
 

@@ -17,7 +17,7 @@ double RealField(OddsFileReader& file, std::size_t width) {
 
 }  // namespace
 
-std::int16_t cOdds::ReadZFile(std::string_view path) {
+std::int16_t cOdds::ReadZFile(const DosPathIn& path) {
   OddsFileReader file(path);
   if (!file.IsOpen()) return 0;
 

@@ -40,7 +40,7 @@ RaceHeader HeaderOf(const OddsFileHeaderFields& fields, ReplacedFields& replaced
 
 }  // namespace
 
-std::optional<ZPart> ReadZPart(std::string_view dosPath, ReplacedFields& replaced) {
+std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
   const std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, OddsLayout::Z);
   if (!bytes) return std::nullopt;
   // The tables of a race are large; they live on the heap.
@@ -59,7 +59,7 @@ std::optional<ZPart> ReadZPart(std::string_view dosPath, ReplacedFields& replace
   return z;
 }
 
-std::optional<UPart> ReadUPart(std::string_view dosPath, ReplacedFields& replaced) {
+std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
   const std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, OddsLayout::U);
   if (!bytes) return std::nullopt;
   const auto odds = std::make_unique<cOdds>();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/dos_path.h"
 #include "race/race_record.h"
 
 // The header fields, named as the JSON form names them ("header.place"),
@@ -17,5 +18,5 @@ using ReplacedFields = std::vector<std::string_view>;
 // The Z or U file at a DOS path; none when it cannot be opened. Records the
 // readers leave empty (number 0 or below) are no odds: the viewer passes over
 // them too. Each part says whether its file was whole by its layout.
-std::optional<ZPart> ReadZPart(std::string_view dosPath, ReplacedFields& replaced);
-std::optional<UPart> ReadUPart(std::string_view dosPath, ReplacedFields& replaced);
+std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced);
+std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced);

@@ -20,13 +20,17 @@ struct SearchPath {
   std::string_view pattern;
 };
 
-SearchPath Split(std::string_view searchPath) {
+SearchPath Split(const DosPathIn& path) {
+  const std::string_view searchPath = path.dos;
   const std::size_t slash = searchPath.find_last_of("\\/");
-  if (slash == std::string_view::npos) return {std::string("."), searchPath};
+  if (slash == std::string_view::npos) {
+    if (path.hostDirectory.empty()) return {std::string("."), searchPath};
+    return {ResolveDosPath(path.Beside(".")), searchPath};
+  }
   const std::string_view directory = searchPath.substr(0, slash);
   const std::string_view pattern = searchPath.substr(slash + 1);
   if (directory.empty()) return {std::string("/"), pattern};
-  return {ResolveDosPath(directory), pattern};
+  return {ResolveDosPath(path.Beside(directory)), pattern};
 }
 
 struct DirCloser {
@@ -57,7 +61,7 @@ struct DosFileSearch::Directory {
   std::unique_ptr<DIR, DirCloser> dir;
 };
 
-DosFileSearch::DosFileSearch(std::string_view searchPath) {
+DosFileSearch::DosFileSearch(const DosPathIn& searchPath) {
   const SearchPath search = Split(searchPath);
   if (!search.directory) return;
   std::unique_ptr<DIR, DirCloser> dir(opendir(search.directory->c_str()));
@@ -98,6 +102,6 @@ HostFile DosFileSearch::OpenFound(std::size_t found) const {
   return OpenListedOrdinaryFileAt(at, name.c_str());
 }
 
-std::vector<std::string> FindDosFiles(std::string_view searchPath) {
+std::vector<std::string> FindDosFiles(const DosPathIn& searchPath) {
   return DosFileSearch(searchPath).TakeNames();
 }

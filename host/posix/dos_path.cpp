@@ -37,12 +37,16 @@ std::optional<std::string> FindIgnoringCase(const std::string& directory, std::s
 }
 
 struct SplitPath {
-  std::string start;  // "/" for an absolute path, empty for a relative one
+  // "/" for an absolute path; for a relative one its host directory, empty
+  // for the current one.
+  std::string start;
   std::vector<std::string_view> components;
 };
 
-SplitPath Split(std::string_view dosPath) {
+SplitPath Split(const DosPathIn& path) {
+  const std::string_view dosPath = path.dos;
   SplitPath split;
+  split.start = path.hostDirectory;
   if (!dosPath.empty() && (dosPath.front() == '\\' || dosPath.front() == '/')) split.start = "/";
   std::size_t begin = 0;
   while (begin <= dosPath.size()) {
@@ -63,10 +67,11 @@ std::optional<std::string> ResolveComponent(const std::string& directory, std::s
 
 }  // namespace
 
-std::optional<std::string> ResolveDosPath(std::string_view dosPath) {
+std::optional<std::string> ResolveDosPath(const DosPathIn& dosPath) {
   SplitPath split = Split(dosPath);
   if (split.components.empty()) {
-    if (split.start.empty()) return std::nullopt;
+    // Only the root; an empty path names nothing.
+    if (split.start != "/") return std::nullopt;
     return split.start;
   }
   std::string current = split.start;

@@ -46,7 +46,8 @@ bool CanBeFound(const WIN32_FIND_DATAW& entry, std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> FindDosFiles(std::string_view searchPath) {
+std::vector<std::string> FindDosFiles(const DosPathIn& path) {
+  const std::string searchPath = JoinedDosPath(path);
   const std::optional<DirectorySearch> search = Split(searchPath);
   if (!search) return {};
   const std::optional<std::string> pattern = DosName(search->pattern);
@@ -79,8 +80,9 @@ struct DosFileSearch::Directory {
   std::string dosPath;
 };
 
-DosFileSearch::DosFileSearch(std::string_view searchPath)
-    : directory_(std::make_unique<Directory>()), names_(FindDosFiles(searchPath)) {
+DosFileSearch::DosFileSearch(const DosPathIn& path)
+    : directory_(std::make_unique<Directory>()), names_(FindDosFiles(path)) {
+  const std::string searchPath = JoinedDosPath(path);
   std::size_t start = 0;
   for (std::size_t i = 0; i < searchPath.size(); ++i) {
     if (cp932::IsLeadByte(static_cast<std::uint8_t>(searchPath[i]))) {

@@ -29,7 +29,20 @@ std::size_t LastComponentStart(std::string_view dosPath) {
 
 }  // namespace
 
-std::optional<std::string> ResolveDosPath(std::string_view dosPath) {
+std::string JoinedDosPath(const DosPathIn& path) {
+  const std::string_view dos = path.dos;
+  const bool absolute = (!dos.empty() && kSeparators.find(dos.front()) != std::string_view::npos) ||
+                        dos.find(':') != std::string_view::npos;
+  if (path.hostDirectory.empty() || absolute) return std::string(dos);
+  // A doubled separator names the same directory.
+  std::string joined(path.hostDirectory);
+  joined += '\\';
+  joined += dos;
+  return joined;
+}
+
+std::optional<std::string> ResolveDosPath(const DosPathIn& path) {
+  const std::string dosPath = JoinedDosPath(path);
   const std::optional<std::wstring> wide = WidePath(dosPath);
   if (!wide || wide->empty() || KindOf(*wide) == PathKind::Missing) return std::nullopt;
   return std::string(dosPath);

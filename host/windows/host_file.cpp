@@ -74,7 +74,7 @@ HostFile OpenOrdinaryFile(const std::string& path, int flags) {
 
 }  // namespace
 
-HostFile OpenDosFileForReading(std::string_view dosPath) {
+HostFile OpenDosFileForReading(const DosPathIn& dosPath) {
   const auto path = ResolveDosPath(dosPath);
   if (!path) return {};
   return OpenOrdinaryFile(*path, _O_RDONLY);

@@ -96,9 +96,9 @@ TEST(NoRaceNotice, DirectoryBytesThatWouldReachTheTerminalAsControlsAreEscaped) 
       {"an overlong form", "\xC0\xAF", "\\xC0\\xAF"},
   };
   for (const Case& c : cases) {
-    cEnv settings;
+    settings::cEnv settings;
     settings.dataDir.Assign(c.directory);
-    settings.dataDirSource = DataDirSource::SettingsFile;
+    settings.dataDirSource = settings::DataDirSource::SettingsFile;
     EXPECT_EQ(NoRaceNotice(settings, true),
               "tarvex: no race found in \"" + c.shown +
                   "\", the data directory named by tarvex.env; see tarvex --help\n")

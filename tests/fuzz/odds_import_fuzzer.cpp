@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
-#include "cli/race_input.h"
-#include "cli/race_source.h"
+#include "forms/diagnostics.h"
+#include "forms/race_input.h"
+#include "forms/race_source.h"
 #include "odds/odds_file_layout.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteFile("tarvex.env", bytes);
 
-  cEnv settings;
-  FUZZ_CHECK(settings.ReadSettings() == 1);
+  settings::cEnv settings;
+  FUZZ_CHECK(settings.ReadSettings(settings::kCurrentDirectory) == 1);
   const std::string_view directory = settings.dataDir.view();
   FUZZ_CHECK(directory.size() <= kLongestDirectory);
   FUZZ_CHECK(directory.find('\n') == std::string_view::npos);

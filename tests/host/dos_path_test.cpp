@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "host/dos_dir.h"
 #include "host/host_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,6 +38,24 @@ TEST(DosPath, ExactMatchWinsAndCaseVariantsChooseTheLowest) {
 TEST(DosPath, AbsolutePaths) {
   EXPECT_EQ(ResolveDosPath("\\"), "/");
   EXPECT_EQ(ResolveDosPath("\\TMP"), "/tmp");
+}
+
+// A relative DOS path from a host directory: the directory is taken as the
+// host names it (a backslash in it is no separator), the DOS path's own
+// components as ever; an absolute DOS path starts at the root all the same.
+TEST(DosPath, StartsFromTheHostDirectoryGiven) {
+  TempDir dir;
+  dir.Write("odds\\2025/Data/ZO1.QXT", "z");
+  dir.Write("odds\\2025/UO1.QXT", "u");
+  const std::string base = (dir.path() / "odds\\2025").string();
+  EXPECT_EQ(ResolveDosPath(DosPathIn(base, "data\\zo1.qxt")), base + "/Data/ZO1.QXT");
+  EXPECT_EQ(ResolveDosPath(DosPathIn(base, "\\TMP")), "/tmp");
+  EXPECT_FALSE(ResolveDosPath(DosPathIn(base, "")));
+  EXPECT_FALSE(ResolveDosPath(DosPathIn(base, "ZO1.QXT")));
+  EXPECT_TRUE(OpenDosFileForReading(DosPathIn(base, "DATA\\ZO1.QXT")).IsOpen());
+  EXPECT_EQ(FindDosFiles(DosPathIn(base, "?O*.QXT")), std::vector<std::string>{"UO1.QXT"});
+  EXPECT_EQ(FindDosFiles(DosPathIn(base, "data\\?O*.QXT")), std::vector<std::string>{"ZO1.QXT"});
+  EXPECT_TRUE(FindDosFiles(DosPathIn(base + "/missing", "?O*.QXT")).empty());
 }
 
 TEST(DosPath, CreateKeepsTheNewNameAndReusesAnExistingOne) {

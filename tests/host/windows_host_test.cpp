@@ -108,6 +108,20 @@ TEST_F(WindowsDir, SearchInADirectoryWithABackslashTrailByte) {
   EXPECT_TRUE(FindDosFiles(dir_ + "\\\x85\xA0\\*.*").empty());  // no such character
 }
 
+// A relative DOS path starts from the host directory given; an absolute one
+// or one with a drive does not.
+TEST_F(WindowsDir, PathsStartFromTheDirectoryGiven) {
+  MakeDir(L"DATA");
+  MakeFile(L"DATA\\ZO0501.QXT");
+  MakeFile(L"tarvex.env");
+  EXPECT_EQ(ResolveDosPath(DosPathIn(dir_, "DATA\\ZO0501.QXT")), dir_ + "\\DATA\\ZO0501.QXT");
+  EXPECT_TRUE(OpenDosFileForReading(DosPathIn(dir_, "TARVEX.ENV")).IsOpen());
+  EXPECT_EQ(FindDosFiles(DosPathIn(dir_, "data\\?O*.QXT")), std::vector<std::string>{"ZO0501.QXT"});
+  EXPECT_FALSE(ResolveDosPath(DosPathIn(dir_, "ZO0501.QXT")));
+  EXPECT_EQ(ResolveDosPath(DosPathIn(dir_ + "\\DATA", dir_ + "\\tarvex.env")),
+            dir_ + "\\tarvex.env");
+}
+
 TEST_F(WindowsDir, OpensOrdinaryFilesOnly) {
   MakeFile(L"zo0501.qxt", FILE_ATTRIBUTE_NORMAL, "odds");
   MakeDir(L"DATA");

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "catalog/odds_file_entry.h"
-#include "cli/diagnostics.h"
-#include "cli/output_file.h"
-#include "cli/race_json.h"
-#include "cli/race_source.h"
+#include "forms/diagnostics.h"
+#include "forms/output_file.h"
+#include "forms/race_json.h"
+#include "forms/race_source.h"
 #include "tests/cli/bench/program_run.h"
 #include "tools/odds_maker.h"
 

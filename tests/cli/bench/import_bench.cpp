@@ -34,8 +34,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/race_csv.h"
-#include "cli/race_json.h"
+#include "forms/race_csv.h"
+#include "forms/race_json.h"
 #include "race/race_record.h"
 #include "tests/cli/bench/program_run.h"
 

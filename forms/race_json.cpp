@@ -1,4 +1,4 @@
-#include "cli/race_json.h"
+#include "forms/race_json.h"
 
 #include <algorithm>
 #include <array>

@@ -4,12 +4,12 @@
 
 #include <sstream>
 
-#include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
-#include "cli/race_csv.h"
-#include "cli/race_source.h"
+#include "forms/diagnostics.h"
+#include "forms/race_csv.h"
+#include "forms/race_source.h"
 #include "odds/odds.h"
-#include "tests/cli/cli_test_support.h"
+#include "tests/forms/cli_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
-#include "cli/race_csv.h"
+#include "forms/diagnostics.h"
+#include "forms/race_csv.h"
 #include "race/race_record.h"
 
 namespace odds_io {

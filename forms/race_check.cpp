@@ -1,4 +1,4 @@
-#include "cli/race_check.h"
+#include "forms/race_check.h"
 
 #include <cmath>
 #include <map>

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/atomic_file.h"
+#include "forms/atomic_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,18 +1,16 @@
-#include "cli/race_source.h"
+#include "forms/race_source.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
-#include "app/settings.h"
 #include "catalog/odds_file_name.h"
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
 #include "race/race_reading.h"
+#include "settings/settings.h"
 #include "text/ascii_case.h"
 
 namespace odds_io {
@@ -43,41 +41,29 @@ std::string ShownPath(const std::string& directory, char letter, const std::stri
 }
 
 // The files the search lists of one race, of any type letter, in the DOS
-// directory (empty for the current one).
-std::vector<std::string> FilesOfRace(const std::string& directory, const std::string& race) {
+// directory (empty for the one its DOS paths start from).
+std::vector<std::string> FilesOfRace(const std::string& hostDirectory, const std::string& directory,
+                                     const std::string& race) {
   const std::string prefix = directory.empty() ? "" : directory + "\\";
-  std::vector<std::string> files = FindDosFiles(prefix + "?" + race);
+  std::vector<std::string> files = FindDosFiles(DosPathIn(hostDirectory, prefix + "?" + race));
   std::erase_if(files, [&race](const std::string& name) { return OddsFileBaseName(name) != race; });
   return files;
 }
 
 // The readers take DOS paths, in which a backslash separates components. A
-// data directory is entered rather than named, so that any path the host
-// takes, whatever its length or bytes, gives its races. Goes back when it
-// goes.
-class InDirectory {
- public:
-  explicit InDirectory(const std::string& directory) {
-    if (directory.empty()) return;
-    back_ = fs::current_path(error_);
-    if (!error_) fs::current_path(directory, error_);
-    entered_ = !error_;
-  }
-  ~InDirectory() {
-    std::error_code ignored;
-    if (entered_) fs::current_path(back_, ignored);
-  }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
+// data directory is the host directory its DOS paths start from, never a
+// part of them, so that any path the host takes, whatever its length or
+// bytes, gives its races.
 
-  // Empty when the directory was entered (or none was to be).
-  std::string Failure() const { return error_ ? error_.message() : std::string(); }
-
- private:
-  fs::path back_;
-  std::error_code error_;
-  bool entered_ = false;
-};
+// Empty when the directory can be entered: searched for the files it holds.
+std::string EnterFailure(const std::string& directory) {
+  if (directory.empty()) return "";
+  // Its "." is found only through a directory that can be searched.
+  std::error_code error;
+  if (fs::exists(fs::path(directory) / ".", error)) return "";
+  if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+  return error.message();
+}
 
 void ReportReplaced(const ReplacedFields& replaced, const std::string& file,
                     Diagnostics& diagnostics) {
@@ -95,65 +81,27 @@ bool IsDirectory(const std::string& path) {
 // A directory that cannot be entered or listed would give no race, as an
 // empty one does; it is told apart before anything is read.
 bool CanWalk(const std::string& path, const std::string& given, Diagnostics& diagnostics) {
-  const InDirectory inside(path);
-  if (!inside.Failure().empty()) {
+  const std::string failure = EnterFailure(path);
+  if (!failure.empty()) {
     diagnostics.Report(Problem::kFileError, given, "",
-                       "the directory cannot be entered (" + inside.Failure() + ")");
+                       "the directory cannot be entered (" + failure + ")");
     return false;
   }
   std::error_code error;
-  const fs::directory_iterator entries(".", error);
+  const fs::directory_iterator entries(path.empty() ? "." : path, error);
   if (!error) return true;
   diagnostics.Report(Problem::kFileError, given, "",
                      "the directory cannot be read (" + error.message() + ")");
   return false;
 }
 
-// The last line of a settings file that names the data directory, as the
-// viewer reads it: its number from 1 and the length of its text, up to the
-// line end (CR LF is one line end) or a zero byte. Read a byte at a time, so
-// that no line of any length is held.
-struct DataDirLine {
-  int number = 0;
-  std::size_t length = 0;
-};
-
-std::optional<DataDirLine> LastDataDirLine(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::optional<DataDirLine> last;
-  DataDirLine line{1, 0};
-  std::string start;            // the line's first bytes, as many as the key has
-  bool ended = false;           // by a zero byte
-  bool carriageReturn = false;  // the last byte taken, not yet counted
-  const auto endLine = [&] {
-    if (start == kDataDirKey) last = line;
-    line = DataDirLine{line.number + 1, 0};
-    start.clear();
-    ended = carriageReturn = false;
-  };
-  for (std::istreambuf_iterator<char> byte(in), end; byte != end; ++byte) {
-    const char c = *byte;
-    if (c == '\n') {
-      endLine();
-      continue;
-    }
-    if (ended) continue;
-    if (carriageReturn) ++line.length;
-    carriageReturn = c == '\r';
-    if (c == '\0') ended = true;
-    if (carriageReturn || ended) continue;
-    ++line.length;
-    if (start.size() < kDataDirKey.size()) start += c;
-  }
-  if (line.length > 0 || carriageReturn) endLine();
-  return last;
-}
-
 // The viewer takes a settings line in pieces, so a data directory longer
 // than its piece would be cut to name another directory: refused, never
 // followed to that other directory or to nothing.
-bool DataDirFits(const std::string& path, const std::optional<DataDirLine>& line,
+bool DataDirFits(const std::string& path, const std::optional<settings::DataDirLine>& line,
                  Diagnostics& diagnostics) {
+  using settings::kDataDirKey;
+  using settings::kSettingsPieceBytes;
   if (!line || line->length <= kSettingsPieceBytes) return true;
   const std::size_t most = kSettingsPieceBytes - kDataDirKey.size();
   diagnostics.Report(Problem::kBadInput, path, "line " + std::to_string(line->number),
@@ -165,37 +113,34 @@ bool DataDirFits(const std::string& path, const std::optional<DataDirLine>& line
 }
 
 std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnostics& diagnostics) {
-  const std::optional<DataDirLine> line = LastDataDirLine(path);
-  if (!DataDirFits(path, line, diagnostics)) return std::nullopt;
   // The settings name their directory as the viewer, started beside them,
   // would find it.
-  cEnv settings;
-  bool read = false;
-  std::optional<std::string> directory;
-  {
-    const InDirectory beside(fs::path(path).parent_path().string());
-    if (!beside.Failure().empty()) {
-      diagnostics.Report(Problem::kFileError, path, "",
-                         "its directory cannot be entered (" + beside.Failure() + ")");
-      return std::nullopt;
-    }
-    read = settings.ReadSettings() == 1;
-    const std::optional<std::string> found = ResolveDosPath(settings.dataDir.view());
-    std::error_code error;
-    if (found && IsDirectory(*found)) directory = fs::absolute(*found, error).string();
+  const std::string beside = fs::path(path).parent_path().string();
+  const std::string failure = EnterFailure(beside);
+  if (!failure.empty()) {
+    diagnostics.Report(Problem::kFileError, path, "",
+                       "its directory cannot be entered (" + failure + ")");
+    return std::nullopt;
   }
-  if (!read) {
+  settings::cEnv found;
+  if (found.ReadSettings(beside) != 1) {
     diagnostics.Report(Problem::kFileError, path, "", "cannot be read");
     return std::nullopt;
   }
+  if (!DataDirFits(path, found.dataDirLine, diagnostics)) return std::nullopt;
+  std::optional<std::string> directory;
+  const std::optional<std::string> host = ResolveDosPath(DosPathIn(beside, found.dataDir.view()));
+  std::error_code error;
+  if (host && IsDirectory(*host)) directory = fs::absolute(*host, error).string();
   if (!directory) {
-    const std::string named(settings.dataDir.view());
-    if (line) {
-      diagnostics.Report(Problem::kFileError, path, "line " + std::to_string(line->number),
+    const std::string named(found.dataDir.view());
+    if (found.dataDirLine) {
+      diagnostics.Report(Problem::kFileError, path,
+                         "line " + std::to_string(found.dataDirLine->number),
                          "the data directory it names, " + named + ", does not exist");
     } else {
       diagnostics.Report(Problem::kFileError, path, "",
-                         "it names no data directory (" + std::string(kDataDirKey) +
+                         "it names no data directory (" + std::string(settings::kDataDirKey) +
                              "), and the viewer's default, " + named + ", does not exist");
     }
     return std::nullopt;
@@ -210,7 +155,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   const std::string directory = host.parent_path().string();
   if (!IsZFileName(name) && !IsUFileName(name)) {
     diagnostics.Report(Problem::kBadInput, path, "",
-                       "not a data directory, a " + std::string(kSettingsFileName) +
+                       "not a data directory, a " + std::string(settings::kSettingsFileName) +
                            " or an odds file (an odds file's name begins with Z or U)");
     return std::nullopt;
   }
@@ -218,19 +163,19 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   // device or directory.
   RaceFiles files{directory, std::string(OddsFileBaseName(name)), false, false};
   bool listed = false;
-  const InDirectory inside(directory);
-  if (!inside.Failure().empty()) {
+  const std::string failure = EnterFailure(directory);
+  if (!failure.empty()) {
     diagnostics.Report(Problem::kFileError, path, "",
-                       "its directory cannot be entered (" + inside.Failure() + ")");
+                       "its directory cannot be entered (" + failure + ")");
     return std::nullopt;
   }
-  for (const std::string& found : FilesOfRace("", files.race)) {
+  for (const std::string& found : FilesOfRace(directory, "", files.race)) {
     if (found == name) listed = true;
     files.hasZ = files.hasZ || IsZFileName(found);
     files.hasU = files.hasU || IsUFileName(found);
   }
   if (!listed) {
-    const OddsFileRaces names = ListOddsFileRaces("", "?" + files.race);
+    const OddsFileRaces names = ListOddsFileRaces(DosPathIn(directory, ""), "?" + files.race);
     const bool unnamable =
         std::find(names.leftOut.begin(), names.leftOut.end(), name) != names.leftOut.end();
     diagnostics.Report(Problem::kFileError, path, "",
@@ -259,7 +204,7 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
     if (!CanWalk(path, path, diagnostics)) return std::nullopt;
     return RacePath{path, path, std::nullopt};
   }
-  if (EqualIgnoringAsciiCase(fs::path(path).filename().string(), kSettingsFileName)) {
+  if (EqualIgnoringAsciiCase(fs::path(path).filename().string(), settings::kSettingsFileName)) {
     return FindSettingsDirectory(path, diagnostics);
   }
   return FindOddsFile(path, diagnostics);
@@ -297,10 +242,10 @@ void ReportNotFinite(const ZPart& z, const std::string& file, Diagnostics& diagn
 
 // A race the catalogue lists by a file of another type letter (XO1.QXT) has
 // nothing to read: told, naming its files, and left out.
-void ReportNoOddsFile(const RaceFiles& files, const std::string& shownDirectory,
-                      Diagnostics& diagnostics) {
+void ReportNoOddsFile(const std::string& hostDirectory, const RaceFiles& files,
+                      const std::string& shownDirectory, Diagnostics& diagnostics) {
   std::string named;
-  for (const std::string& found : FilesOfRace(files.directory, files.race)) {
+  for (const std::string& found : FilesOfRace(hostDirectory, files.directory, files.race)) {
     named += (named.empty() ? "" : ", ") + ShownFile(shownDirectory, found);
   }
   if (named.empty()) named = ShownPath(shownDirectory, '?', files.race);
@@ -309,13 +254,14 @@ void ReportNoOddsFile(const RaceFiles& files, const std::string& shownDirectory,
                      "holds no odds the viewer reads");
 }
 
-// ReadRace, naming the files in messages as in `shownDirectory`.
-bool ReadRaceShown(const RaceFiles& files, const std::string& shownDirectory, RaceRecord& race,
-                   Diagnostics& diagnostics) {
+// ReadRace of the files' DOS paths from `hostDirectory`, naming the files in
+// messages as in `shownDirectory`.
+bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
+                   const std::string& shownDirectory, RaceRecord& race, Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
   if (!files.hasZ && !files.hasU) {
-    ReportNoOddsFile(files, shownDirectory, diagnostics);
+    ReportNoOddsFile(hostDirectory, files, shownDirectory, diagnostics);
     return false;
   }
   bool ok = true;
@@ -326,7 +272,7 @@ bool ReadRaceShown(const RaceFiles& files, const std::string& shownDirectory, Ra
   if (files.hasZ) {
     const std::string shown = ShownPath(shownDirectory, kZLetter, files.race);
     ReplacedFields replaced;
-    race.z = ReadZPart(OddsFilePath(files, kZLetter), replaced);
+    race.z = ReadZPart(DosPathIn(hostDirectory, OddsFilePath(files, kZLetter)), replaced);
     ReportReplaced(replaced, shown, diagnostics);
     if (race.z) ReportNotFinite(*race.z, shown, diagnostics);
     if (!race.z) cannotOpen(shown);
@@ -334,7 +280,7 @@ bool ReadRaceShown(const RaceFiles& files, const std::string& shownDirectory, Ra
   if (files.hasU) {
     const std::string shown = ShownPath(shownDirectory, kULetter, files.race);
     ReplacedFields replaced;
-    race.u = ReadUPart(OddsFilePath(files, kULetter), replaced);
+    race.u = ReadUPart(DosPathIn(hostDirectory, OddsFilePath(files, kULetter)), replaced);
     ReportReplaced(replaced, shown, diagnostics);
     if (race.u) ReportNotFinite(race.u->quinella, "quinella", shown, diagnostics);
     if (!race.u) cannotOpen(shown);
@@ -345,7 +291,7 @@ bool ReadRaceShown(const RaceFiles& files, const std::string& shownDirectory, Ra
 }  // namespace
 
 bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
-  return ReadRaceShown(files, files.directory, race, diagnostics);
+  return ReadRaceShown("", files, files.directory, race, diagnostics);
 }
 
 std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string>& paths,
@@ -364,27 +310,27 @@ std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string
 void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
                  const std::function<void(const RaceRecord&)>& take) {
   const std::string& directory = path.oddsFile ? path.oddsFile->directory : path.directory;
-  const InDirectory inside(directory);
-  if (!inside.Failure().empty()) {
+  const std::string failure = EnterFailure(directory);
+  if (!failure.empty()) {
     diagnostics.Report(Problem::kFileError, directory, "",
-                       "the directory cannot be entered (" + inside.Failure() + ")");
+                       "the directory cannot be entered (" + failure + ")");
     return;
   }
   RaceRecord race;
   if (path.oddsFile) {
     RaceFiles files = *path.oddsFile;
     files.directory.clear();
-    if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
+    if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
     return;
   }
-  const OddsFileRaces list = ListOddsFileRaces("", kOddsFilePattern);
+  const OddsFileRaces list = ListOddsFileRaces(DosPathIn(directory, ""), kOddsFilePattern);
   for (const std::string& name : list.leftOut) {
     diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
                        LeftOutBecause(name));
   }
   for (const OddsFileRace& found : list.races) {
     const RaceFiles files{"", std::string(OddsFileBaseName(found.name)), found.hasZ, found.hasU};
-    if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
+    if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
   }
 }
 
@@ -402,17 +348,13 @@ void ForEachSourceFile(const RacePath& path, const std::function<void(const std:
     if (!fs::is_directory(path.given, error)) take(path.given);
   }
   if (path.oddsFile) return;
-  // Absolute, so that they still name the files once the directory is left.
+  // Absolute, whatever the directory was given as.
   std::error_code error;
   const fs::path directory = fs::absolute(path.directory, error);
-  if (error) return;
-  std::vector<std::string> names;
-  {
-    const InDirectory inside(path.directory);
-    if (!inside.Failure().empty()) return;
-    names = FindDosFiles(kOddsFilePattern);
+  if (error || !EnterFailure(path.directory).empty()) return;
+  for (const std::string& name : FindDosFiles(DosPathIn(path.directory, kOddsFilePattern))) {
+    take((directory / name).string());
   }
-  for (const std::string& name : names) take((directory / name).string());
 }
 
 }  // namespace odds_io

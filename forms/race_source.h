@@ -13,14 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/diagnostics.h"
+#include "forms/diagnostics.h"
 #include "race/race_record.h"
 
 namespace odds_io {
 
 // The names the viewer lists.
 inline constexpr std::string_view kOddsFilePattern = "?O*.QXT";
-inline constexpr std::string_view kSettingsFileName = "tarvex.env";
 
 // One race as the catalogue gives it.
 struct RaceFiles {

@@ -1,4 +1,4 @@
-#include "cli/diagnostics.h"
+#include "forms/diagnostics.h"
 
 #include <array>
 

@@ -9,9 +9,9 @@
 
 #include "catalog/odds_file_reader.h"
 #include "cli/odds_file_writer.h"
-#include "cli/race_csv.h"
-#include "cli/race_json.h"
-#include "tests/cli/cli_test_support.h"
+#include "forms/race_csv.h"
+#include "forms/race_json.h"
+#include "tests/forms/cli_test_support.h"
 #include "tests/support/odds_fixtures.h"
 
 namespace {

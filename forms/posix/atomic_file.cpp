@@ -1,4 +1,4 @@
-#include "cli/atomic_file.h"
+#include "forms/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "cli/race_csv.h"
+#include "forms/race_csv.h"
 
 #include <csv.h>
 
@@ -10,8 +10,8 @@
 #include <optional>
 #include <system_error>
 
-#include "cli/diagnostics.h"
-#include "cli/race_json.h"
+#include "forms/diagnostics.h"
+#include "forms/race_json.h"
 #include "race/odds_rows.h"
 
 namespace odds_io {

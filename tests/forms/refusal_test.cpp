@@ -8,12 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
-#include "cli/race_csv.h"
-#include "cli/race_input.h"
-#include "cli/race_json.h"
-#include "tests/cli/cli_test_support.h"
+#include "forms/diagnostics.h"
+#include "forms/race_csv.h"
+#include "forms/race_input.h"
+#include "forms/race_json.h"
+#include "tests/forms/cli_test_support.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/diagnostics.h"
-#include "cli/race_input.h"
-#include "cli/race_source.h"
+#include "forms/diagnostics.h"
+#include "forms/race_input.h"
+#include "forms/race_source.h"
 #include "race/race_record.h"
 #include "tests/support/temp_dir.h"
 #include "tools/odds_maker.h"

@@ -1,6 +1,6 @@
 // What check flags, and the takeout it works out.
 
-#include "cli/race_check.h"
+#include "forms/race_check.h"
 
 #include <gtest/gtest.h>
 

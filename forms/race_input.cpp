@@ -1,4 +1,4 @@
-#include "cli/race_input.h"
+#include "forms/race_input.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/race_json.h"
+#include "forms/race_json.h"
 
 namespace odds_io {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/race_csv.h"
-#include "cli/race_input.h"
-#include "cli/race_json.h"
-#include "tests/cli/cli_test_support.h"
+#include "forms/race_csv.h"
+#include "forms/race_input.h"
+#include "forms/race_json.h"
+#include "tests/forms/cli_test_support.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/diagnostics.h"
 #include "cli/odds_file_writer.h"
+#include "forms/diagnostics.h"
 #include "race/race_record.h"
 
 namespace odds_io {
