@@ -125,6 +125,78 @@ struct UFile {
   std::vector<Pair> quinellas;
 };
 
+// The last byte of every record of the pools below: what its odds mean.
+enum class Status : char {
+  Given = ' ',            // the odds as they stand
+  NoVotes = '0',          // no money on it yet; odds 0.0
+  ScratchedBefore = '-',  // a horse in it scratched before the sale opened; 0.0
+  ScratchedAfter = '*',   // scratched after the sale opened; 0.0
+  AtLeast = '+',          // at or above the field's largest value, which it holds
+};
+
+// The pools of combinations beyond the Z and U files, a file kind each.
+enum class CombinationPool { Wide, Exacta, Trio, Trifecta, BracketExacta };
+
+struct CombinationLayout {
+  CombinationPool pool;
+  char letter;       // the type letter of its files
+  const char* name;  // its statement in a description
+  int numbers;       // horses (brackets) a combination names
+  std::size_t oddsWidth;
+  bool range;      // a low and a high odds field (wide)
+  double largest;  // the largest odds its fields hold
+  std::size_t recordSize;
+  std::size_t most;  // the most records a file holds (18 horses, 8 brackets)
+};
+
+inline constexpr CombinationLayout kCombinationLayouts[] = {
+    {CombinationPool::Wide, 'W', "wide", 2, 7, true, 9999.9, 20, 153},
+    {CombinationPool::Exacta, 'E', "exacta", 2, 8, false, 99999.9, 14, 306},
+    {CombinationPool::Trio, 'T', "trio", 3, 8, false, 99999.9, 17, 816},
+    {CombinationPool::Trifecta, 'S', "trifecta", 3, 9, false, 999999.9, 18, 4896},
+    {CombinationPool::BracketExacta, 'B', "bracket_exacta", 2, 7, false, 9999.9, 13, 64},
+};
+
+const CombinationLayout& LayoutOf(CombinationPool pool);
+
+// One record: its numbers in the order written, its odds (wide: the low
+// end, and the high end beside it) and its status. The maker writes what it
+// is given, in the order given, so that a test can make any file a reader
+// must take or refuse; only values its fields cannot hold are errors.
+struct Combination {
+  int first = 0;
+  int second = 0;
+  int third = 0;  // trio and trifecta only
+  double odds = 0.0;
+  double high = 0.0;  // wide only
+  Status status = Status::Given;
+};
+
+struct CombinationFile {
+  CombinationPool pool = CombinationPool::Wide;
+  Header header;
+  std::vector<Combination> records;
+};
+
+// The pools whose sales a totals file gives, by their code (1 to 9, the
+// code's index plus one).
+inline constexpr const char* kTotalPoolNames[] = {
+    "win",    "place", "bracket_quinella", "quinella",       "wide",
+    "exacta", "trio",  "trifecta",         "bracket_exacta",
+};
+inline constexpr char kTotalsLetter = 'M';
+inline constexpr std::size_t kTotalRecordSize = 17;
+
+struct Total {
+  int poolCode = 0;
+  long long yen = 0;
+};
+
+struct TotalsFile {
+  Header header;
+  std::vector<Total> totals;
+};
+
 // UTF-8 to code page 932; MakerError for a character it does not have.
 std::string ToCp932(std::string_view utf8);
 
@@ -132,6 +204,10 @@ std::string ToCp932(std::string_view utf8);
 std::string HeaderBytes(const Header& header, int horseCount);
 std::string ZFileBytes(const ZFile& file);
 std::string UFileBytes(const UFile& file);
+// A wide, exacta, trio or trifecta file's horse count is by default its
+// highest horse number; a bracket exacta or totals file needs one given.
+std::string CombinationFileBytes(const CombinationFile& file);
+std::string TotalsFileBytes(const TotalsFile& file);
 
 // Edits for awkward files; offsets past the end are errors.
 std::string WithCrLfLineEnds(std::string_view bytes);
