@@ -1,8 +1,9 @@
 #pragma once
 
-// The odds file maker: lays out Z and U files byte for byte as the readers
-// take them, for tests and for the demo data, and writes the awkward files
-// the readers must survive.
+// The odds file maker: lays out every kind of odds file byte for byte as
+// docs/odds-files.md gives it, for tests and for the demo data, and writes
+// the awkward files the readers must survive. It shares no code with the
+// readers, so that each holds the other to the layout.
 //
 // Layout. Every file begins with the 143-byte header:
 //
@@ -28,14 +29,29 @@
 // A Z file goes on with 18 horse slots of 18 bytes ("%2d%6.1f%5.1f%5.1f":
 // number, win, place from, place to; slots without a horse are blanks) and
 // then its bracket records of 10 bytes ("%2d-%1d%6.1f"). A U file goes on
-// with its quinella records of 12 bytes ("%2d-%2d%7.1f"). No other line
-// ends; a value that does not fit its width is an error, never cut.
+// with its quinella records of 12 bytes ("%2d-%2d%7.1f").
+//
+// The other pools' files go on with records of their numbers ("%2d", joined
+// by "-"), their odds and a status byte (blank, '0' no money, '-' or '*'
+// scratched before or after the sale opened, '+' at or above the largest):
+//
+//   letter  pool            record                        bytes  largest
+//   W       wide            "%2d-%2d%7.1f%7.1f" status    20     9999.9
+//   E       exacta          "%2d-%2d%8.1f" status         14     99999.9
+//   T       trio            "%2d-%2d-%2d%8.1f" status     17     99999.9
+//   S       trifecta        "%2d-%2d-%2d%9.1f" status     18     999999.9
+//   B       bracket exacta  "%2d-%2d%7.1f" status         13     9999.9
+//
+// An M file goes on with sales records of 17 bytes ("%02d%15lld": pool code
+// 1 to 9, as kTotalPoolNames, and yen). No other line ends; a value that
+// does not fit its width, or odds above the field's largest, is an error,
+// never cut.
 //
 // Description format (make-odds). A text file in UTF-8, one statement a
 // line; blank lines and lines beginning with "#" are skipped:
 //
-//   file ZO0511.QXT     starts a file; its first letter (Z or U, either
-//                       case) says which kind
+//   file ZO0511.QXT     starts a file; its first letter (Z, U, W, E, T,
+//                       S, B or M, either case) says which kind
 //   date 2024 5 26      year, month, day
 //   place 東京           place name (4 bytes in Shift-JIS)
 //   meeting 2 12        meeting number, day of the meeting
@@ -46,10 +62,23 @@
 //   rest 天候晴           second part, rest of the name area
 //   count 18            the horse count in the header, any value of two
 //                       columns (default: the horses listed in a Z file,
-//                       the highest horse number of a U file)
+//                       the highest horse number of a U, W, E, T or S
+//                       file; a B or M file needs one)
 //   horse 1 3.4 1.2 1.5   Z: number, win odds, place odds from and to
 //   bracket 1 2 12.3      Z: first and second bracket, odds
 //   quinella 1 2 8.5      U: first and second horse, odds
+//   wide 1 2 3.4 5.6      W: two horses, low and high odds
+//   exacta 1 2 12.3       E: first and second horse, odds
+//   trio 1 2 3 45.6       T: three horses, odds
+//   trifecta 1 2 3 456.7  S: first, second and third horse, odds
+//   bracket_exacta 1 2 12.3   B: first and second bracket, odds
+//   total win 123456700   M: a pool by its name (kTotalPoolNames) or its
+//                       code, and its sales in yen
+//
+// Each record statement of W, E, T, S and B may end in a status: no_votes,
+// scratched (before the sale opened), scratched_late (after it) or
+// at_least; without one the odds stand as given. Records are written in
+// the order given, whatever it is.
 //
 // Then edits of the laid-out bytes, applied in the order written:
 //
