@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   }
   const std::string_view first = argc > 1 ? argv[1] : "";
   try {
-    if (argc == 2 && first == "--last-reading" && pools == demo_day::Pools::ZAndU) {
+    if (argc == 2 && first == "--last-reading") {
       const int last = demo_day::LastReadingMinute();
       std::printf("%d:%02d\n", last / kMinutesPerHour, last % kMinutesPerHour);
       return 0;
