@@ -506,19 +506,7 @@ void ReplaceChangedFiles(const std::string& directory,
       const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (in && old == file.bytes) continue;
     }
-    // Written beside it under a name no scan takes, then renamed over it.
-    const std::filesystem::path temporary =
-        std::filesystem::path(directory) / ("." + file.name + ".new");
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-      out.close();
-      if (!out) throw odds_maker::MakerError("cannot write " + temporary.string());
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-      throw odds_maker::MakerError("cannot rename " + temporary.string() + ": " + error.message());
+    odds_maker::WriteWhole(directory, file);
   }
 }
 

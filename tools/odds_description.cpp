@@ -334,15 +334,27 @@ std::vector<MadeFile> MakeFromDescription(std::string_view description) {
   return files;
 }
 
+void WriteWhole(const std::string& directory, const MadeFile& file) {
+  const std::filesystem::path dir(directory);
+  const std::filesystem::path temporary = dir / ("." + file.name + ".new");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    out.close();
+    if (!out) throw MakerError("cannot write " + temporary.string());
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, dir / file.name, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    throw MakerError("cannot write " + (dir / file.name).string() + ": " + error.message());
+  }
+}
+
 void WriteFiles(const std::string& directory, const std::vector<MadeFile>& files) {
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
-  for (const MadeFile& file : files) {
-    const std::filesystem::path path = std::filesystem::path(directory) / file.name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-    if (!out) throw MakerError("cannot write " + path.string());
-  }
+  for (const MadeFile& file : files) WriteWhole(directory, file);
 }
 
 }  // namespace odds_maker

@@ -254,7 +254,13 @@ struct MadeFile {
 // The files a description gives; MakerError names the line at fault.
 std::vector<MadeFile> MakeFromDescription(std::string_view description);
 
-// Writes the files into a directory; MakerError when one cannot be written.
+// Writes one file through a file beside it under a name no scan takes,
+// renamed over its name, so that a reader sees the old file or the new one,
+// never half of one; MakerError when that cannot be done.
+void WriteWhole(const std::string& directory, const MadeFile& file);
+
+// Writes the files into a directory, each whole; MakerError when one cannot
+// be written.
 void WriteFiles(const std::string& directory, const std::vector<MadeFile>& files);
 
 }  // namespace odds_maker

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -345,6 +348,23 @@ TEST(OddsMaker, WritesTheFilesThatTheReadersRead) {
   EXPECT_DOUBLE_EQ(odds.horses[0]->win, 3.4);
   EXPECT_DOUBLE_EQ(odds.horses[0]->placeMax, 1.5);
   EXPECT_THROW(WriteFiles(dir.str() + "/out/ZO1.QXT", {{"x", "y"}}), MakerError);
+
+  // A file written again is a new one renamed over the old, so that a
+  // reader holding the old one never sees it half rewritten; nothing is
+  // left beside it.
+  const std::filesystem::path written = dir.path() / "out" / "ZO1.QXT";
+  struct stat before {};
+  ASSERT_EQ(stat(written.c_str(), &before), 0);
+  WriteFiles(dir.str() + "/out", {{"ZO1.QXT", "new"}});
+  struct stat after {};
+  ASSERT_EQ(stat(written.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(dir.Read("out/ZO1.QXT"), "new");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"ZO1.QXT"});
 }
 
 }  // namespace
