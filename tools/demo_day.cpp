@@ -1,6 +1,7 @@
 #include "tools/demo_day.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace demo_day {
 
@@ -181,6 +183,130 @@ RaceOdds OddsFromProbabilities(const std::vector<double>& p) {
 
 namespace {
 
+constexpr double kWideReturn = 0.775;          // 22.5% takeout
+constexpr double kExactaReturn = 0.75;         // 25%
+constexpr double kTrioReturn = 0.75;           // 25%
+constexpr double kTrifectaReturn = 0.725;      // 27.5%
+constexpr double kBracketExactaReturn = 0.75;  // local racing's; 25% as most
+constexpr int kPlaces = 3;                     // a wide pair pays on any of three
+
+using odds_maker::CombinationPool;
+using odds_maker::Status;
+
+// Odds cut to a tenth and at least 1.0; at or above the field's largest,
+// that value, marked.
+odds_maker::Combination Priced(int first, int second, int third, double odds,
+                               CombinationPool pool) {
+  const double largest = odds_maker::LayoutOf(pool).largest;
+  odds_maker::Combination c{first, second, third, Tenths(odds, largest)};
+  if (c.odds >= largest) c.status = Status::AtLeast;
+  return c;
+}
+
+// The chance that i, j and k come first, second and third in that order.
+double InOrder(const std::vector<double>& p, std::size_t i, std::size_t j, std::size_t k) {
+  return p[i] * p[j] / (1.0 - p[i]) * p[k] / (1.0 - p[i] - p[j]);
+}
+
+}  // namespace
+
+PoolOdds PoolOddsFromProbabilities(const std::vector<double>& p) {
+  PoolOdds odds;
+  const std::size_t n = p.size();
+  auto horse = [](std::size_t i) { return static_cast<int>(i + 1); };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const double chance = p[i] * p[j] / (1.0 - p[i]);
+      odds.exacta.push_back(
+          Priced(horse(i), horse(j), 0, kExactaReturn / chance, CombinationPool::Exacta));
+    }
+  }
+
+  // The chance of each set of three in the first three places, any order,
+  // and of each pair among them.
+  std::vector<double> topThree(n * n * n, 0.0);
+  std::vector<double> pairInThree(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k == i || k == j) continue;
+        const double chance = InOrder(p, i, j, k);
+        odds.trifecta.push_back(Priced(horse(i), horse(j), horse(k), kTrifectaReturn / chance,
+                                       CombinationPool::Trifecta));
+        std::array<std::size_t, 3> set = {i, j, k};
+        std::sort(set.begin(), set.end());
+        topThree[(set[0] * n + set[1]) * n + set[2]] += chance;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      for (std::size_t k = j + 1; k < n; ++k) {
+        const double chance = topThree[(i * n + j) * n + k];
+        odds.trio.push_back(
+            Priced(horse(i), horse(j), horse(k), kTrioReturn / chance, CombinationPool::Trio));
+        pairInThree[i * n + j] += chance;
+        pairInThree[i * n + k] += chance;
+        pairInThree[j * n + k] += chance;
+      }
+    }
+  }
+
+  // Wide: bets on each pair in proportion to its chance of the first three
+  // (three pairs win, so the stakes are a third of it); what is left of the
+  // pool after the three winning pairs' stakes is shared in three. The range
+  // runs from the third horse whose pairs are backed most to the least.
+  auto stake = [&](std::size_t a, std::size_t b) {
+    return pairInThree[std::min(a, b) * n + std::max(a, b)] / kPlaces;
+  };
+  const double wideLargest = odds_maker::LayoutOf(CombinationPool::Wide).largest;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      double most = 0.0;
+      double least = 1.0;
+      for (std::size_t k = 0; k < n; ++k) {
+        if (k == i || k == j) continue;
+        most = std::max(most, stake(i, k) + stake(j, k));
+        least = std::min(least, stake(i, k) + stake(j, k));
+      }
+      const double own = stake(i, j);
+      auto pays = [&](double companions) {
+        return 1.0 + (kWideReturn - own - companions) / (kPlaces * own);
+      };
+      odds_maker::Combination c{horse(i), horse(j), 0, Tenths(pays(most), wideLargest),
+                                Tenths(pays(least), wideLargest)};
+      c.odds = std::min(c.odds, c.high);
+      if (c.high >= wideLargest) c.status = Status::AtLeast;
+      odds.wide.push_back(c);
+    }
+  }
+
+  const std::vector<int> bracketOf = BracketsOf(static_cast<int>(n));
+  const int bracketCount = n <= 8 ? static_cast<int>(n) : 8;
+  for (int a = 1; a <= bracketCount; ++a) {
+    for (int b = 1; b <= bracketCount; ++b) {
+      double chance = 0.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+          if (j != i && bracketOf[i] == a && bracketOf[j] == b) {
+            chance += p[i] * p[j] / (1.0 - p[i]);
+          }
+        }
+      }
+      if (chance > 0.0) {
+        odds.bracketExacta.push_back(
+            Priced(a, b, 0, kBracketExactaReturn / chance, CombinationPool::BracketExacta));
+      }
+    }
+  }
+  return odds;
+}
+
+namespace {
+
 constexpr int kMinutesPerHour = 60;
 constexpr int kMinutesBetweenRaces = 35;
 constexpr int kMinutesBeforePost = 3;
@@ -253,10 +379,50 @@ std::vector<double> ChancesAt(const DayRace& race, int minute) {
   return chances;
 }
 
-void AddFiles(const DayRace& day, int minute, std::vector<odds_maker::MadeFile>& files) {
+// A race's sales at its last reading, in yen: the Japan Cup's as a G1's,
+// Kyoto's 11th as a G3's, the others by field and race number.
+long long FinalSales(const DayRace& day) {
+  constexpr long long kJapanCup = 27'300'000'000;
+  constexpr long long kGradeThree = 3'900'000'000;
+  constexpr long long kBase = 400'000'000;
+  constexpr long long kPerRunner = 60'000'000;
+  constexpr long long kPerRaceNumber = 40'000'000;
+  constexpr int kMainRace = 11;
+  if (day.race->number == kMainRace) return day.course->code == 5 ? kJapanCup : kGradeThree;
+  return kBase + kPerRunner * day.race->runners + kPerRaceNumber * day.race->number;
+}
+
+// Each pool's share of a race's sales, by the pool code of the totals file:
+// JRA's order (trifecta, trio, quinella, place, wide, exacta, win, bracket
+// quinella), and a little bracket exacta, as local racing sells it.
+constexpr double kSalesShares[] = {0.065, 0.085, 0.02, 0.125, 0.075, 0.07, 0.205, 0.355, 0.015};
+
+// The sales at `minute`: a few per cent when the day's first reading is
+// taken, most of the money in the last minutes, all of it at the last
+// reading; in units of 100 yen, as the feed gives them.
+std::vector<odds_maker::Total> SalesAt(const DayRace& day, int minute) {
+  constexpr double kEarlyShare = 0.04;
+  constexpr double kLateMoney = 3.0;  // the power the share grows by
+  constexpr long long kUnit = 100;
+  const int span = std::max(1, day.lastReadingMinute - kFirstReadingMinute);
+  const double gone =
+      std::clamp(static_cast<double>(minute - kFirstReadingMinute) / span, 0.0, 1.0);
+  const double share = kEarlyShare + (1.0 - kEarlyShare) * std::pow(gone, kLateMoney);
+  std::vector<odds_maker::Total> totals;
+  int code = 1;
+  for (const double poolShare : kSalesShares) {
+    const double yen = static_cast<double>(FinalSales(day)) * poolShare * share;
+    totals.push_back({code++, static_cast<long long>(yen / kUnit) * kUnit});
+  }
+  return totals;
+}
+
+void AddFiles(const DayRace& day, int minute, Pools pools,
+              std::vector<odds_maker::MadeFile>& files) {
   const Course& course = *day.course;
   const Race& race = *day.race;
-  const RaceOdds odds = OddsFromProbabilities(ChancesAt(day, minute));
+  const std::vector<double> chances = ChancesAt(day, minute);
+  const RaceOdds odds = OddsFromProbabilities(chances);
   odds_maker::Header header;
   header.year = 2024;
   header.month = 11;
@@ -286,6 +452,25 @@ void AddFiles(const DayRace& day, int minute, std::vector<odds_maker::MadeFile>&
     u.header.horseCount = race.runners;
     files.push_back({std::string("U") + base, odds_maker::UFileBytes(u)});
   }
+  if (pools != Pools::Every) return;
+
+  header.horseCount = race.runners;
+  const PoolOdds more = PoolOddsFromProbabilities(chances);
+  const std::pair<CombinationPool, const std::vector<odds_maker::Combination>*> kinds[] = {
+      {CombinationPool::Wide, &more.wide},
+      {CombinationPool::Exacta, &more.exacta},
+      {CombinationPool::Trio, &more.trio},
+      {CombinationPool::Trifecta, &more.trifecta},
+      {CombinationPool::BracketExacta, &more.bracketExacta},
+  };
+  for (const auto& [pool, records] : kinds) {
+    const odds_maker::CombinationFile file{pool, header, *records};
+    files.push_back({odds_maker::LayoutOf(pool).letter + std::string(base),
+                     odds_maker::CombinationFileBytes(file)});
+  }
+  const odds_maker::TotalsFile totals{header, SalesAt(day, minute)};
+  files.push_back(
+      {odds_maker::kTotalsLetter + std::string(base), odds_maker::TotalsFileBytes(totals)});
 }
 
 }  // namespace
@@ -296,17 +481,17 @@ int LastReadingMinute() {
   return last;
 }
 
-std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute) {
+std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools) {
   std::vector<odds_maker::MadeFile> files;
   for (const DayRace& race : DayRaces()) {
-    AddFiles(race, std::clamp(minute, kFirstReadingMinute, race.lastReadingMinute), files);
+    AddFiles(race, std::clamp(minute, kFirstReadingMinute, race.lastReadingMinute), pools, files);
   }
   return files;
 }
 
-std::vector<odds_maker::MadeFile> MakeDemoDay() {
+std::vector<odds_maker::MadeFile> MakeDemoDay(Pools pools) {
   std::vector<odds_maker::MadeFile> files;
-  for (const DayRace& race : DayRaces()) AddFiles(race, race.lastReadingMinute, files);
+  for (const DayRace& race : DayRaces()) AddFiles(race, race.lastReadingMinute, pools, files);
   return files;
 }
 
@@ -321,19 +506,7 @@ void ReplaceChangedFiles(const std::string& directory,
       const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
       if (in && old == file.bytes) continue;
     }
-    // Written beside it under a name no scan takes, then renamed over it.
-    const std::filesystem::path temporary =
-        std::filesystem::path(directory) / ("." + file.name + ".new");
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-      out.close();
-      if (!out) throw odds_maker::MakerError("cannot write " + temporary.string());
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error)
-      throw odds_maker::MakerError("cannot rename " + temporary.string() + ": " + error.message());
+    odds_maker::WriteWhole(directory, file);
   }
 }
 

@@ -31,10 +31,32 @@ struct RaceOdds {
 // and stay below its win odds. Odds are cut to a tenth, and at least 1.0.
 RaceOdds OddsFromProbabilities(const std::vector<double>& winProbability);
 
-// The Z and U files of the whole day, each race's last reading (three
-// minutes before its post). One race has only a Z file, one only a U file,
-// and one Z file has CR LF line ends.
-std::vector<odds_maker::MadeFile> MakeDemoDay();
+// The pools beyond the Z and U files, from the same win probabilities by
+// the same ordering model (each next place shared out in proportion to the
+// remaining probabilities), each with its takeout: wide 22.5%, exacta, trio
+// and bracket exacta 25%, trifecta 27.5%. Odds are cut to a tenth, at least
+// 1.0; at or above a field's largest value they are that value, marked so.
+// Wide ranges are worked out as place ranges are, from the strongest and the
+// weakest third horse. Every combination that can come about, in the
+// files' order: pairs and triples by their numbers, unordered ones rising.
+struct PoolOdds {
+  std::vector<odds_maker::Combination> wide;
+  std::vector<odds_maker::Combination> exacta;
+  std::vector<odds_maker::Combination> trio;
+  std::vector<odds_maker::Combination> trifecta;
+  std::vector<odds_maker::Combination> bracketExacta;
+};
+PoolOdds PoolOddsFromProbabilities(const std::vector<double>& winProbability);
+
+// What a day's races have: the Z and U files alone (the committed demo
+// data), or beside them a file of every other pool and one of the sales.
+enum class Pools { ZAndU, Every };
+
+// The files of the whole day, each race's last reading (three minutes
+// before its post). One race has only a Z file, one only a U file, and one
+// Z file has CR LF line ends; with every pool each race has the other
+// pools' files and its sales totals as well, the Z and U files the same.
+std::vector<odds_maker::MadeFile> MakeDemoDay(Pools pools = Pools::ZAndU);
 
 // The day's readings go from 9:30 to each race's last one, a minute apart.
 inline constexpr int kFirstReadingMinute = 9 * 60 + 30;
@@ -43,7 +65,8 @@ int LastReadingMinute();
 
 // The files as they stood at `minute` of the day: each race's reading of
 // that minute, or its last one once that has passed.
-std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute);
+// The sales grow through the day, most of the money coming near the post.
+std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools = Pools::ZAndU);
 
 // Writes the files whose bytes differ from what the directory holds, each
 // through a file beside it renamed over its name, so that a reader sees the

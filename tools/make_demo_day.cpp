@@ -4,6 +4,9 @@
 //   make-demo-day --at HH:MM DIRECTORY   the readings as they stood then;
 //                                        only changed files are replaced
 //   make-demo-day --last-reading         prints the day's last reading time
+//
+// With --every-pool before the rest, each race has a file of every other
+// pool and of its sales besides its Z and U files.
 
 #include <cstdio>
 #include <iostream>
@@ -29,8 +32,8 @@ std::optional<int> MinuteOfDay(std::string_view text) {
 }
 
 int Usage() {
-  std::cerr << "usage: make-demo-day DIRECTORY\n"
-               "       make-demo-day --at HH:MM DIRECTORY\n"
+  std::cerr << "usage: make-demo-day [--every-pool] DIRECTORY\n"
+               "       make-demo-day [--every-pool] --at HH:MM DIRECTORY\n"
                "       make-demo-day --last-reading\n";
   return 2;
 }
@@ -38,6 +41,12 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  auto pools = demo_day::Pools::ZAndU;
+  if (argc > 1 && std::string_view(argv[1]) == "--every-pool") {
+    pools = demo_day::Pools::Every;
+    --argc;
+    ++argv;
+  }
   const std::string_view first = argc > 1 ? argv[1] : "";
   try {
     if (argc == 2 && first == "--last-reading") {
@@ -48,11 +57,11 @@ int main(int argc, char** argv) {
     if (argc == 4 && first == "--at") {
       const std::optional<int> minute = MinuteOfDay(argv[2]);
       if (!minute) return Usage();
-      demo_day::ReplaceChangedFiles(argv[3], demo_day::MakeDemoDayAt(*minute));
+      demo_day::ReplaceChangedFiles(argv[3], demo_day::MakeDemoDayAt(*minute, pools));
       return 0;
     }
     if (argc != 2 || first.starts_with("-")) return Usage();
-    const auto files = demo_day::MakeDemoDay();
+    const auto files = demo_day::MakeDemoDay(pools);
     odds_maker::WriteFiles(argv[1], files);
     std::size_t total = 0;
     for (const auto& file : files) total += file.bytes.size();

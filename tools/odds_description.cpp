@@ -13,21 +13,88 @@ namespace odds_maker {
 
 namespace {
 
+enum class Kind { Z, U, Combinations, Totals };
+
 // One file as the description builds it up.
 struct Draft {
   std::string name;
-  bool isZ = false;
+  Kind kind = Kind::Z;
   ZFile z;
   UFile u;
+  CombinationFile combinations;
+  TotalsFile totals;
   std::vector<std::function<std::string(const std::string&)>> edits;
 
-  Header& header() { return isZ ? z.header : u.header; }
+  Header& header() {
+    switch (kind) {
+      case Kind::Z:
+        return z.header;
+      case Kind::U:
+        return u.header;
+      case Kind::Combinations:
+        return combinations.header;
+      case Kind::Totals:
+        break;
+    }
+    return totals.header;
+  }
 
   MadeFile Make() const {
-    std::string bytes = isZ ? ZFileBytes(z) : UFileBytes(u);
+    std::string bytes;
+    switch (kind) {
+      case Kind::Z:
+        bytes = ZFileBytes(z);
+        break;
+      case Kind::U:
+        bytes = UFileBytes(u);
+        break;
+      case Kind::Combinations:
+        bytes = CombinationFileBytes(combinations);
+        break;
+      case Kind::Totals:
+        bytes = TotalsFileBytes(totals);
+        break;
+    }
     for (const auto& edit : edits) bytes = edit(bytes);
     return {name, bytes};
   }
+};
+
+constexpr const char* kFileLetters = "Z, U, W, E, T, S, B or M";
+
+// The kind of file a name's first letter, in either case, says; false for
+// another letter.
+bool StartDraft(Draft& draft, char letter) {
+  const char upper =
+      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+  if (upper == 'Z' || upper == 'U') {
+    draft.kind = upper == 'Z' ? Kind::Z : Kind::U;
+    return true;
+  }
+  if (upper == kTotalsLetter) {
+    draft.kind = Kind::Totals;
+    return true;
+  }
+  for (const CombinationLayout& layout : kCombinationLayouts) {
+    if (layout.letter == upper) {
+      draft.kind = Kind::Combinations;
+      draft.combinations.pool = layout.pool;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The statement words of the record statuses.
+struct StatusWord {
+  const char* word;
+  Status status;
+};
+constexpr StatusWord kStatusWords[] = {
+    {"no_votes", Status::NoVotes},
+    {"scratched", Status::ScratchedBefore},
+    {"scratched_late", Status::ScratchedAfter},
+    {"at_least", Status::AtLeast},
 };
 
 std::vector<std::string> Words(std::string_view line) {
@@ -81,12 +148,79 @@ void Expect(const std::vector<std::string>& words, std::size_t count) {
   }
 }
 
+long long Yen(const std::string& word) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size()) {
+    throw MakerError("\"" + word + "\" is not a whole number");
+  }
+  return value;
+}
+
+// A pool of the totals file by its name, or its code as a number.
+int PoolCode(const std::string& word) {
+  int code = 1;
+  for (const char* name : kTotalPoolNames) {
+    if (word == name) return code;
+    ++code;
+  }
+  if (!word.empty() && word[0] >= '0' && word[0] <= '9') return Integer(word);
+  throw MakerError("\"" + word + "\" is not a pool");
+}
+
+// A combination statement: its numbers, its odds (two for a range) and an
+// optional status word.
+Combination CombinationOf(const CombinationLayout& layout, const std::vector<std::string>& w) {
+  const std::size_t values = static_cast<std::size_t>(layout.numbers) + (layout.range ? 2 : 1);
+  if (w.size() != values + 1 && w.size() != values + 2) {
+    throw MakerError("\"" + w[0] + "\" takes " + std::to_string(values) + " values and a status");
+  }
+  Combination c;
+  std::size_t at = 1;
+  c.first = Integer(w[at++]);
+  c.second = Integer(w[at++]);
+  if (layout.numbers == 3) c.third = Integer(w[at++]);
+  c.odds = Real(w[at++]);
+  if (layout.range) c.high = Real(w[at++]);
+  if (at < w.size()) {
+    const StatusWord* found = nullptr;
+    for (const StatusWord& s : kStatusWords) {
+      if (w[at] == s.word) found = &s;
+    }
+    if (found == nullptr) {
+      throw MakerError("\"" + w[at] +
+                       "\" is not a status (no_votes, scratched, scratched_late or at_least)");
+    }
+    c.status = found->status;
+  }
+  return c;
+}
+
+const CombinationLayout* LayoutNamed(const std::string& name) {
+  for (const CombinationLayout& layout : kCombinationLayouts) {
+    if (name == layout.name) return &layout;
+  }
+  return nullptr;
+}
+
 // Applies one statement to the current file.
 void Apply(Draft& draft, const std::vector<std::string>& w, std::string_view line) {
   const std::string& key = w[0];
   // Texts take the rest of the line after the key and one blank, as it is.
   const std::string_view text = line.size() > key.size() ? line.substr(key.size() + 1) : "";
   Header& h = draft.header();
+  if (const CombinationLayout* layout = LayoutNamed(key)) {
+    const Combination c = CombinationOf(*layout, w);
+    if (draft.kind != Kind::Combinations || draft.combinations.pool != layout->pool) {
+      // "an E file", "a W file": as the letter is said.
+      const bool an =
+          std::string_view("AEFHILMNORSX").find(layout->letter) != std::string_view::npos;
+      throw MakerError(std::string(layout->name) + " records belong in " + (an ? "an " : "a ") +
+                       layout->letter + " file");
+    }
+    draft.combinations.records.push_back(c);
+    return;
+  }
   if (key == "date") {
     Expect(w, 3);
     h.year = Integer(w[1]);
@@ -114,17 +248,21 @@ void Apply(Draft& draft, const std::vector<std::string>& w, std::string_view lin
   } else if (key == "count") {
     Expect(w, 1);
     h.horseCount = Integer(w[1]);
+  } else if (key == "total") {
+    Expect(w, 2);
+    if (draft.kind != Kind::Totals) throw MakerError("totals belong in an M file");
+    draft.totals.totals.push_back({PoolCode(w[1]), Yen(w[2])});
   } else if (key == "horse") {
     Expect(w, 4);
-    if (!draft.isZ) throw MakerError("horses belong in a Z file");
+    if (draft.kind != Kind::Z) throw MakerError("horses belong in a Z file");
     draft.z.horses.push_back({Integer(w[1]), Real(w[2]), Real(w[3]), Real(w[4])});
   } else if (key == "bracket") {
     Expect(w, 3);
-    if (!draft.isZ) throw MakerError("brackets belong in a Z file");
+    if (draft.kind != Kind::Z) throw MakerError("brackets belong in a Z file");
     draft.z.brackets.push_back({Integer(w[1]), Integer(w[2]), Real(w[3])});
   } else if (key == "quinella") {
     Expect(w, 3);
-    if (draft.isZ) throw MakerError("quinellas belong in a U file");
+    if (draft.kind != Kind::U) throw MakerError("quinellas belong in a U file");
     draft.u.quinellas.push_back({Integer(w[1]), Integer(w[2]), Real(w[3])});
   } else if (key == "crlf") {
     Expect(w, 0);
@@ -177,14 +315,13 @@ std::vector<MadeFile> MakeFromDescription(std::string_view description) {
     try {
       if (words[0] == "file") {
         Expect(words, 1);
-        const char type = words[1][0];
-        if (type != 'Z' && type != 'z' && type != 'U' && type != 'u') {
-          throw MakerError("a file name begins with Z or U");
+        Draft next;
+        if (!StartDraft(next, words[1][0])) {
+          throw MakerError(std::string("a file name begins with ") + kFileLetters);
         }
         finish();
-        draft.emplace();
+        draft = std::move(next);
         draft->name = words[1];
-        draft->isZ = type == 'Z' || type == 'z';
         continue;
       }
       if (!draft) throw MakerError("a \"file\" line comes first");
@@ -197,15 +334,27 @@ std::vector<MadeFile> MakeFromDescription(std::string_view description) {
   return files;
 }
 
+void WriteWhole(const std::string& directory, const MadeFile& file) {
+  const std::filesystem::path dir(directory);
+  const std::filesystem::path temporary = dir / ("." + file.name + ".new");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    out.close();
+    if (!out) throw MakerError("cannot write " + temporary.string());
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, dir / file.name, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    throw MakerError("cannot write " + (dir / file.name).string() + ": " + error.message());
+  }
+}
+
 void WriteFiles(const std::string& directory, const std::vector<MadeFile>& files) {
   std::error_code ignored;
   std::filesystem::create_directories(directory, ignored);
-  for (const MadeFile& file : files) {
-    const std::filesystem::path path = std::filesystem::path(directory) / file.name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-    if (!out) throw MakerError("cannot write " + path.string());
-  }
+  for (const MadeFile& file : files) WriteWhole(directory, file);
 }
 
 }  // namespace odds_maker

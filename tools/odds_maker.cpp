@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -32,6 +33,25 @@ std::string TextField(std::size_t width, const char* what, std::string_view utf8
   }
   bytes.resize(width, ' ');
   return bytes;
+}
+
+constexpr double kTenthsPerUnit = 10.0;
+
+// Odds in tenths, rounded, right-aligned in `width`; an error below zero or
+// above the field's largest value (the field has room for one more digit,
+// kept blank).
+std::string OddsField(std::size_t width, const std::string& what, double odds, double largest) {
+  if (!std::isfinite(odds) || odds < 0.0) {
+    throw MakerError(what + " must be a number from 0.0 up");
+  }
+  const long long tenths = std::llround(odds * kTenthsPerUnit);
+  if (tenths > std::llround(largest * kTenthsPerUnit)) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %.1f is above the field's largest, %.1f", odds, largest);
+    throw MakerError(what + text);
+  }
+  const int units = static_cast<int>(width) - 2;  // the point and the tenth
+  return Fixed(width, what.c_str(), "%*lld.%lld", units, tenths / 10, tenths % 10);
 }
 
 void CheckOffset(std::string_view bytes, std::size_t offset) {
@@ -102,6 +122,56 @@ std::string UFileBytes(const UFile& file) {
     bytes += '-';
     bytes += Fixed(2, "a horse number", "%2d", pair.second);
     bytes += Fixed(7, "quinella odds", "%7.1f", pair.odds);
+  }
+  return bytes;
+}
+
+const CombinationLayout& LayoutOf(CombinationPool pool) {
+  for (const CombinationLayout& layout : kCombinationLayouts) {
+    if (layout.pool == pool) return layout;
+  }
+  throw MakerError("no such pool");
+}
+
+std::string CombinationFileBytes(const CombinationFile& file) {
+  const CombinationLayout& layout = LayoutOf(file.pool);
+  const bool brackets = file.pool == CombinationPool::BracketExacta;
+  int highest = 0;
+  for (const Combination& c : file.records) {
+    highest = std::max({highest, c.first, c.second, layout.numbers == 3 ? c.third : 0});
+  }
+  if (brackets && !file.header.horseCount) {
+    throw MakerError("a bracket exacta file needs its horse count");
+  }
+  std::string bytes = HeaderBytes(file.header, file.header.horseCount.value_or(highest));
+  const char* number = brackets ? "a bracket number" : "a horse number";
+  const std::string odds = std::string(layout.name) + " odds";
+  for (const Combination& c : file.records) {
+    bytes += Fixed(2, number, "%2d", c.first);
+    bytes += '-';
+    bytes += Fixed(2, number, "%2d", c.second);
+    if (layout.numbers == 3) {
+      bytes += '-';
+      bytes += Fixed(2, number, "%2d", c.third);
+    }
+    if (layout.range) {
+      bytes += OddsField(layout.oddsWidth, odds + " (low)", c.odds, layout.largest);
+      bytes += OddsField(layout.oddsWidth, odds + " (high)", c.high, layout.largest);
+    } else {
+      bytes += OddsField(layout.oddsWidth, odds, c.odds, layout.largest);
+    }
+    bytes += static_cast<char>(c.status);
+  }
+  return bytes;
+}
+
+std::string TotalsFileBytes(const TotalsFile& file) {
+  if (!file.header.horseCount) throw MakerError("a totals file needs its horse count");
+  std::string bytes = HeaderBytes(file.header, *file.header.horseCount);
+  for (const Total& total : file.totals) {
+    if (total.poolCode < 0) throw MakerError("a pool code cannot be negative");
+    bytes += Fixed(2, "a pool code", "%02d", total.poolCode);
+    bytes += Fixed(kTotalRecordSize - 2, "a pool's total", "%15lld", total.yen);
   }
   return bytes;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The odds file maker: lays out Z and U files byte for byte as the readers
-// take them, for tests and for the demo data, and writes the awkward files
-// the readers must survive.
+// The odds file maker: lays out every kind of odds file byte for byte as
+// docs/odds-files.md gives it, for tests and for the demo data, and writes
+// the awkward files the readers must survive. It shares no code with the
+// readers, so that each holds the other to the layout.
 //
 // Layout. Every file begins with the 143-byte header:
 //
@@ -28,14 +29,29 @@
 // A Z file goes on with 18 horse slots of 18 bytes ("%2d%6.1f%5.1f%5.1f":
 // number, win, place from, place to; slots without a horse are blanks) and
 // then its bracket records of 10 bytes ("%2d-%1d%6.1f"). A U file goes on
-// with its quinella records of 12 bytes ("%2d-%2d%7.1f"). No other line
-// ends; a value that does not fit its width is an error, never cut.
+// with its quinella records of 12 bytes ("%2d-%2d%7.1f").
+//
+// The other pools' files go on with records of their numbers ("%2d", joined
+// by "-"), their odds and a status byte (blank, '0' no money, '-' or '*'
+// scratched before or after the sale opened, '+' at or above the largest):
+//
+//   letter  pool            record                        bytes  largest
+//   W       wide            "%2d-%2d%7.1f%7.1f" status    20     9999.9
+//   E       exacta          "%2d-%2d%8.1f" status         14     99999.9
+//   T       trio            "%2d-%2d-%2d%8.1f" status     17     99999.9
+//   S       trifecta        "%2d-%2d-%2d%9.1f" status     18     999999.9
+//   B       bracket exacta  "%2d-%2d%7.1f" status         13     9999.9
+//
+// An M file goes on with sales records of 17 bytes ("%02d%15lld": pool code
+// 1 to 9, as kTotalPoolNames, and yen). No other line ends; a value that
+// does not fit its width, or odds above the field's largest, is an error,
+// never cut.
 //
 // Description format (make-odds). A text file in UTF-8, one statement a
 // line; blank lines and lines beginning with "#" are skipped:
 //
-//   file ZO0511.QXT     starts a file; its first letter (Z or U, either
-//                       case) says which kind
+//   file ZO0511.QXT     starts a file; its first letter (Z, U, W, E, T,
+//                       S, B or M, either case) says which kind
 //   date 2024 5 26      year, month, day
 //   place 東京           place name (4 bytes in Shift-JIS)
 //   meeting 2 12        meeting number, day of the meeting
@@ -46,10 +62,23 @@
 //   rest 天候晴           second part, rest of the name area
 //   count 18            the horse count in the header, any value of two
 //                       columns (default: the horses listed in a Z file,
-//                       the highest horse number of a U file)
+//                       the highest horse number of a U, W, E, T or S
+//                       file; a B or M file needs one)
 //   horse 1 3.4 1.2 1.5   Z: number, win odds, place odds from and to
 //   bracket 1 2 12.3      Z: first and second bracket, odds
 //   quinella 1 2 8.5      U: first and second horse, odds
+//   wide 1 2 3.4 5.6      W: two horses, low and high odds
+//   exacta 1 2 12.3       E: first and second horse, odds
+//   trio 1 2 3 45.6       T: three horses, odds
+//   trifecta 1 2 3 456.7  S: first, second and third horse, odds
+//   bracket_exacta 1 2 12.3   B: first and second bracket, odds
+//   total win 123456700   M: a pool by its name (kTotalPoolNames) or its
+//                       code, and its sales in yen
+//
+// Each record statement of W, E, T, S and B may end in a status: no_votes,
+// scratched (before the sale opened), scratched_late (after it) or
+// at_least; without one the odds stand as given. Records are written in
+// the order given, whatever it is.
 //
 // Then edits of the laid-out bytes, applied in the order written:
 //
@@ -125,6 +154,78 @@ struct UFile {
   std::vector<Pair> quinellas;
 };
 
+// The last byte of every record of the pools below: what its odds mean.
+enum class Status : char {
+  Given = ' ',            // the odds as they stand
+  NoVotes = '0',          // no money on it yet; odds 0.0
+  ScratchedBefore = '-',  // a horse in it scratched before the sale opened; 0.0
+  ScratchedAfter = '*',   // scratched after the sale opened; 0.0
+  AtLeast = '+',          // at or above the field's largest value, which it holds
+};
+
+// The pools of combinations beyond the Z and U files, a file kind each.
+enum class CombinationPool { Wide, Exacta, Trio, Trifecta, BracketExacta };
+
+struct CombinationLayout {
+  CombinationPool pool;
+  char letter;       // the type letter of its files
+  const char* name;  // its statement in a description
+  int numbers;       // horses (brackets) a combination names
+  std::size_t oddsWidth;
+  bool range;      // a low and a high odds field (wide)
+  double largest;  // the largest odds its fields hold
+  std::size_t recordSize;
+  std::size_t most;  // the most records a file holds (18 horses, 8 brackets)
+};
+
+inline constexpr CombinationLayout kCombinationLayouts[] = {
+    {CombinationPool::Wide, 'W', "wide", 2, 7, true, 9999.9, 20, 153},
+    {CombinationPool::Exacta, 'E', "exacta", 2, 8, false, 99999.9, 14, 306},
+    {CombinationPool::Trio, 'T', "trio", 3, 8, false, 99999.9, 17, 816},
+    {CombinationPool::Trifecta, 'S', "trifecta", 3, 9, false, 999999.9, 18, 4896},
+    {CombinationPool::BracketExacta, 'B', "bracket_exacta", 2, 7, false, 9999.9, 13, 64},
+};
+
+const CombinationLayout& LayoutOf(CombinationPool pool);
+
+// One record: its numbers in the order written, its odds (wide: the low
+// end, and the high end beside it) and its status. The maker writes what it
+// is given, in the order given, so that a test can make any file a reader
+// must take or refuse; only values its fields cannot hold are errors.
+struct Combination {
+  int first = 0;
+  int second = 0;
+  int third = 0;  // trio and trifecta only
+  double odds = 0.0;
+  double high = 0.0;  // wide only
+  Status status = Status::Given;
+};
+
+struct CombinationFile {
+  CombinationPool pool = CombinationPool::Wide;
+  Header header;
+  std::vector<Combination> records;
+};
+
+// The pools whose sales a totals file gives, by their code (1 to 9, the
+// code's index plus one).
+inline constexpr const char* kTotalPoolNames[] = {
+    "win",    "place", "bracket_quinella", "quinella",       "wide",
+    "exacta", "trio",  "trifecta",         "bracket_exacta",
+};
+inline constexpr char kTotalsLetter = 'M';
+inline constexpr std::size_t kTotalRecordSize = 17;
+
+struct Total {
+  int poolCode = 0;
+  long long yen = 0;
+};
+
+struct TotalsFile {
+  Header header;
+  std::vector<Total> totals;
+};
+
 // UTF-8 to code page 932; MakerError for a character it does not have.
 std::string ToCp932(std::string_view utf8);
 
@@ -132,6 +233,10 @@ std::string ToCp932(std::string_view utf8);
 std::string HeaderBytes(const Header& header, int horseCount);
 std::string ZFileBytes(const ZFile& file);
 std::string UFileBytes(const UFile& file);
+// A wide, exacta, trio or trifecta file's horse count is by default its
+// highest horse number; a bracket exacta or totals file needs one given.
+std::string CombinationFileBytes(const CombinationFile& file);
+std::string TotalsFileBytes(const TotalsFile& file);
 
 // Edits for awkward files; offsets past the end are errors.
 std::string WithCrLfLineEnds(std::string_view bytes);
@@ -149,7 +254,13 @@ struct MadeFile {
 // The files a description gives; MakerError names the line at fault.
 std::vector<MadeFile> MakeFromDescription(std::string_view description);
 
-// Writes the files into a directory; MakerError when one cannot be written.
+// Writes one file through a file beside it under a name no scan takes,
+// renamed over its name, so that a reader sees the old file or the new one,
+// never half of one; MakerError when that cannot be done.
+void WriteWhole(const std::string& directory, const MadeFile& file);
+
+// Writes the files into a directory, each whole; MakerError when one cannot
+// be written.
 void WriteFiles(const std::string& directory, const std::vector<MadeFile>& files);
 
 }  // namespace odds_maker

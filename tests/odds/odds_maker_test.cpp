@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "odds/odds.h"
 #include "tests/support/odds_fixtures.h"
@@ -64,6 +70,123 @@ TEST(OddsMaker, RefusesValuesThatDoNotFit) {
   EXPECT_NO_THROW(HeaderBytes(h, -9));
 }
 
+// Each pool's record, whole, after a header of the count given.
+struct RecordCase {
+  CombinationPool pool;
+  Combination record;
+  const char* bytes;
+};
+
+TEST(OddsMaker, LaysOutEveryCombinationRecordByteForByte) {
+  using enum CombinationPool;
+  using enum Status;
+  const RecordCase cases[] = {
+      // wide: first 0:2, '-', second 3:2, low 5:7, high 12:7, status 19
+      {Wide, {1, 2, 0, 3.4, 5.6, Given}, " 1- 2    3.4    5.6 "},
+      {Wide, {17, 18, 0, 9999.9, 9999.9, AtLeast}, "17-18 9999.9 9999.9+"},
+      {Wide, {3, 9, 0, 120.5, 9999.9, AtLeast}, " 3- 9  120.5 9999.9+"},
+      {Wide, {1, 18, 0, 0.0, 0.0, NoVotes}, " 1-18    0.0    0.00"},
+      {Wide, {5, 6, 0, 0.0, 0.0, ScratchedBefore}, " 5- 6    0.0    0.0-"},
+      {Wide, {5, 7, 0, 0.0, 0.0, ScratchedAfter}, " 5- 7    0.0    0.0*"},
+      // exacta: first, '-', second, odds 5:8, status 13
+      {Exacta, {2, 1, 0, 12.3, 0, Given}, " 2- 1    12.3 "},
+      {Exacta, {18, 17, 0, 99999.9, 0, AtLeast}, "18-17 99999.9+"},
+      {Exacta, {1, 2, 0, 1.0, 0, Given}, " 1- 2     1.0 "},
+      {Exacta, {1, 3, 0, 0.0, 0, ScratchedAfter}, " 1- 3     0.0*"},
+      // trio: three numbers, odds 8:8, status 16
+      {Trio, {1, 2, 3, 45.6, 0, Given}, " 1- 2- 3    45.6 "},
+      {Trio, {16, 17, 18, 99999.9, 0, AtLeast}, "16-17-18 99999.9+"},
+      {Trio, {1, 2, 18, 0.0, 0, NoVotes}, " 1- 2-18     0.00"},
+      // trifecta: three numbers, odds 8:9, status 17
+      {Trifecta, {3, 1, 2, 456.7, 0, Given}, " 3- 1- 2    456.7 "},
+      {Trifecta, {18, 17, 16, 999999.9, 0, AtLeast}, "18-17-16 999999.9+"},
+      {Trifecta, {4, 5, 6, 0.0, 0, ScratchedBefore}, " 4- 5- 6      0.0-"},
+      // bracket exacta: brackets, odds 5:7, status 12
+      {BracketExacta, {8, 8, 0, 12.3, 0, Given}, " 8- 8   12.3 "},
+      {BracketExacta, {1, 8, 0, 9999.9, 0, AtLeast}, " 1- 8 9999.9+"},
+      {BracketExacta, {2, 1, 0, 0.0, 0, NoVotes}, " 2- 1    0.00"},
+  };
+  for (const RecordCase& c : cases) {
+    CombinationFile file{c.pool, {}, {c.record, c.record}};
+    file.header.horseCount = 18;
+    const std::string bytes = CombinationFileBytes(file);
+    const CombinationLayout& layout = LayoutOf(c.pool);
+    SCOPED_TRACE(c.bytes);
+    ASSERT_EQ(std::string(c.bytes).size(), layout.recordSize);
+    ASSERT_EQ(bytes.size(), kHeaderSize + 2 * layout.recordSize);
+    EXPECT_EQ(bytes.substr(kHeaderSize - 3, 3), "18\n");
+    // Back to back, with no line end between them.
+    EXPECT_EQ(bytes.substr(kHeaderSize), std::string(c.bytes) + c.bytes);
+  }
+}
+
+TEST(OddsMaker, CombinationFilesTakeTheirCountFromTheHorses) {
+  // A horse pool's count is its highest horse number unless given; a
+  // bracket exacta file's cannot be worked out from its brackets.
+  CombinationFile trio{CombinationPool::Trio, {}, {{1, 2, 14, 45.6}, {1, 3, 4, 12.0}}};
+  EXPECT_EQ(CombinationFileBytes(trio).substr(140, 3), "14\n");
+  trio.header.horseCount = 16;
+  EXPECT_EQ(CombinationFileBytes(trio).substr(140, 3), "16\n");
+  CombinationFile brackets{CombinationPool::BracketExacta, {}, {{1, 2, 0, 4.5}}};
+  EXPECT_THROW(CombinationFileBytes(brackets), MakerError);
+  EXPECT_EQ(CombinationFileBytes(CombinationFile{CombinationPool::Exacta, {}, {}}).size(),
+            kHeaderSize);
+}
+
+TEST(OddsMaker, LaysOutTheTotalsInYen) {
+  TotalsFile file;
+  file.header.horseCount = 18;
+  file.totals = {{1, 1234567800}, {8, 999999999999999}, {9, 0}, {12, -500}};
+  const std::string bytes = TotalsFileBytes(file);
+  ASSERT_EQ(bytes.size(), kHeaderSize + 4 * kTotalRecordSize);
+  EXPECT_EQ(bytes.substr(kHeaderSize),
+            "01     1234567800"
+            "08999999999999999"
+            "09              0"
+            "12           -500");
+  file.totals = {{100, 1}};
+  EXPECT_THROW(TotalsFileBytes(file), MakerError);
+  file.totals = {{1, 1000000000000000}};
+  EXPECT_THROW(TotalsFileBytes(file), MakerError);
+  file.totals = {{-1, 1}};
+  EXPECT_THROW(TotalsFileBytes(file), MakerError);
+  file.totals = {};
+  file.header.horseCount.reset();
+  EXPECT_THROW(TotalsFileBytes(file), MakerError);
+}
+
+TEST(OddsMaker, RefusesCombinationValuesTheFieldsDoNotHold) {
+  using enum CombinationPool;
+  struct Case {
+    CombinationPool pool;
+    Combination record;
+  };
+  const Case cases[] = {
+      {Wide, {1, 2, 0, 10000.0, 10000.0}},  // the field has the room, not the feed
+      {Wide, {1, 2, 0, 1.0, 9999.95}},      // rounds to above the largest
+      {Wide, {1, 2, 0, -1.0, 1.0}},
+      {Exacta, {1, 2, 0, 100000.0}},
+      {Trio, {1, 2, 3, 100000.0}},
+      {Trifecta, {1, 2, 3, 1000000.0}},
+      {Trifecta, {1, 2, 3, std::numeric_limits<double>::quiet_NaN()}},
+      {BracketExacta, {1, 2, 0, 10000.0}},
+      {Exacta, {100, 1, 0, 1.0}},
+      {Trifecta, {1, 2, 100, 1.0}},
+  };
+  for (const Case& c : cases) {
+    CombinationFile file{c.pool, {}, {c.record}};
+    file.header.horseCount = 18;
+    EXPECT_THROW(CombinationFileBytes(file), MakerError)
+        << LayoutOf(c.pool).name << " " << c.record.odds;
+  }
+  // Beside them the largest values go in (the first table shows their bytes).
+  for (const CombinationLayout& layout : kCombinationLayouts) {
+    CombinationFile file{layout.pool, {}, {{1, 2, 3, layout.largest, layout.largest}}};
+    file.header.horseCount = 18;
+    EXPECT_NO_THROW(CombinationFileBytes(file)) << layout.name;
+  }
+}
+
 TEST(OddsMaker, EditsForAwkwardFiles) {
   EXPECT_EQ(WithCrLfLineEnds("a\nb\n"), "a\r\nb\r\n");
   EXPECT_EQ(InsertBytes("abc", 1, "\r"), "a\rbc");
@@ -115,6 +238,48 @@ TEST(OddsMaker, DescriptionGivesTheSameBytesAsTheLibrary) {
   EXPECT_EQ(files[1].bytes, UFileBytes(u));
 }
 
+TEST(OddsMaker, DescriptionOfEveryPoolGivesTheLibrarysBytes) {
+  const std::vector<MadeFile> files = MakeFromDescription(
+      "file WO0511.QXT\n"
+      "count 18\n"
+      "wide 1 2 3.4 5.6\n"
+      "wide 1 3 0 0 scratched\n"
+      "file eo0511.qxt\n"
+      "exacta 2 1 12.3 scratched_late\n"
+      "file TO0511.QXT\n"
+      "trio 1 2 3 45.6 no_votes\n"
+      "file SO0511.QXT\n"
+      "trifecta 1 2 3 999999.9 at_least\n"
+      "file BO0511.QXT\n"
+      "count 12\n"
+      "bracket_exacta 8 8 12.3\n"
+      "file MO0511.QXT\n"
+      "count 18\n"
+      "total win 123456700\n"
+      "total bracket_exacta 100\n"
+      "total 10 5\n");
+  ASSERT_EQ(files.size(), 6u);
+  using enum CombinationPool;
+  using enum Status;
+  auto combinations = [](CombinationPool pool, std::optional<int> count,
+                         std::vector<Combination> records) {
+    CombinationFile file{pool, {}, std::move(records)};
+    file.header.horseCount = count;
+    return CombinationFileBytes(file);
+  };
+  EXPECT_EQ(files[0].bytes,
+            combinations(Wide, 18, {{1, 2, 0, 3.4, 5.6}, {1, 3, 0, 0, 0, ScratchedBefore}}));
+  EXPECT_EQ(files[1].name, "eo0511.qxt");
+  EXPECT_EQ(files[1].bytes, combinations(Exacta, {}, {{2, 1, 0, 12.3, 0, ScratchedAfter}}));
+  EXPECT_EQ(files[2].bytes, combinations(Trio, {}, {{1, 2, 3, 45.6, 0, NoVotes}}));
+  EXPECT_EQ(files[3].bytes, combinations(Trifecta, {}, {{1, 2, 3, 999999.9, 0, AtLeast}}));
+  EXPECT_EQ(files[4].bytes, combinations(BracketExacta, 12, {{8, 8, 0, 12.3}}));
+  TotalsFile totals;
+  totals.header.horseCount = 18;
+  totals.totals = {{1, 123456700}, {9, 100}, {10, 5}};
+  EXPECT_EQ(files[5].bytes, TotalsFileBytes(totals));
+}
+
 TEST(OddsMaker, DescriptionEditsApplyInOrder) {
   const auto files = MakeFromDescription(
       "file UO1.QXT\n"
@@ -137,7 +302,7 @@ TEST(OddsMaker, DescriptionErrorsNameTheLine) {
   };
   const Case cases[] = {
       {"date 2024 1 1\n", "line 1: a \"file\" line comes first"},
-      {"file XO1.QXT\n", "line 1: a file name begins with Z or U"},
+      {"file XO1.QXT\n", "line 1: a file name begins with Z, U, W, E, T, S, B or M"},
       {"file ZO1.QXT\n\nfrobnicate\n", "line 3: unknown statement \"frobnicate\""},
       {"file ZO1.QXT\ndate 2024 1\n", "line 2: \"date\" takes 3 values"},
       {"file ZO1.QXT\nrace x\n", "line 2: \"x\" is not a whole number"},
@@ -148,6 +313,18 @@ TEST(OddsMaker, DescriptionErrorsNameTheLine) {
       {"file ZO1.QXT\ncut -1\n", "line 2: an offset cannot be negative"},
       {"file ZO1.QXT\nhorse 1 10000 1 1\n", "ZO1.QXT: win odds does not fit its 6 columns"},
       {"file ZO1.QXT\ncut 9999\n", "ZO1.QXT: offset 9999 is past the end of the file (467 bytes)"},
+      {"file ZO1.QXT\nwide 1 2 3 4\n", "line 2: wide records belong in a W file"},
+      {"file WO1.QXT\nexacta 1 2 3\n", "line 2: exacta records belong in an E file"},
+      {"file SO1.QXT\ntotal win 5\n", "line 2: totals belong in an M file"},
+      {"file WO1.QXT\nwide 1 2 3\n", "line 2: \"wide\" takes 4 values and a status"},
+      {"file TO1.QXT\ntrio 1 2 3 4 5 6\n", "line 2: \"trio\" takes 4 values and a status"},
+      {"file EO1.QXT\nexacta 1 2 3 won\n", "line 2: \"won\" is not a status"},
+      {"file MO1.QXT\ntotal show 5\n", "line 2: \"show\" is not a pool"},
+      {"file MO1.QXT\ntotal win 5.5\n", "line 2: \"5.5\" is not a whole number"},
+      {"file MO1.QXT\ntotal win 5\n", "MO1.QXT: a totals file needs its horse count"},
+      {"file SO1.QXT\ntrifecta 1 2 3 1000000\n",
+       "SO1.QXT: trifecta odds 1000000.0 is above the field's largest, 999999.9"},
+      {"file WO1.QXT\nwide 1 2 -1 3\n", "WO1.QXT: wide odds (low) must be a number from 0.0 up"},
   };
   for (const Case& c : cases) {
     try {
@@ -171,6 +348,23 @@ TEST(OddsMaker, WritesTheFilesThatTheReadersRead) {
   EXPECT_DOUBLE_EQ(odds.horses[0]->win, 3.4);
   EXPECT_DOUBLE_EQ(odds.horses[0]->placeMax, 1.5);
   EXPECT_THROW(WriteFiles(dir.str() + "/out/ZO1.QXT", {{"x", "y"}}), MakerError);
+
+  // A file written again is a new one renamed over the old, so that a
+  // reader holding the old one never sees it half rewritten; nothing is
+  // left beside it.
+  const std::filesystem::path written = dir.path() / "out" / "ZO1.QXT";
+  struct stat before {};
+  ASSERT_EQ(stat(written.c_str(), &before), 0);
+  WriteFiles(dir.str() + "/out", {{"ZO1.QXT", "new"}});
+  struct stat after {};
+  ASSERT_EQ(stat(written.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(dir.Read("out/ZO1.QXT"), "new");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"ZO1.QXT"});
 }
 
 }  // namespace
