@@ -63,7 +63,7 @@ OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, Bet
     throw CommandFailure(CommandFailure::kBadInput,
                          store.path() + ": no " + std::string(BetName(bet)) + " odds of " +
                              race.baseName + " on " + FormatRaceDate(race.date) +
-                             " recorded (its " + OddsFileLetter(FileOfBet(bet)) +
+                             " recorded (its " + oddsfile::TypeLetter(FileOfBet(bet)) +
                              " file was never read)");
   }
   return history;

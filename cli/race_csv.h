@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/diagnostics.h"
-#include "cli/odds_file_writer.h"
 #include "race/race_record.h"
+#include "race/race_writing.h"
 
 namespace odds_io {
 

@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "cli/diagnostics.h"
-#include "cli/odds_file_writer.h"
 #include "cli/race_csv.h"
 #include "race/race_record.h"
+#include "race/race_writing.h"
 
 namespace odds_io {
 

@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "app/settings.h"
-#include "catalog/odds_file_name.h"
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
+#include "oddsfile/file_kind.h"
 #include "race/race_reading.h"
 #include "text/ascii_case.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kZLetter = 'Z';
-constexpr char kULetter = 'U';
+const char kZLetter = oddsfile::TypeLetter(oddsfile::FileKind::Z);
+const char kULetter = oddsfile::TypeLetter(oddsfile::FileKind::U);
 
 std::string OddsFilePath(const RaceFiles& files, char letter) {
   std::string path = files.directory;
@@ -47,7 +47,8 @@ std::string ShownPath(const std::string& directory, char letter, const std::stri
 std::vector<std::string> FilesOfRace(const std::string& directory, const std::string& race) {
   const std::string prefix = directory.empty() ? "" : directory + "\\";
   std::vector<std::string> files = FindDosFiles(prefix + "?" + race);
-  std::erase_if(files, [&race](const std::string& name) { return OddsFileBaseName(name) != race; });
+  std::erase_if(files,
+                [&race](const std::string& name) { return oddsfile::BaseNameOf(name) != race; });
   return files;
 }
 
@@ -208,7 +209,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   const fs::path host(path);
   const std::string name = host.filename().string();
   const std::string directory = host.parent_path().string();
-  if (!IsZFileName(name) && !IsUFileName(name)) {
+  if (!oddsfile::FileKindOfName(name)) {
     diagnostics.Report(Problem::kBadInput, path, "",
                        "not a data directory, a " + std::string(kSettingsFileName) +
                            " or an odds file (an odds file's name begins with Z or U)");
@@ -216,7 +217,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   }
   // Only what the catalogue would list is opened: no hidden file, FIFO,
   // device or directory.
-  RaceFiles files{directory, std::string(OddsFileBaseName(name)), false, false};
+  RaceFiles files{directory, std::string(oddsfile::BaseNameOf(name)), false, false};
   bool listed = false;
   const InDirectory inside(directory);
   if (!inside.Failure().empty()) {
@@ -226,8 +227,8 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   }
   for (const std::string& found : FilesOfRace("", files.race)) {
     if (found == name) listed = true;
-    files.hasZ = files.hasZ || IsZFileName(found);
-    files.hasU = files.hasU || IsUFileName(found);
+    files.hasZ = files.hasZ || oddsfile::FileKindOfName(found) == oddsfile::FileKind::Z;
+    files.hasU = files.hasU || oddsfile::FileKindOfName(found) == oddsfile::FileKind::U;
   }
   if (!listed) {
     const OddsFileRaces names = ListOddsFileRaces("", "?" + files.race);
@@ -383,7 +384,8 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
                        LeftOutBecause(name));
   }
   for (const OddsFileRace& found : list.races) {
-    const RaceFiles files{"", std::string(OddsFileBaseName(found.name)), found.hasZ, found.hasU};
+    const RaceFiles files{"", std::string(oddsfile::BaseNameOf(found.name)), found.hasZ,
+                          found.hasU};
     if (ReadRaceShown(files, directory, race, diagnostics)) take(race);
   }
 }

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "cli/diagnostics.h"
+#include "oddsfile/file_kind.h"
 #include "race/race_record.h"
 
 namespace odds_io {
 
 // The names the viewer lists.
-inline constexpr std::string_view kOddsFilePattern = "?O*.QXT";
+using oddsfile::kOddsFilePattern;
 inline constexpr std::string_view kSettingsFileName = "tarvex.env";
 
 // One race as the catalogue gives it.

@@ -7,10 +7,6 @@ constexpr std::array<std::string_view, kEveryBet.size()> kBetNames = {
 
 }  // namespace
 
-char OddsFileLetter(OddsFileKind kind) {
-  return kind == OddsFileKind::Z ? 'Z' : 'U';
-}
-
 std::string_view BetName(Bet bet) {
   return kBetNames[static_cast<std::size_t>(bet)];
 }
@@ -22,8 +18,8 @@ std::optional<Bet> BetFromName(std::string_view name) {
   return std::nullopt;
 }
 
-OddsFileKind FileOfBet(Bet bet) {
-  return bet == Bet::Quinella ? OddsFileKind::U : OddsFileKind::Z;
+oddsfile::FileKind FileOfBet(Bet bet) {
+  return bet == Bet::Quinella ? oddsfile::FileKind::U : oddsfile::FileKind::Z;
 }
 
 std::vector<OddsRow> OddsRows(const ZPart& z) {

@@ -9,12 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "oddsfile/file_kind.h"
 #include "race/race_record.h"
-
-enum class OddsFileKind { Z, U };
-
-// The letter a kind is stored and named by.
-char OddsFileLetter(OddsFileKind kind);
 
 enum class Bet { Win, Place, BracketQuinella, Quinella };
 
@@ -25,7 +21,7 @@ inline constexpr std::array<Bet, 4> kEveryBet = {Bet::Win, Bet::Place, Bet::Brac
 std::string_view BetName(Bet bet);
 std::optional<Bet> BetFromName(std::string_view name);
 // The file a bet's odds come from.
-OddsFileKind FileOfBet(Bet bet);
+oddsfile::FileKind FileOfBet(Bet bet);
 
 // One odds value. Place carries its lower bound in `odds` and its upper bound
 // in `oddsMax`; `second` is the pair's second number, which win and place

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "cli/diagnostics.h"
-#include "cli/odds_file_writer.h"
 #include "cli/race_csv.h"
 #include "cli/race_input.h"
 #include "cli/race_json.h"
+#include "race/race_writing.h"
 #include "tests/cli/cli_test_support.h"
 
 namespace {

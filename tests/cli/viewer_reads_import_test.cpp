@@ -5,10 +5,10 @@
 #include <sstream>
 
 #include "cli/diagnostics.h"
-#include "cli/odds_file_writer.h"
 #include "cli/race_csv.h"
 #include "cli/race_source.h"
 #include "odds/odds.h"
+#include "race/race_writing.h"
 #include "tests/cli/cli_test_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -12,20 +12,20 @@ TEST(OddsRows, EveryBetHasOneNameAndOneFile) {
   struct Case {
     Bet bet;
     std::string_view name;
-    OddsFileKind file;
+    oddsfile::FileKind file;
   };
-  for (const Case& c :
-       {Case{Bet::Win, "win", OddsFileKind::Z}, Case{Bet::Place, "place", OddsFileKind::Z},
-        Case{Bet::BracketQuinella, "bracket_quinella", OddsFileKind::Z},
-        Case{Bet::Quinella, "quinella", OddsFileKind::U}}) {
+  for (const Case& c : {Case{Bet::Win, "win", oddsfile::FileKind::Z},
+                        Case{Bet::Place, "place", oddsfile::FileKind::Z},
+                        Case{Bet::BracketQuinella, "bracket_quinella", oddsfile::FileKind::Z},
+                        Case{Bet::Quinella, "quinella", oddsfile::FileKind::U}}) {
     EXPECT_EQ(BetName(c.bet), c.name);
     EXPECT_EQ(BetFromName(c.name), c.bet) << c.name;
     EXPECT_EQ(FileOfBet(c.bet), c.file) << c.name;
   }
   EXPECT_EQ(BetFromName("Win"), std::nullopt);
   EXPECT_EQ(BetFromName(""), std::nullopt);
-  EXPECT_EQ(OddsFileLetter(OddsFileKind::Z), 'Z');
-  EXPECT_EQ(OddsFileLetter(OddsFileKind::U), 'U');
+  EXPECT_EQ(oddsfile::TypeLetter(oddsfile::FileKind::Z), 'Z');
+  EXPECT_EQ(oddsfile::TypeLetter(oddsfile::FileKind::U), 'U');
 }
 
 TEST(OddsRows, WinThenPlaceThenBracketQuinellaThenQuinella) {

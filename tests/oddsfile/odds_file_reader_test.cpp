@@ -1,4 +1,4 @@
-#include "catalog/odds_file_reader.h"
+#include "oddsfile/odds_file_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "tests/support/temp_dir.h"
 
+namespace oddsfile {
 namespace {
 
 std::string Bytes(std::initializer_list<int> codes) {
@@ -208,3 +209,4 @@ TEST(ConvertOddsReal, AsTheDecimalConversionGivesIt) {
 }
 
 }  // namespace
+}  // namespace oddsfile
