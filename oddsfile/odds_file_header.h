@@ -26,8 +26,6 @@ struct OddsFileHeaderFields {
   FixedText<40> nameRest;   // the rest of it
   FixedText<96> nameArea;   // all of it
   std::int16_t horseCount = 0;
-
-  bool operator==(const OddsFileHeaderFields&) const = default;
 };
 
 // Reads the header of an open odds file into its fields, read by read as

@@ -46,6 +46,19 @@ TEST_P(ReadingRules, DeliversTheBytesTheRulesGive) {
   }
 }
 
+// Bytes already read from a file read as the file does: the parts of a file
+// come from its bytes in memory.
+TEST_P(ReadingRules, BytesInMemoryDeliverWhatTheFileDoes) {
+  const ReadCase& c = GetParam();
+  OddsFileReader reader = OddsFileReader::OfBytes(c.file);
+  ASSERT_TRUE(reader.IsOpen());
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    const std::size_t got = reader.Read(c.reads[i]);
+    EXPECT_EQ(got, c.expected[i].count) << c.what << ", read " << i;
+    EXPECT_EQ(std::string(reader.Text(0, got)), c.expected[i].bytes) << c.what << ", read " << i;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadingRules,
     ::testing::Values(
