@@ -98,11 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(race.bracketCount >= 1 && race.bracketCount <= 8);
   // A file whole by the layout's rule gives its reader every record its
   // header promises (the U header is the Z header here: one file).
-  if (ShapeOfOddsFile(oddsfile::FileKind::Z, bytes) == OddsFileShape::Whole) {
+  if (ShapeOfOddsFile(oddsfile::FileKind::Z, bytes) == oddsfile::OddsFileShape::Whole) {
     FUZZ_CHECK(RecordsRead(race.brackets) >=
                PromisedOddsRecords(oddsfile::FileKind::Z, race.horseCount));
   }
-  if (ShapeOfOddsFile(oddsfile::FileKind::U, bytes) == OddsFileShape::Whole) {
+  if (ShapeOfOddsFile(oddsfile::FileKind::U, bytes) == oddsfile::OddsFileShape::Whole) {
     FUZZ_CHECK(RecordsRead(race.quinellas) >=
                PromisedOddsRecords(oddsfile::FileKind::U, race.horseCount));
   }

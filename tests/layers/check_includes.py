@@ -27,10 +27,10 @@ MAY_INCLUDE = {
     "odds": ["oddsfile", "catalog", "host", "text"],
     "views": ["odds", "oddsfile", "catalog", "console", "text"],
     "app": ["views", "odds", "oddsfile", "catalog", "console", "host", "text", "version"],
-    "race": ["odds", "oddsfile", "catalog", "host", "text"],
-    "history": ["race", "odds", "oddsfile", "catalog", "host", "text"],
+    "race": ["oddsfile", "host", "text"],
+    "history": ["race", "oddsfile", "catalog", "host", "text"],
     "chart": [],
-    "cli": ["app", "history", "chart", "race", "version", "odds", "oddsfile", "catalog", "host", "text"],
+    "cli": ["app", "history", "chart", "race", "version", "oddsfile", "catalog", "host", "text"],
     "tools": ["text"],
 }
 
