@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "host/dos_dir.h"
 #include "oddsfile/odds_file_reader.h"
@@ -147,32 +148,37 @@ const FieldLayout* ValueField(const SectionLayout& section, int slot) {
 // once; a pair's numbers in order.
 void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRecord& record,
                   std::set<std::array<int, kMostRecordNumbers>>& seen) {
-  const FieldLayout* first = NumberField(section, 0);
-  const FieldLayout* second = NumberField(section, 1);
+  std::vector<const FieldLayout*> fields;
+  for (int slot = 0; const FieldLayout* field = NumberField(section, slot); ++slot) {
+    fields.push_back(field);
+  }
   FieldRef ref = at;
-  if (second == nullptr) {
-    ref.field = first->name;
+  if (fields.size() == 1) {
+    ref.field = fields[0]->name;
     CheckRange(ref, record.numbers[0], 1, section.highestNumber, "horse number");
     if (!seen.insert(record.numbers).second) {
       throw Refusal(ref, "horse " + std::to_string(record.numbers[0]) + " is given twice");
     }
     return;
   }
-  ref.field = first->name;
-  CheckRange(ref, record.numbers[0], 1, section.highestNumber, "a number");
-  ref.field = second->name;
-  CheckRange(ref, record.numbers[1], 1, section.highestNumber, "a number");
-  const std::string pair =
-      std::to_string(record.numbers[0]) + "-" + std::to_string(record.numbers[1]);
+  std::string combination;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    ref.field = fields[i]->name;
+    CheckRange(ref, record.numbers[i], 1, section.highestNumber, "a number");
+    combination += (i == 0 ? "" : "-") + std::to_string(record.numbers[i]);
+  }
+  // Refusals of a combination name its last number.
+  const std::string what = (fields.size() == 2 ? "the pair " : "the combination ") + combination;
   const bool mayRepeat = section.numbersMayRepeat;
-  if (mayRepeat ? record.numbers[0] > record.numbers[1] : record.numbers[0] >= record.numbers[1]) {
-    throw Refusal(ref, "the pair " + pair +
-                           (mayRepeat ? " has its first number above its second"
-                                      : " must have its first number below its second"));
+  for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+    const int a = record.numbers[i];
+    const int b = record.numbers[i + 1];
+    if (mayRepeat ? a > b : a >= b) {
+      throw Refusal(ref, what + (mayRepeat ? " has its first number above its second"
+                                           : " must have its first number below its second"));
+    }
   }
-  if (!seen.insert(record.numbers).second) {
-    throw Refusal(ref, "the pair " + pair + " is given twice");
-  }
+  if (!seen.insert(record.numbers).second) throw Refusal(ref, what + " is given twice");
 }
 
 // How many records the section may be given, refused where more are.
