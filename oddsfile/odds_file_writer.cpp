@@ -165,7 +165,8 @@ void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRe
   for (std::size_t i = 0; i < fields.size(); ++i) {
     ref.field = fields[i]->name;
     CheckRange(ref, record.numbers[i], 1, section.highestNumber, "a number");
-    combination += (i == 0 ? "" : "-") + std::to_string(record.numbers[i]);
+    if (i > 0) combination += '-';
+    combination += std::to_string(record.numbers[i]);
   }
   // Refusals of a combination name its last number.
   const std::string what = (fields.size() == 2 ? "the pair " : "the combination ") + combination;
@@ -268,7 +269,11 @@ std::string FieldPath(const FieldRef& ref) {
     path += piece;
   };
   add(ref.list);
-  if (ref.index >= 0) path += "[" + std::to_string(ref.index) + "]";
+  if (ref.index >= 0) {
+    path += '[';
+    path += std::to_string(ref.index);
+    path += ']';
+  }
   add(ref.field);
   return path;
 }
