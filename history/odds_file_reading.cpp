@@ -37,9 +37,3 @@ FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
   }
   return reading;
 }
-
-std::optional<FileReading> ReadOddsFileRows(std::string_view dosPath, oddsfile::FileKind kind) {
-  const std::optional<oddsfile::OddsFileParts> parts = oddsfile::ReadOddsFileParts(dosPath, kind);
-  if (!parts) return std::nullopt;
-  return ReadingOf(*parts);
-}

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
 #include <vector>
 
 #include "oddsfile/file_kind.h"
@@ -19,7 +17,3 @@ struct FileReading {
 
 // The rows of an odds file's parts, as the race's plain data gives them.
 FileReading ReadingOf(const oddsfile::OddsFileParts& parts);
-
-// One odds file read by the odds files' reader, as rows. None when the file
-// cannot be opened.
-std::optional<FileReading> ReadOddsFileRows(std::string_view dosPath, oddsfile::FileKind kind);
