@@ -4,12 +4,7 @@
 #include "app/main_program.h"
 #include "catalog/odds_file_entry.h"
 #include "odds/odds_moves.h"
-
-namespace {
-
-constexpr const char* kOddsFilePattern = "?O*.QXT";
-
-}  // namespace
+#include "oddsfile/file_kind.h"
 
 bool FormOddsFilePath(FixedText<256>& path, const settings::cEnv& settings, char typeLetter) {
   if (settings.dataDir.size() + 2 + settings.fileName.size() > path.kCapacity) {
@@ -23,7 +18,8 @@ bool FormOddsFilePath(FixedText<256>& path, const settings::cEnv& settings, char
 void LoadRace(MainProgram& program) {
   settings::cEnv& settings = *program.settings;
   const FixedText<32> previousRace = settings.fileName;
-  std::unique_ptr<OddsFileEntry> races = ScanOddsFiles(settings.dataDir.c_str(), kOddsFilePattern);
+  std::unique_ptr<OddsFileEntry> races =
+      ScanOddsFiles(settings.dataDir.c_str(), oddsfile::kOddsFilePattern);
   WriteDebugList(races.get());
   program.scanned = true;
   if (races) program.raceFound = true;
@@ -44,10 +40,12 @@ void LoadRace(MainProgram& program) {
   std::unique_ptr<cOdds> before = std::move(program.race);
   if (!program.follower || previousRace.view() != settings.fileName.view()) before.reset();
   program.race = std::make_unique<cOdds>();
-  if (settings.hasZ == 1 && FormOddsFilePath(program.pathBuffer, settings, 'Z')) {
+  if (settings.hasZ == 1 &&
+      FormOddsFilePath(program.pathBuffer, settings, oddsfile::TypeLetter(oddsfile::FileKind::Z))) {
     program.race->ReadZFile(program.pathBuffer.view());
   }
-  if (settings.hasU == 1 && FormOddsFilePath(program.pathBuffer, settings, 'U')) {
+  if (settings.hasU == 1 &&
+      FormOddsFilePath(program.pathBuffer, settings, oddsfile::TypeLetter(oddsfile::FileKind::U))) {
     program.race->ReadUFile(program.pathBuffer.view());
   }
   if (before) SetOddsMoves(*program.race, *before, CompareReadings(*program.race, *before));

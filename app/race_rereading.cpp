@@ -6,22 +6,25 @@
 
 #include "app/main_program.h"
 #include "app/race_loading.h"
-#include "odds/odds_file_layout.h"
 #include "odds/odds_moves.h"
+#include "oddsfile/odds_file_shape.h"
 
 namespace {
 
 // Reads one of the race's files into `race` if it is there and whole. The
 // file is looked at before and after the reading, so that a file written in
 // place meanwhile is never taken half.
-bool ReadWhole(MainProgram& program, cOdds& race, char typeLetter) {
-  if (!FormOddsFilePath(program.pathBuffer, *program.settings, typeLetter)) return false;
+bool ReadWhole(MainProgram& program, cOdds& race, oddsfile::FileKind kind) {
+  using oddsfile::FileKind;
+  using oddsfile::OddsFileShape;
+  if (!FormOddsFilePath(program.pathBuffer, *program.settings, oddsfile::TypeLetter(kind))) {
+    return false;
+  }
   const std::string_view path = program.pathBuffer.view();
-  const OddsLayout kind = typeLetter == 'Z' ? OddsLayout::Z : OddsLayout::U;
-  const std::optional<std::string> before = ReadOddsFileBytes(path, kind);
-  if (!before || ShapeOfOddsFile(kind, *before) != OddsFileShape::Whole) return false;
-  const std::int16_t read = kind == OddsLayout::Z ? race.ReadZFile(path) : race.ReadUFile(path);
-  return read == 1 && ReadOddsFileBytes(path, kind) == before;
+  const std::optional<std::string> before = oddsfile::ReadOddsFileBytes(path, kind);
+  if (!before || oddsfile::ShapeOfOddsFile(kind, *before) != OddsFileShape::Whole) return false;
+  const std::int16_t read = kind == FileKind::Z ? race.ReadZFile(path) : race.ReadUFile(path);
+  return read == 1 && oddsfile::ReadOddsFileBytes(path, kind) == before;
 }
 
 }  // namespace
@@ -30,8 +33,8 @@ void ReadRaceAgain(MainProgram& program) {
   if (!program.race || !program.settings) return;
   const settings::cEnv& settings = *program.settings;
   auto fresh = std::make_unique<cOdds>();
-  if (settings.hasZ == 1 && !ReadWhole(program, *fresh, 'Z')) return;
-  if (settings.hasU == 1 && !ReadWhole(program, *fresh, 'U')) return;
+  if (settings.hasZ == 1 && !ReadWhole(program, *fresh, oddsfile::FileKind::Z)) return;
+  if (settings.hasU == 1 && !ReadWhole(program, *fresh, oddsfile::FileKind::U)) return;
 
   const cOdds& before = *program.race;
   const ChangedFiles changed = CompareReadings(*fresh, before);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "catalog/odds_file_name.h"
+#include "oddsfile/file_kind.h"
 
 OddsFileEntry::~OddsFileEntry() {
   // Each entry is unhooked from its successor before it goes, so no
@@ -12,7 +12,7 @@ OddsFileEntry::~OddsFileEntry() {
 }
 
 void OddsFileEntryIndex::Add(OddsFileEntry* entry) {
-  byBaseName_.try_emplace(std::string(OddsFileBaseName(entry->name.view())), entry);
+  byBaseName_.try_emplace(std::string(oddsfile::BaseNameOf(entry->name.view())), entry);
 }
 
 OddsFileEntry* OddsFileEntryIndex::Find(std::string_view baseName) const {
@@ -54,17 +54,17 @@ OddsFileEntry* OddsFileEntryAt(OddsFileEntry* list, std::int16_t n) {
 
 std::int16_t MarkPairedEntry(OddsFileEntry* list, std::string_view name,
                              const OddsFileEntryIndex* index) {
-  const std::string_view baseName = OddsFileBaseName(name);
+  const std::string_view baseName = oddsfile::BaseNameOf(name);
   OddsFileEntry* entry = nullptr;
   if (index != nullptr) {
     entry = index->Find(baseName);
   } else {
     for (entry = list; entry != nullptr; entry = entry->next.get()) {
-      if (OddsFileBaseName(entry->name.view()) == baseName) break;
+      if (oddsfile::BaseNameOf(entry->name.view()) == baseName) break;
     }
   }
   if (entry == nullptr) return 0;
-  if (IsZFileName(name)) entry->hasZ = 1;
-  if (IsUFileName(name)) entry->hasU = 1;
+  if (oddsfile::FileKindOfName(name) == oddsfile::FileKind::Z) entry->hasZ = 1;
+  if (oddsfile::FileKindOfName(name) == oddsfile::FileKind::U) entry->hasU = 1;
   return 1;
 }

@@ -3,7 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "catalog/odds_file_reader.h"
+#include "oddsfile/odds_file_layout.h"
+#include "oddsfile/odds_file_reader.h"
 #include "text/sjis_literal.h"
 
 namespace {
@@ -17,9 +18,36 @@ constexpr std::size_t kTitleNumberWidth = 2;
 constexpr auto kLongDate = ToSjis("%4d年%2d月%2d日");
 constexpr auto kHeadline = ToSjis("%s %s %d回 %d日 %2dレース [%2d時%2d分現在]");
 
-constexpr std::size_t kNamePartWidth = 28;
+// The headline's race name: the part of the name area the viewer shows.
 constexpr std::size_t kRaceNameWidth = 70;
-constexpr std::size_t kNameAreaWidth = 92;
+
+using oddsfile::ConvertOddsInteger;
+using oddsfile::HeaderField;
+using oddsfile::HeaderFieldLayout;
+using oddsfile::OddsFileHeaderFields;
+using oddsfile::OddsFileReader;
+
+// The title's reads: the header up to the race number's end, on to the name
+// area, and the name area. Their offsets and widths come from the layout.
+struct TitleReads {
+  std::size_t first = 0;
+  std::size_t second = 0;
+  std::size_t name = 0;
+};
+
+TitleReads TitleReadWidths() {
+  const auto& race = HeaderFieldLayout(HeaderField::Race);
+  const auto& nameStart = HeaderFieldLayout(HeaderField::NamePart1);
+  const auto& nameEnd = HeaderFieldLayout(HeaderField::NameRest);
+  const std::size_t firstEnd = race.offset + race.width;
+  return {firstEnd, nameStart.offset - firstEnd, nameEnd.offset + nameEnd.width - nameStart.offset};
+}
+
+// A field of the title's first read, which begins the header.
+std::string_view FirstReadText(const OddsFileReader& file, HeaderField field) {
+  const auto& layout = HeaderFieldLayout(field);
+  return file.Text(layout.offset, layout.width);
+}
 
 // A number as "%2d" writes it, without printf: the scan titles every race it
 // lists, and printf was a good part of its time.
@@ -53,21 +81,24 @@ std::int16_t ReadOddsFileTitle(const char* directory, std::string_view name, Tit
 
 std::int16_t ReadOddsFileTitle(OddsFileReader& file, TitleText& title) {
   if (!file.IsOpen()) return 0;
-  file.Read(42);
-  file.Field(42);
-  const std::int16_t month = ConvertOddsInteger(file.Text(4, 2));
-  const std::int16_t day = ConvertOddsInteger(file.Text(6, 2));
-  const FixedText<8> place(file.Text(28, 4));
-  const std::int16_t race = ConvertOddsInteger(file.Text(40, 2));
+  const TitleReads reads = TitleReadWidths();
+  file.Read(reads.first);
+  file.Field(reads.first);
+  const std::int16_t month = ConvertOddsInteger(FirstReadText(file, HeaderField::Month));
+  const std::int16_t day = ConvertOddsInteger(FirstReadText(file, HeaderField::Day));
+  const FixedText<8> place(FirstReadText(file, HeaderField::Place));
+  const std::int16_t race = ConvertOddsInteger(FirstReadText(file, HeaderField::Race));
 
-  file.Read(6);
+  file.Read(reads.second);
 
-  file.Read(kNameAreaWidth);
-  file.Field(kNameAreaWidth);
+  file.Read(reads.name);
+  file.Field(reads.name);
   // A blank first part leaves the name to the second; a double-byte blank
   // is a character and does not count as blank here.
-  const std::size_t partOffset = file.Text(0, 1) == " " ? kNamePartWidth : 0;
-  const FixedText<32> namePart(file.Text(partOffset, kNamePartWidth));
+  const auto& first = HeaderFieldLayout(HeaderField::NamePart1);
+  const auto& second = HeaderFieldLayout(HeaderField::NamePart2);
+  const std::size_t partOffset = file.Text(0, 1) == " " ? second.offset - first.offset : 0;
+  const FixedText<32> namePart(file.Text(partOffset, first.width));
   file.Close();
 
   title.Assign(place.view());
@@ -84,48 +115,19 @@ std::int16_t ReadOddsFileTitle(OddsFileReader& file, TitleText& title) {
   return 1;
 }
 
-OddsFileHeaderFields ReadOddsFileHeaderFields(OddsFileReader& file) {
-  auto integer = [&file](std::size_t width) {
-    file.Read(width);
-    return ConvertOddsInteger(file.Field(width));
-  };
-
-  OddsFileHeaderFields fields;
-  fields.year = integer(4);
-  fields.month = integer(2);
-  fields.day = integer(2);
-
-  file.Read(20);
-  file.Read(4);
-  fields.place.Assign(file.Field(4));
-  file.Read(4);
-
-  fields.meeting = integer(2);
-  fields.meetingDay = integer(2);
-  fields.race = integer(2);
-  file.Read(2);
-  fields.hour = integer(2);
-  fields.minute = integer(2);
-
-  file.Read(kNameAreaWidth);
-  fields.namePart1.Assign(file.Text(0, kNamePartWidth));
-  fields.namePart2.Assign(file.Text(kNamePartWidth, kNamePartWidth));
-  fields.nameRest.Assign(file.Text(2 * kNamePartWidth, kNameAreaWidth - 2 * kNamePartWidth));
-  fields.nameArea.Assign(file.Text(0, kNameAreaWidth));
-
-  fields.horseCount = integer(2);
-  file.Read(1);
-  return fields;
+void FormatOddsFileHeadline(const OddsFileHeaderFields& fields, FixedText<128>& headline,
+                            FixedText<128>& raceName) {
+  FixedText<32> longDate;
+  longDate.Format(kLongDate.c_str(), fields.year, fields.month, fields.day);
+  raceName.Assign(fields.nameArea.view().substr(0, kRaceNameWidth));
+  headline.Format(kHeadline.c_str(), longDate.c_str(), fields.place.c_str(), fields.meeting,
+                  fields.meetingDay, fields.race, fields.hour, fields.minute);
 }
 
 std::int16_t ReadOddsFileHeader(OddsFileReader& file, FixedText<128>& headline,
                                 FixedText<128>& raceName, OddsFileHeaderFields* fields) {
-  const OddsFileHeaderFields read = ReadOddsFileHeaderFields(file);
-  FixedText<32> longDate;
-  longDate.Format(kLongDate.c_str(), read.year, read.month, read.day);
-  raceName.Assign(read.nameArea.view().substr(0, kRaceNameWidth));
-  headline.Format(kHeadline.c_str(), longDate.c_str(), read.place.c_str(), read.meeting,
-                  read.meetingDay, read.race, read.hour, read.minute);
+  const OddsFileHeaderFields read = oddsfile::ReadOddsFileHeaderFields(file);
+  FormatOddsFileHeadline(read, headline, raceName);
   if (fields != nullptr) *fields = read;
   return read.horseCount;
 }

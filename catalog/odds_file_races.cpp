@@ -6,9 +6,9 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "catalog/odds_file_name.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
+#include "oddsfile/file_kind.h"
 
 namespace {
 
@@ -59,11 +59,11 @@ OddsFileRaces ListOddsFileRaces(const DosPathIn& directory, std::string_view pat
   byBaseName.reserve(names.size());
   for (const std::string& name : names) {
     // The key views the name kept in `names`, which outlives the map.
-    const auto [at, added] = byBaseName.try_emplace(OddsFileBaseName(name), list.races.size());
+    const auto [at, added] = byBaseName.try_emplace(oddsfile::BaseNameOf(name), list.races.size());
     if (added) list.races.push_back({name, false, false});
     OddsFileRace& race = list.races[at->second];
-    race.hasZ = race.hasZ || IsZFileName(name);
-    race.hasU = race.hasU || IsUFileName(name);
+    race.hasZ = race.hasZ || oddsfile::FileKindOfName(name) == oddsfile::FileKind::Z;
+    race.hasU = race.hasU || oddsfile::FileKindOfName(name) == oddsfile::FileKind::U;
   }
   list.leftOut = LeftOut(directory, pattern);
   return list;

@@ -2,9 +2,9 @@
 
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_header.h"
-#include "catalog/odds_file_name.h"
-#include "catalog/odds_file_reader.h"
 #include "host/dos_dir.h"
+#include "oddsfile/file_kind.h"
+#include "oddsfile/odds_file_reader.h"
 
 namespace {
 
@@ -51,11 +51,11 @@ std::unique_ptr<OddsFileEntry> ScanOddsFiles(const char* directory, std::string_
     std::unique_ptr<OddsFileEntry> entry = NewOddsFileEntry();
     entry->name = name;
     if (PathFits(directory, name.view())) {
-      OddsFileReader file(search.OpenFound(found));
+      oddsfile::OddsFileReader file(search.OpenFound(found));
       ReadOddsFileTitle(file, entry->title);
     }
-    if (IsZFileName(name.view())) entry->hasZ = 1;
-    if (IsUFileName(name.view())) entry->hasU = 1;
+    if (oddsfile::FileKindOfName(name.view()) == oddsfile::FileKind::Z) entry->hasZ = 1;
+    if (oddsfile::FileKindOfName(name.view()) == oddsfile::FileKind::U) entry->hasU = 1;
     index.Add(entry.get());
     if (last == nullptr) {
       list = std::move(entry);

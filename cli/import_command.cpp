@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/odds_file_writer.h"
 #include "forms/atomic_file.h"
 #include "forms/diagnostics.h"
 #include "forms/race_input.h"
@@ -16,12 +15,19 @@
 #include "history/sqlite_db.h"
 #include "history/stop_signal.h"
 #include "host/dos_dir.h"
-#include "odds/odds_file_layout.h"
+#include "oddsfile/file_kind.h"
+#include "oddsfile/odds_file_shape.h"
+#include "race/race_writing.h"
 
 namespace {
 
 constexpr std::string_view kStandardInput = "-";
 constexpr std::string_view kStandardInputName = "(standard input)";
+
+// A race's file of one kind: its type letter, then the race's base name.
+std::string FileName(oddsfile::FileKind kind, const std::string& race) {
+  return oddsfile::TypeLetter(kind) + race;
+}
 
 struct ImportOptions {
   std::string directory = ".";
@@ -44,11 +50,14 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
     const RaceRecord& record = input.race;
     race = record.race;
     CheckRaceName(record.race);
-    if (record.z) files.push_back({"Z" + record.race, ZFileBytes(*record.z)});
-    if (record.u) files.push_back({"U" + record.race, UFileBytes(*record.u)});
+    if (record.z)
+      files.push_back({FileName(oddsfile::FileKind::Z, record.race), ZFileBytes(*record.z)});
+    if (record.u)
+      files.push_back({FileName(oddsfile::FileKind::U, record.race), UFileBytes(*record.u)});
     if (record.u) {
-      pairsMissing = PromisedOddsRecords(OddsLayout::U, record.u->header.horseCount) >
-                     record.u->quinella.size();
+      pairsMissing =
+          oddsfile::PromisedOddsRecords(oddsfile::FileKind::U, record.u->header.horseCount) >
+          record.u->quinella.size();
     }
   } catch (const Refusal& refusal) {
     std::string where = PlaceOf(input, refusal.ref());

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/odds_file_writer.h"
 #include "forms/diagnostics.h"
 #include "race/race_record.h"
+#include "race/race_writing.h"
 
 namespace odds_io {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/odds_file_writer.h"
 #include "forms/diagnostics.h"
 #include "forms/race_csv.h"
 #include "race/race_record.h"
+#include "race/race_writing.h"
 
 namespace odds_io {
 

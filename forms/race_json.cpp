@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "cli/odds_file_writer.h"
+#include "race/race_writing.h"
 
 namespace odds_io {
 

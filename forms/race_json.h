@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 
 Json RaceToJson(const RaceRecord& race);
 
-// The race of one JSON object; Refusal (cli/odds_file_writer.h) naming the
+// The race of one JSON object; Refusal (oddsfile/odds_file_writer.h) naming the
 // member at fault when it is not one by the schema. Trailing blanks of texts
 // are dropped, as the files do not keep them.
 RaceRecord RaceFromJson(const Json& value);

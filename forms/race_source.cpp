@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "catalog/odds_file_name.h"
+#include "oddsfile/file_kind.h"
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
+#include "oddsfile/file_kind.h"
 #include "race/race_reading.h"
 #include "settings/settings.h"
 #include "text/ascii_case.h"
@@ -19,8 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kZLetter = 'Z';
-constexpr char kULetter = 'U';
+const char kZLetter = oddsfile::TypeLetter(oddsfile::FileKind::Z);
+const char kULetter = oddsfile::TypeLetter(oddsfile::FileKind::U);
 
 std::string OddsFilePath(const RaceFiles& files, char letter) {
   std::string path = files.directory;
@@ -46,7 +47,8 @@ std::vector<std::string> FilesOfRace(const std::string& hostDirectory, const std
                                      const std::string& race) {
   const std::string prefix = directory.empty() ? "" : directory + "\\";
   std::vector<std::string> files = FindDosFiles(DosPathIn(hostDirectory, prefix + "?" + race));
-  std::erase_if(files, [&race](const std::string& name) { return OddsFileBaseName(name) != race; });
+  std::erase_if(files,
+                [&race](const std::string& name) { return oddsfile::BaseNameOf(name) != race; });
   return files;
 }
 
@@ -153,7 +155,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   const fs::path host(path);
   const std::string name = host.filename().string();
   const std::string directory = host.parent_path().string();
-  if (!IsZFileName(name) && !IsUFileName(name)) {
+  if (!oddsfile::FileKindOfName(name)) {
     diagnostics.Report(Problem::kBadInput, path, "",
                        "not a data directory, a " + std::string(settings::kSettingsFileName) +
                            " or an odds file (an odds file's name begins with Z or U)");
@@ -161,7 +163,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   }
   // Only what the catalogue would list is opened: no hidden file, FIFO,
   // device or directory.
-  RaceFiles files{directory, std::string(OddsFileBaseName(name)), false, false};
+  RaceFiles files{directory, std::string(oddsfile::BaseNameOf(name)), false, false};
   bool listed = false;
   const std::string failure = EnterFailure(directory);
   if (!failure.empty()) {
@@ -171,8 +173,8 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   }
   for (const std::string& found : FilesOfRace(directory, "", files.race)) {
     if (found == name) listed = true;
-    files.hasZ = files.hasZ || IsZFileName(found);
-    files.hasU = files.hasU || IsUFileName(found);
+    files.hasZ = files.hasZ || oddsfile::FileKindOfName(found) == oddsfile::FileKind::Z;
+    files.hasU = files.hasU || oddsfile::FileKindOfName(found) == oddsfile::FileKind::U;
   }
   if (!listed) {
     const OddsFileRaces names = ListOddsFileRaces(DosPathIn(directory, ""), "?" + files.race);
@@ -329,7 +331,8 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
                        LeftOutBecause(name));
   }
   for (const OddsFileRace& found : list.races) {
-    const RaceFiles files{"", std::string(OddsFileBaseName(found.name)), found.hasZ, found.hasU};
+    const RaceFiles files{"", std::string(oddsfile::BaseNameOf(found.name)), found.hasZ,
+                          found.hasU};
     if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
   }
 }

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "forms/diagnostics.h"
+#include "oddsfile/file_kind.h"
 #include "race/race_record.h"
 
 namespace odds_io {
 
 // The names the viewer lists.
-inline constexpr std::string_view kOddsFilePattern = "?O*.QXT";
+using oddsfile::kOddsFilePattern;
 
 // One race as the catalogue gives it.
 struct RaceFiles {

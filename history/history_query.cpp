@@ -6,7 +6,7 @@
 #include <map>
 #include <numeric>
 
-#include "catalog/odds_file_name.h"
+#include "oddsfile/file_kind.h"
 #include "text/fixed_text.h"
 
 namespace {
@@ -175,8 +175,8 @@ std::string BaseNameOfRaceArgument(std::string_view argument) {
   std::error_code error;
   const bool isPath =
       argument.find('/') != std::string_view::npos || std::filesystem::is_regular_file(path, error);
-  if (isPath && (IsZFileName(fileName) || IsUFileName(fileName))) {
-    return std::string(OddsFileBaseName(fileName));
+  if (isPath && oddsfile::FileKindOfName(fileName)) {
+    return std::string(oddsfile::BaseNameOf(fileName));
   }
   return fileName;
 }

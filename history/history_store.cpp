@@ -83,8 +83,16 @@ constexpr std::string_view kAddOdds =
     "INSERT INTO odds (snapshot_id, seq, bet, first, second, odds, odds_max) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 
-std::string_view LetterText(OddsFileKind kind) {
-  return kind == OddsFileKind::Z ? "Z" : "U";
+using oddsfile::FileKind;
+
+// The letter a kind is stored by, as text.
+std::string LetterText(FileKind kind) {
+  return std::string(1, oddsfile::TypeLetter(kind));
+}
+
+// The kind a stored letter names; the store holds each kind's letter alone.
+FileKind KindOfStoredLetter(std::string_view letter) {
+  return letter == LetterText(FileKind::Z) ? FileKind::Z : FileKind::U;
 }
 
 bool Exists(const std::string& path) {
@@ -170,9 +178,7 @@ LatestHashes HistoryStore::LoadLatestHashes() {
   LatestHashes hashes;
   SqliteStatement query = db_.Prepare(kLatestHashes);
   while (query.Step()) {
-    hashes.emplace(
-        LatestHashKey(query.Text(0), query.Text(1) == "Z" ? OddsFileKind::Z : OddsFileKind::U),
-        query.Text(2));
+    hashes.emplace(LatestHashKey(query.Text(0), KindOfStoredLetter(query.Text(1))), query.Text(2));
   }
   return hashes;
 }
@@ -257,8 +263,8 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
   return true;
 }
 
-std::string LatestHashKey(std::string_view baseName, OddsFileKind kind) {
-  std::string key(1, OddsFileLetter(kind));
+std::string LatestHashKey(std::string_view baseName, FileKind kind) {
+  std::string key(1, oddsfile::TypeLetter(kind));
   key += baseName;
   return key;
 }

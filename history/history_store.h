@@ -13,7 +13,7 @@
 #include "race/race_record.h"
 
 // The key of a file's latest hash: its type letter and base name.
-std::string LatestHashKey(std::string_view baseName, OddsFileKind kind);
+std::string LatestHashKey(std::string_view baseName, oddsfile::FileKind kind);
 using LatestHashes = std::unordered_map<std::string, std::string>;
 
 // The history database: races, their snapshots and the snapshots' odds

@@ -8,6 +8,7 @@ namespace {
 // its stored rows have always had.
 std::vector<OddsRow> StoredRows(const ZPart& z) {
   std::vector<OddsRow> rows;
+  rows.reserve(2 * z.horses.size() + z.bracketQuinella.size());
   for (const HorseOdds& h : z.horses) {
     rows.push_back({oddsfile::Pool::Win, h.horse, std::nullopt, h.win, std::nullopt});
     rows.push_back({oddsfile::Pool::Place, h.horse, std::nullopt, h.placeMin, h.placeMax});
@@ -20,25 +21,19 @@ std::vector<OddsRow> StoredRows(const ZPart& z) {
 
 }  // namespace
 
-std::optional<FileReading> ReadOddsFileRows(std::string_view dosPath, OddsFileKind kind) {
+FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
   // The history keeps the texts as they read, U+FFFD and all.
   ReplacedFields replaced;
   FileReading reading;
-  reading.kind = kind;
-  if (kind == OddsFileKind::Z) {
-    const std::optional<ZPart> z = ReadZPart(dosPath, replaced);
-    if (!z) return std::nullopt;
-    reading.header = z->header;
-    reading.rows = StoredRows(*z);
+  reading.kind = parts.kind;
+  if (parts.kind == oddsfile::FileKind::Z) {
+    const ZPart z = ZPartOf(parts, replaced);
+    reading.header = z.header;
+    reading.rows = StoredRows(z);
   } else {
-    const std::optional<UPart> u = ReadUPart(dosPath, replaced);
-    if (!u) return std::nullopt;
-    reading.header = u->header;
-    reading.rows = OddsRows(*u);
+    const UPart u = UPartOf(parts, replaced);
+    reading.header = u.header;
+    reading.rows = OddsRows(u);
   }
   return reading;
-}
-
-OddsLayout LayoutOf(OddsFileKind kind) {
-  return kind == OddsFileKind::Z ? OddsLayout::Z : OddsLayout::U;
 }

@@ -7,37 +7,40 @@
 #include <thread>
 #include <unordered_set>
 
-#include "catalog/odds_file_name.h"
 #include "catalog/odds_file_races.h"
 #include "history/odds_file_reading.h"
 #include "history/sha256.h"
+#include "oddsfile/file_kind.h"
+#include "oddsfile/odds_file_parts.h"
 
 namespace {
 
-// The names the viewer's pick list takes.
-constexpr std::string_view kOddsFilePattern = "?O*.QXT";
+using oddsfile::FileKind;
+using oddsfile::OddsFileShape;
 
+// One look at a file: its bytes, read once, and what they are.
 struct Look {
   std::string bytes;
   std::string sha256;
   OddsFileShape shape = OddsFileShape::CutShort;
 };
 
-// Reads no more of a file than its layout can hold, so that a huge file
-// costs no more than an odds file.
-std::optional<Look> LookAt(const std::string& dosPath, OddsFileKind kind) {
-  std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, LayoutOf(kind));
+// Reads no more of a file than its reads can take, so that a huge file costs
+// no more than an odds file.
+std::optional<Look> LookAt(const std::string& dosPath, FileKind kind) {
+  std::optional<std::string> bytes =
+      oddsfile::ReadOddsFileBytes(dosPath, oddsfile::MostOddsFileBytesRead(kind));
   if (!bytes) return std::nullopt;
   Look look;
-  look.shape = ShapeOfOddsFile(LayoutOf(kind), *bytes);
+  look.shape = oddsfile::ShapeOfOddsFile(kind, *bytes);
   look.sha256 = Sha256Hex(*bytes);
   look.bytes = std::move(*bytes);
   return look;
 }
 
-std::string TooLargeProblem(const std::string& dosPath, OddsFileKind kind) {
-  return dosPath + ": not an odds file (larger than any " + OddsFileLetter(kind) +
-         " file can be, " + std::to_string(MostOddsFileBytes(LayoutOf(kind))) +
+std::string TooLargeProblem(const std::string& dosPath, FileKind kind) {
+  return dosPath + ": not an odds file (larger than any " + oddsfile::TypeLetter(kind) +
+         " file can be, " + std::to_string(oddsfile::MostOddsFileBytes(kind)) +
          " bytes at most); passed over";
 }
 
@@ -53,17 +56,17 @@ std::string CannotBeRead(const std::string& dosPath, const std::exception& error
 struct Candidate {
   std::string dosPath;
   std::string baseName;
-  OddsFileKind kind;
+  FileKind kind;
   std::string firstSha256;
 };
 
 void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFileRace& race,
                 std::unordered_set<std::string>& seen, std::vector<Candidate>& candidates,
                 PassResult& result) {
-  const std::string baseName(OddsFileBaseName(race.name));
-  for (const OddsFileKind kind : {OddsFileKind::Z, OddsFileKind::U}) {
-    if (!(kind == OddsFileKind::Z ? race.hasZ : race.hasU)) continue;
-    std::string dosPath = dir + "\\" + OddsFileLetter(kind) + baseName;
+  const std::string baseName(oddsfile::BaseNameOf(race.name));
+  for (const FileKind kind : oddsfile::kEveryFileKind) {
+    if (!(kind == FileKind::Z ? race.hasZ : race.hasU)) continue;
+    std::string dosPath = dir + "\\" + oddsfile::TypeLetter(kind) + baseName;
     // A race is its base name: where two directories hold one, the first
     // directory's file is the race's.
     if (!seen.insert(LatestHashKey(baseName, kind)).second) {
@@ -105,7 +108,7 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   std::unordered_set<std::string> seen;
   // Every race of every directory: no limit of the pick list's applies here.
   for (const std::string& dir : dataDirs) {
-    const OddsFileRaces list = ListOddsFileRaces(dir, kOddsFilePattern);
+    const OddsFileRaces list = ListOddsFileRaces(dir, oddsfile::kOddsFilePattern);
     for (const std::string& name : list.leftOut) {
       result.problems.push_back(dir + "\\" + name + ": " + LeftOutBecause(name));
     }
@@ -124,9 +127,11 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   for (const Candidate& candidate : candidates) {
     std::optional<FileReading> reading;
     std::optional<Look> look;
+    // The second look reads the file once: its hash, its shape and its rows
+    // all come from the same bytes.
     try {
-      reading = ReadOddsFileRows(candidate.dosPath, candidate.kind);
       look = LookAt(candidate.dosPath, candidate.kind);
+      if (look) reading = ReadingOf(oddsfile::OddsFilePartsOf(look->bytes, candidate.kind));
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(candidate.dosPath, error));
       continue;

@@ -5,8 +5,9 @@
 #include <memory>
 #include <string_view>
 
-#include "catalog/odds_file_header.h"
 #include "host/dos_path.h"
+#include "oddsfile/odds_file_header.h"
+#include "oddsfile/odds_file_layout.h"
 #include "text/fixed_text.h"
 
 // The view the screen shows. Any 16-bit value can be stored; only these four
@@ -52,9 +53,9 @@ class cOddsType2 {
   OddsMove wideMaxMove = OddsMove::Same;
 };
 
-inline constexpr int kHorseSlots = 18;
-inline constexpr int kBracketSlots = 36;
-inline constexpr int kQuinellaSlots = 153;
+inline constexpr int kHorseSlots = static_cast<int>(oddsfile::kHorseSlots);
+inline constexpr int kBracketSlots = static_cast<int>(oddsfile::kBracketRecords);
+inline constexpr int kQuinellaSlots = static_cast<int>(oddsfile::kQuinellaRecords);
 
 using OddsText = FixedText<128>;
 
@@ -77,8 +78,8 @@ class cOdds {
   OddsText uHeadline;
   OddsText uRaceName;
   // Each file's header fields as read, for programs that take a race apart.
-  OddsFileHeaderFields zHeader;
-  OddsFileHeaderFields uHeader;
+  oddsfile::OddsFileHeaderFields zHeader;
+  oddsfile::OddsFileHeaderFields uHeader;
   ViewMode mode = ModeQuinella;
 
   // Tables and selection (odds/odds.cpp).

@@ -2,10 +2,6 @@
 
 using oddsfile::Pool;
 
-char OddsFileLetter(OddsFileKind kind) {
-  return kind == OddsFileKind::Z ? 'Z' : 'U';
-}
-
 std::vector<OddsRow> OddsRows(const ZPart& z) {
   std::vector<OddsRow> rows;
   rows.reserve(2 * z.horses.size() + z.bracketQuinella.size());

@@ -7,13 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "oddsfile/file_kind.h"
 #include "oddsfile/pool_table.h"
 #include "race/race_record.h"
-
-enum class OddsFileKind { Z, U };
-
-// The letter a kind is stored and named by.
-char OddsFileLetter(OddsFileKind kind);
 
 // One odds value. A pool of ranges (place) carries its lower bound in `odds`
 // and its upper bound in `oddsMax`; `second` is the pair's second number,

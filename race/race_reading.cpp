@@ -1,17 +1,14 @@
 #include "race/race_reading.h"
 
-#include <memory>
 #include <string>
 
-#include "catalog/odds_file_header.h"
-#include "odds/odds.h"
-#include "odds/odds_file_layout.h"
-#include "odds/odds_file_limits.h"
-#include "race/cp932_text.h"
+#include "text/cp932_text.h"
 
 namespace {
 
-constexpr std::int16_t kOpened = 1;
+using oddsfile::FileKind;
+using oddsfile::OddsFileHeaderFields;
+using oddsfile::OddsRecord;
 
 std::string Text(std::string_view bytes, std::string_view field, ReplacedFields& replaced) {
   bool any = false;
@@ -34,41 +31,50 @@ RaceHeader HeaderOf(const OddsFileHeaderFields& fields, ReplacedFields& replaced
   header.name[0] = Text(fields.namePart1.view(), "header.name[0]", replaced);
   header.name[1] = Text(fields.namePart2.view(), "header.name[1]", replaced);
   header.name[2] = Text(fields.nameRest.view(), "header.name[2]", replaced);
-  header.horseCount = LimitHorseCount(fields.horseCount);
+  header.horseCount = oddsfile::LimitHorseCount(fields.horseCount);
   return header;
+}
+
+std::vector<PairOdds> PairsOf(std::span<const OddsRecord> records) {
+  std::vector<PairOdds> pairs;
+  pairs.reserve(records.size());
+  for (const OddsRecord& r : records) {
+    if (r.numbers[0] > 0) pairs.push_back({r.numbers[0], r.numbers[1], r.values[0]});
+  }
+  return pairs;
 }
 
 }  // namespace
 
-std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
-  const std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, OddsLayout::Z);
-  if (!bytes) return std::nullopt;
-  // The tables of a race are large; they live on the heap.
-  const auto odds = std::make_unique<cOdds>();
-  if (odds->ReadZFile(dosPath) != kOpened) return std::nullopt;
+ZPart ZPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
   ZPart z;
-  z.shape = ShapeOfOddsFile(OddsLayout::Z, *bytes);
-  z.header = HeaderOf(odds->zHeader, replaced);
-  for (int i = 0; i < z.header.horseCount; ++i) {
-    const cOddsType1& h = *odds->horses[static_cast<std::size_t>(i)];
-    if (h.number > 0) z.horses.push_back({h.number, h.win, h.placeMin, h.placeMax});
+  z.shape = parts.shape;
+  z.header = HeaderOf(parts.header, replaced);
+  const std::span<const OddsRecord> horses = parts.Records(oddsfile::kHorseSection);
+  z.horses.reserve(horses.size());
+  for (const OddsRecord& h : horses) {
+    if (h.numbers[0] > 0) z.horses.push_back({h.numbers[0], h.values[0], h.values[1], h.values[2]});
   }
-  for (const auto& pair : odds->brackets) {
-    if (pair->first > 0) z.bracketQuinella.push_back({pair->first, pair->second, pair->odds});
-  }
+  z.bracketQuinella = PairsOf(parts.Records(oddsfile::kBracketQuinellaSection));
   return z;
 }
 
-std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
-  const std::optional<std::string> bytes = ReadOddsFileBytes(dosPath, OddsLayout::U);
-  if (!bytes) return std::nullopt;
-  const auto odds = std::make_unique<cOdds>();
-  if (odds->ReadUFile(dosPath) != kOpened) return std::nullopt;
+UPart UPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
   UPart u;
-  u.shape = ShapeOfOddsFile(OddsLayout::U, *bytes);
-  u.header = HeaderOf(odds->uHeader, replaced);
-  for (const auto& pair : odds->quinellas) {
-    if (pair->first > 0) u.quinella.push_back({pair->first, pair->second, pair->odds});
-  }
+  u.shape = parts.shape;
+  u.header = HeaderOf(parts.header, replaced);
+  u.quinella = PairsOf(parts.Records(oddsfile::kQuinellaSection));
   return u;
+}
+
+std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
+  const std::optional<oddsfile::OddsFileParts> parts = ReadOddsFileParts(dosPath, FileKind::Z);
+  if (!parts) return std::nullopt;
+  return ZPartOf(*parts, replaced);
+}
+
+std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
+  const std::optional<oddsfile::OddsFileParts> parts = ReadOddsFileParts(dosPath, FileKind::U);
+  if (!parts) return std::nullopt;
+  return UPartOf(*parts, replaced);
 }

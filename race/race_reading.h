@@ -1,13 +1,14 @@
 #pragma once
 
-// One odds file read through the viewer's own readers into plain data, so
-// that every tool sees a race as the viewer shows it.
+// One odds file read by the odds files' reader into plain data, so that
+// every tool sees a race as the viewer shows it.
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "host/dos_path.h"
+#include "oddsfile/odds_file_parts.h"
 #include "race/race_record.h"
 
 // The header fields, named as the JSON form names them ("header.place"),
@@ -16,7 +17,11 @@
 using ReplacedFields = std::vector<std::string_view>;
 
 // The Z or U file at a DOS path; none when it cannot be opened. Records the
-// readers leave empty (number 0 or below) are no odds: the viewer passes over
+// reader leaves empty (number 0 or below) are no odds: the viewer passes over
 // them too. Each part says whether its file was whole by its layout.
 std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced);
 std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced);
+
+// The same of a file's parts already read.
+ZPart ZPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
+UPart UPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);

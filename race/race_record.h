@@ -1,7 +1,7 @@
 #pragma once
 
 // One race as plain data, the seam between the odds files and every other
-// form of them. The viewer's readers fill it (race_reading.h); tarvex-odds
+// form of them. The odds files' reader fills it (race_reading.h); tarvex-odds
 // turns it into JSON and CSV and back and writes it out as odds files, and
 // the history stores it. Texts are UTF-8; numbers are what the viewer's
 // readers give. odds_rows.h gives the same odds in long form.
@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "odds/odds_file_layout.h"
+#include "oddsfile/odds_file_shape.h"
+
+// Whether a part's file was whole, by the odds files' one rule.
+using oddsfile::OddsFileShape;
 
 inline constexpr int kNameParts = 3;
 

@@ -7,11 +7,9 @@
 #include <optional>
 
 #include "host/file_watch.h"
+#include "oddsfile/file_kind.h"
 
 namespace {
-
-// The names a recording pass reads.
-constexpr std::string_view kOddsFilePattern = "?O*.QXT";
 
 using Clock = std::chrono::steady_clock;
 
@@ -64,7 +62,8 @@ void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDir
   // Opened before the first pass, so that no change after its look is missed.
   std::vector<Watched> watches;
   for (const std::string& dir : dataDirs) {
-    std::unique_ptr<FileWatch> watch = FileWatch::OpenMatching(dir, kOddsFilePattern, method);
+    std::unique_ptr<FileWatch> watch =
+        FileWatch::OpenMatching(dir, oddsfile::kOddsFilePattern, method);
     const bool there = watch->directoryThere();
     watches.push_back({dir, std::move(watch), there});
   }

@@ -4,13 +4,15 @@
 
 #include <string>
 
-#include "catalog/odds_file_reader.h"
+#include "oddsfile/odds_file_reader.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "text/sjis_literal.h"
 #include "tools/odds_maker.h"
 
 namespace {
+
+using oddsfile::OddsFileReader;
 
 using odds_maker::ToCp932;
 

@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "catalog/odds_file_reader.h"
-#include "cli/odds_file_writer.h"
 #include "forms/race_csv.h"
 #include "forms/race_json.h"
+#include "oddsfile/odds_file_reader.h"
+#include "race/race_writing.h"
 #include "tests/forms/cli_test_support.h"
 #include "tests/support/odds_fixtures.h"
 
@@ -26,7 +26,7 @@ using namespace odds_io;
 double AsRead(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", value);
-  return ConvertOddsReal(text);
+  return oddsfile::ConvertOddsReal(text);
 }
 
 odds_maker::Header FullHeader() {

@@ -8,11 +8,11 @@
 #include <limits>
 #include <string>
 
-#include "cli/odds_file_writer.h"
 #include "forms/diagnostics.h"
 #include "forms/race_csv.h"
 #include "forms/race_input.h"
 #include "forms/race_json.h"
+#include "race/race_writing.h"
 #include "tests/forms/cli_test_support.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "cli/odds_file_writer.h"
 #include "forms/diagnostics.h"
 #include "forms/race_csv.h"
 #include "forms/race_source.h"
 #include "odds/odds.h"
+#include "race/race_writing.h"
 #include "tests/forms/cli_test_support.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "cli/odds_file_writer.h"
 #include "forms/diagnostics.h"
 #include "forms/race_input.h"
 #include "forms/race_source.h"
-#include "odds/odds_file_layout.h"
+#include "oddsfile/odds_file_shape.h"
+#include "race/race_writing.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -48,7 +48,7 @@ bool CheckRace(const odds_io::InputRace& input) {
   // its horses make is one cut short by the rule (import warns of it).
   if (accepted.u && back.u) {
     const bool cutShort = accepted.u->quinella.size() <
-                          PromisedOddsRecords(OddsLayout::U, accepted.u->header.horseCount);
+                          PromisedOddsRecords(oddsfile::FileKind::U, accepted.u->header.horseCount);
     FUZZ_CHECK((back.u->shape == OddsFileShape::CutShort) == cutShort);
     accepted.u->shape = back.u->shape;
   }

@@ -14,7 +14,7 @@
 #include "app/main_screen.h"
 #include "console/console.h"
 #include "odds/odds.h"
-#include "odds/odds_file_layout.h"
+#include "oddsfile/odds_file_shape.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -98,11 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(race.bracketCount >= 1 && race.bracketCount <= 8);
   // A file whole by the layout's rule gives its reader every record its
   // header promises (the U header is the Z header here: one file).
-  if (ShapeOfOddsFile(OddsLayout::Z, bytes) == OddsFileShape::Whole) {
-    FUZZ_CHECK(RecordsRead(race.brackets) >= PromisedOddsRecords(OddsLayout::Z, race.horseCount));
+  if (ShapeOfOddsFile(oddsfile::FileKind::Z, bytes) == oddsfile::OddsFileShape::Whole) {
+    FUZZ_CHECK(RecordsRead(race.brackets) >=
+               PromisedOddsRecords(oddsfile::FileKind::Z, race.horseCount));
   }
-  if (ShapeOfOddsFile(OddsLayout::U, bytes) == OddsFileShape::Whole) {
-    FUZZ_CHECK(RecordsRead(race.quinellas) >= PromisedOddsRecords(OddsLayout::U, race.horseCount));
+  if (ShapeOfOddsFile(oddsfile::FileKind::U, bytes) == oddsfile::OddsFileShape::Whole) {
+    FUZZ_CHECK(RecordsRead(race.quinellas) >=
+               PromisedOddsRecords(oddsfile::FileKind::U, race.horseCount));
   }
 
   // A selection and a mode the input chooses: any number the tables may

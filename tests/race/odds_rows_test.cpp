@@ -9,8 +9,8 @@
 namespace {
 
 TEST(OddsRows, FileLetters) {
-  EXPECT_EQ(OddsFileLetter(OddsFileKind::Z), 'Z');
-  EXPECT_EQ(OddsFileLetter(OddsFileKind::U), 'U');
+  EXPECT_EQ(oddsfile::TypeLetter(oddsfile::FileKind::Z), 'Z');
+  EXPECT_EQ(oddsfile::TypeLetter(oddsfile::FileKind::U), 'U');
 }
 
 TEST(OddsRows, WinThenPlaceThenBracketQuinellaThenQuinella) {

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "host/dos_path.h"
+#include "oddsfile/file_kind.h"
 
-// The layouts of the two kinds of odds file.
-enum class OddsLayout { Z, U };
+namespace oddsfile {
 
 // What a file is by its layout: the one rule by which the viewer following a
 // race, the recorder and check tell a whole file from one to pass over.
@@ -25,20 +25,28 @@ enum class OddsFileShape {
 // The most bytes a file of this kind can hold: its header and a full body,
 // with CR LF line ends and a Ctrl-Z end mark. Reading one more byte than
 // this tells whether a file is larger, whatever its size.
-std::size_t MostOddsFileBytes(OddsLayout kind);
+std::size_t MostOddsFileBytes(FileKind kind);
+
+// The most bytes the reads of a file of this kind can take: each read takes
+// its count and, when its last byte is a carriage return, one more. A file
+// read this far reads as the whole file would, however large it is.
+std::size_t MostOddsFileBytesRead(FileKind kind);
 
 // The records the header of a file of this kind promises for its horse
 // count: a U file's pairs of horses. A Z file promises no bracket record:
 // its bracket section ends where the data end, and a race may sell no
 // bracket quinella at all (small fields) or not every pair.
-std::size_t PromisedOddsRecords(OddsLayout kind, int horseCount);
+std::size_t PromisedOddsRecords(FileKind kind, int horseCount);
 
 // The shape of a file's bytes, taken read by read as the readers take them
 // (a carriage return is dropped from its read, nothing from a Ctrl-Z on is
 // data), with a line end after the last record no part of a record.
-OddsFileShape ShapeOfOddsFile(OddsLayout kind, std::string_view fileBytes);
+OddsFileShape ShapeOfOddsFile(FileKind kind, std::string_view fileBytes);
 
-// The bytes of the file at a DOS path, at most one more than
-// MostOddsFileBytes: enough for its shape, however large the file is. None
-// when it cannot be opened.
-std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, OddsLayout kind);
+// The bytes of the file at a DOS path, at most `most`: by default one more
+// than MostOddsFileBytes, enough for its shape, however large the file is.
+// None when it cannot be opened.
+std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, FileKind kind);
+std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, std::size_t most);
+
+}  // namespace oddsfile

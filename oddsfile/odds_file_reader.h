@@ -8,6 +8,8 @@
 
 #include "host/host_file.h"
 
+namespace oddsfile {
+
 // Every read of an odds file goes through this reader, so the text-mode rules
 // hold the same for the catalogue and both body readers:
 //
@@ -36,8 +38,16 @@ class OddsFileReader {
   // Reads a file opened elsewhere.
   explicit OddsFileReader(HostFile file) : file_(std::move(file)) {}
 
-  bool IsOpen() const { return file_.IsOpen(); }
-  void Close() { file_ = HostFile(); }
+  // Reads bytes already taken from a file, which must outlive the reader: a
+  // reading of them gives what a reading of the file would.
+  static OddsFileReader OfBytes(std::string_view fileBytes);
+
+  bool IsOpen() const { return inMemory_ || file_.IsOpen(); }
+  void Close() {
+    file_ = HostFile();
+    inMemory_ = false;
+    memory_ = {};
+  }
 
   // Reads `count` bytes (at most the buffer size) by the rules above; gives
   // how many were delivered.
@@ -57,7 +67,12 @@ class OddsFileReader {
   // The next byte of the file, or -1 at its end.
   int NextByte();
 
+  OddsFileReader() = default;
+
   HostFile file_;
+  // The bytes read from memory instead of the file, and how far.
+  bool inMemory_ = false;
+  std::string_view memory_;
   std::array<char, kBufferSize> buffer_{};
   std::array<char, 512> chunk_{};
   std::size_t chunkPos_ = 0;
@@ -77,3 +92,5 @@ std::int16_t ConvertOddsInteger(std::string_view text);
 // gives 0.0 for no number. Hex floats and the words inf and nan are not
 // numbers here. Too large a magnitude gives an infinity, too small a zero.
 double ConvertOddsReal(std::string_view text);
+
+}  // namespace oddsfile

@@ -1,4 +1,4 @@
-#include "catalog/odds_file_reader.h"
+#include "oddsfile/odds_file_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "tests/support/temp_dir.h"
 
+namespace oddsfile {
 namespace {
 
 std::string Bytes(std::initializer_list<int> codes) {
@@ -38,6 +39,19 @@ TEST_P(ReadingRules, DeliversTheBytesTheRulesGive) {
   OddsFileReader reader(dir.str() + "\\f.qxt");
   ASSERT_TRUE(reader.IsOpen());
   ASSERT_EQ(c.reads.size(), c.expected.size());
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    const std::size_t got = reader.Read(c.reads[i]);
+    EXPECT_EQ(got, c.expected[i].count) << c.what << ", read " << i;
+    EXPECT_EQ(std::string(reader.Text(0, got)), c.expected[i].bytes) << c.what << ", read " << i;
+  }
+}
+
+// Bytes already read from a file read as the file does: the parts of a file
+// come from its bytes in memory.
+TEST_P(ReadingRules, BytesInMemoryDeliverWhatTheFileDoes) {
+  const ReadCase& c = GetParam();
+  OddsFileReader reader = OddsFileReader::OfBytes(c.file);
+  ASSERT_TRUE(reader.IsOpen());
   for (std::size_t i = 0; i < c.reads.size(); ++i) {
     const std::size_t got = reader.Read(c.reads[i]);
     EXPECT_EQ(got, c.expected[i].count) << c.what << ", read " << i;
@@ -208,3 +222,4 @@ TEST(ConvertOddsReal, AsTheDecimalConversionGivesIt) {
 }
 
 }  // namespace
+}  // namespace oddsfile

@@ -1,10 +1,12 @@
-#include "catalog/odds_file_reader.h"
+#include "oddsfile/odds_file_reader.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+namespace oddsfile {
 
 namespace {
 
@@ -29,11 +31,24 @@ std::size_t SkipDigits(std::string_view text, std::size_t i) {
 
 OddsFileReader::OddsFileReader(const DosPathIn& dosPath) : file_(OpenDosFileForReading(dosPath)) {}
 
+OddsFileReader OddsFileReader::OfBytes(std::string_view fileBytes) {
+  OddsFileReader reader;
+  reader.inMemory_ = true;
+  reader.memory_ = fileBytes;
+  return reader;
+}
+
 bool OddsFileReader::FillChunk() {
   if (chunkPos_ < chunkEnd_) return true;
   if (atEnd_) return false;
   chunkPos_ = 0;
-  chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
+  if (inMemory_) {
+    chunkEnd_ = std::min(chunk_.size(), memory_.size());
+    if (chunkEnd_ > 0) std::memcpy(chunk_.data(), memory_.data(), chunkEnd_);
+    memory_.remove_prefix(chunkEnd_);
+  } else {
+    chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
+  }
   if (chunkEnd_ == 0) atEnd_ = true;
   return chunkEnd_ > 0;
 }
@@ -167,3 +182,5 @@ double ConvertOddsReal(std::string_view text) {
   }
   return negative ? -value : value;
 }
+
+}  // namespace oddsfile

@@ -1,7 +1,7 @@
 // Texts between code page 932 and UTF-8: the encoding is the decoding table
 // turned round, and agrees with glibc's converter on every character.
 
-#include "race/cp932_text.h"
+#include "text/cp932_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "race/cp932_text.h"
+#include "text/cp932_text.h"
 
 #include <cstdint>
 #include <optional>

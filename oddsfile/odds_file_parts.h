@@ -1,0 +1,54 @@
+#pragma once
+
+// One odds file read into plain parts: its header's fields, each section's
+// records as the viewer's reader takes them, and its shape. The file is read
+// once, into memory, and everything comes from those bytes.
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "oddsfile/file_kind.h"
+#include "oddsfile/odds_file_header.h"
+#include "oddsfile/odds_file_layout.h"
+#include "oddsfile/odds_file_shape.h"
+
+namespace oddsfile {
+
+// One record of a section, its fields filled by their role and slot: the
+// numbers its combination names, then its odds values (a single odds value,
+// or a range low and high). A layout uses as many of each as it lays out;
+// the rest stay 0.
+struct OddsRecord {
+  std::array<int, kMostRecordNumbers> numbers{};
+  std::array<double, kMostRecordValues> values{};
+
+  bool operator==(const OddsRecord&) const = default;
+};
+
+struct OddsFileParts {
+  FileKind kind = FileKind::Z;
+  OddsFileHeaderFields header;
+  // Each section's records in the order of the kind's sections (LayoutOf),
+  // as read: a record whose first number is 0 or less is kept, as the
+  // viewer's slots keep it.
+  std::vector<std::vector<OddsRecord>> sections;
+  OddsFileShape shape = OddsFileShape::Whole;
+
+  std::span<const OddsRecord> Records(std::size_t section) const {
+    return section < sections.size() ? std::span<const OddsRecord>(sections[section])
+                                     : std::span<const OddsRecord>();
+  }
+};
+
+// The parts of a file's bytes, which must hold the file's first
+// MostOddsFileBytesRead bytes (all of a smaller file).
+OddsFileParts OddsFilePartsOf(std::string_view fileBytes, FileKind kind);
+
+// The parts of the file at a DOS path, its bytes read once and no more of
+// them than the reads can take; none when it cannot be opened.
+std::optional<OddsFileParts> ReadOddsFileParts(const DosPathIn& dosPath, FileKind kind);
+
+}  // namespace oddsfile
