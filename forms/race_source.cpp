@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "oddsfile/file_kind.h"
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
