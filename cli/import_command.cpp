@@ -50,10 +50,9 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
     const RaceRecord& record = input.race;
     race = record.race;
     CheckRaceName(record.race);
-    if (record.z)
-      files.push_back({FileName(oddsfile::FileKind::Z, record.race), ZFileBytes(*record.z)});
-    if (record.u)
-      files.push_back({FileName(oddsfile::FileKind::U, record.race), UFileBytes(*record.u)});
+    ForEachPart(record, [&files, &record](oddsfile::FileKind kind, const auto& part) {
+      files.push_back({FileName(kind, record.race), FileBytes(part)});
+    });
     if (record.u) {
       pairsMissing =
           oddsfile::PromisedOddsRecords(oddsfile::FileKind::U, record.u->header.horseCount) >
@@ -115,7 +114,7 @@ class ImportCount {
  public:
   void Add(const RaceRecord& race) {
     ++races_;
-    files_ += (race.z ? 1 : 0) + (race.u ? 1 : 0);
+    files_ += KindsOf(race).Size();
   }
   std::string Summary(const std::string& directory, bool force) const {
     std::string said = "imported " + odds_io::Counted(races_, "race", "races") + " (" +

@@ -25,10 +25,9 @@ std::vector<OddsRow> OddsRows(const UPart& u) {
 
 std::vector<OddsRow> OddsRows(const RaceRecord& race) {
   std::vector<OddsRow> rows;
-  if (race.z) rows = OddsRows(*race.z);
-  if (race.u) {
-    std::vector<OddsRow> quinella = OddsRows(*race.u);
-    rows.insert(rows.end(), quinella.begin(), quinella.end());
-  }
+  ForEachPart(race, [&rows](oddsfile::FileKind, const auto& part) {
+    const std::vector<OddsRow> more = OddsRows(part);
+    rows.insert(rows.end(), more.begin(), more.end());
+  });
   return rows;
 }
