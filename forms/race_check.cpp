@@ -141,14 +141,28 @@ void CheckCombinations(const RaceRecord& race, const UPart&, std::vector<std::st
   CheckQuinellaPairs(race, flags);
 }
 
-void CheckHeadersAgree(const RaceHeader& z, const RaceHeader& u, std::vector<std::string>& flags) {
-  if (z.year != u.year || z.month != u.month || z.day != u.day) {
-    flags.push_back("the Z and U headers disagree on the date");
-  }
-  if (z.place != u.place) flags.push_back("the Z and U headers disagree on the place");
-  if (z.raceNumber != u.raceNumber) {
-    flags.push_back("the Z and U headers disagree on the race number");
-  }
+// The whole files of a race name one race: each header is held to the first
+// one's date, place and race number.
+void CheckHeadersAgree(const RaceRecord& race, const oddsfile::FileKindSet& whole,
+                       std::vector<std::string>& flags) {
+  const RaceHeader* first = nullptr;
+  char firstLetter = ' ';
+  ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
+    if (!whole.Has(kind)) return;
+    const RaceHeader& h = part.header;
+    if (first == nullptr) {
+      first = &h;
+      firstLetter = oddsfile::TypeLetter(kind);
+      return;
+    }
+    const std::string disagree = std::string("the ") + firstLetter + " and " +
+                                 oddsfile::TypeLetter(kind) + " headers disagree on the ";
+    if (first->year != h.year || first->month != h.month || first->day != h.day) {
+      flags.push_back(disagree + "date");
+    }
+    if (first->place != h.place) flags.push_back(disagree + "place");
+    if (first->raceNumber != h.raceNumber) flags.push_back(disagree + "race number");
+  });
 }
 
 // True when the part is there and its file whole; otherwise flags why not.
@@ -188,9 +202,7 @@ RaceCheck CheckRace(const RaceRecord& race) {
     SumPools(OddsRows(part), kind, check);
     CheckCombinations(race, part, check.flags);
   });
-  if (whole.Has(oddsfile::FileKind::Z) && whole.Has(oddsfile::FileKind::U)) {
-    CheckHeadersAgree(race.z->header, race.u->header, check.flags);
-  }
+  CheckHeadersAgree(race, whole, check.flags);
   return check;
 }
 
