@@ -10,6 +10,7 @@
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
 #include "forms/output_file.h"
+#include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_layout.h"
 
 namespace {
@@ -129,7 +130,8 @@ void AddChartCommand(CLI::App& app, int& status) {
   command->add_option("-o,--output", arguments->output, "FILE.png or FILE.svg")->required();
   command
       ->add_option("RACE", arguments->race,
-                   "A race's base name (O0511.QXT) or the path of its Z or U file")
+                   "A race's base name (O0511.QXT) or the path of its " +
+                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
       ->required();
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });

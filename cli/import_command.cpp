@@ -15,7 +15,7 @@
 #include "history/sqlite_db.h"
 #include "history/stop_signal.h"
 #include "host/dos_dir.h"
-#include "oddsfile/file_kind.h"
+#include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_shape.h"
 #include "race/race_writing.h"
 
@@ -195,9 +195,10 @@ void AddImportCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand(
       "import",
-      "Write the Z and U files of races given as JSON (an object, an array or one per line) or CSV "
-      "(known by its header row), as the viewer reads them. A race with any value the files "
-      "cannot hold exactly is refused whole.");
+      "Write the " + oddsfile::TypeLettersInWords(PartKinds(), "and") +
+          " files of races given as JSON (an object, an array or one per line) or CSV "
+          "(known by its header row), as the viewer reads them. A race with any value the files "
+          "cannot hold exactly is refused whole.");
   command->add_option("-o,--output", options->directory,
                       "the directory to write the files into (default: the current one)");
   command->add_flag(

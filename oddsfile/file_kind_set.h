@@ -94,8 +94,8 @@ inline FileKindSet EveryFileKind() {
 }
 
 // The type letters of a set as a message lists them, in the kinds' order:
-// "Z", "Z or U", "Z, U or W".
-inline std::string TypeLettersInWords(const FileKindSet& set) {
+// "Z", "Z or U", "Z, U or W" ("Z and U" with the word "and").
+inline std::string TypeLettersInWords(const FileKindSet& set, std::string_view lastWord = "or") {
   std::string words;
   std::size_t left = set.Size();
   for (const FileKind kind : kEveryFileKind) {
@@ -103,7 +103,11 @@ inline std::string TypeLettersInWords(const FileKindSet& set) {
     words += TypeLetter(kind);
     --left;
     if (left > 1) words += ", ";
-    if (left == 1) words += " or ";
+    if (left == 1) {
+      words += ' ';
+      words += lastWord;
+      words += ' ';
+    }
   }
   return words;
 }

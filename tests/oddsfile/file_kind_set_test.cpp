@@ -51,6 +51,7 @@ TEST(FileKindSet, MessagesListTheLettersInTheKindsOrder) {
   EXPECT_EQ(oddsfile::TypeLettersInWords({}), "");
   EXPECT_EQ(oddsfile::TypeLettersInWords({FileKind::U}), "U");
   EXPECT_EQ(oddsfile::TypeLettersInWords({FileKind::U, FileKind::Z}), "Z or U");
+  EXPECT_EQ(oddsfile::TypeLettersInWords({FileKind::Z, FileKind::U}, "and"), "Z and U");
 
   // However many kinds there are: every letter once, commas between them and
   // "or" before the last.
