@@ -29,7 +29,9 @@ void LoadRace(MainProgram& program) {
     const std::int16_t chosenIndex = pickList->Select(races.get());
     if (const OddsFileEntry* chosen = OddsFileEntryAt(races.get(), chosenIndex)) {
       settings.fileName.Assign(chosen->name.view().substr(1));
-      for (const ViewerFile& file : kViewerFiles) settings.*file.chosen = chosen->*file.found;
+      for (const ViewerFile& file : kViewerFiles) {
+        settings.*file.chosen = chosen->files.Has(file.kind) ? 1 : 0;
+      }
     }
     pickList->Restore();
   }

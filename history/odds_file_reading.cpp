@@ -19,8 +19,10 @@ std::vector<OddsRow> StoredRows(const ZPart& z) {
   return rows;
 }
 
-std::vector<OddsRow> StoredRows(const UPart& u) {
-  return OddsRows(u);
+// Any other part's rows are stored as the race's forms give them.
+template <typename Part>
+std::vector<OddsRow> StoredRows(const Part& part) {
+  return OddsRows(part);
 }
 
 }  // namespace
