@@ -12,6 +12,7 @@
 #include "forms/output_file.h"
 #include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_layout.h"
+#include "race/race_record.h"
 
 namespace {
 
@@ -20,10 +21,11 @@ constexpr int kMinutesPerHour = 60;
 constexpr std::size_t kMostCharactersNamed = 8;
 
 // The most lines a chart can draw: one per record of the largest section of
-// any kind of odds file.
+// the kinds of file the history holds.
 int MostLines() {
   std::size_t most = 0;
   for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
+    if (!PartKinds().Has(kind)) continue;
     for (const oddsfile::SectionLayout& section : oddsfile::LayoutOf(kind).sections) {
       most = std::max(most, section.capacity);
     }
@@ -131,7 +133,7 @@ void AddChartCommand(CLI::App& app, int& status) {
   command
       ->add_option("RACE", arguments->race,
                    "A race's base name (O0511.QXT) or the path of its " +
-                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
+                       oddsfile::TypeLettersInWords(PartKinds()) + " file")
       ->required();
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });

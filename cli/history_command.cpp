@@ -10,6 +10,7 @@
 #include "cli/history_formats.h"
 #include "forms/output_file.h"
 #include "oddsfile/file_kind_set.h"
+#include "race/race_record.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void AddHistoryCommand(CLI::App& app, int& status) {
   command
       ->add_option("RACE", arguments->race,
                    "A race's base name (O0511.QXT) or the path of its " +
-                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
+                       oddsfile::TypeLettersInWords(PartKinds()) + " file")
       ->required();
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });

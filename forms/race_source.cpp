@@ -155,7 +155,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
     diagnostics.Report(Problem::kBadInput, path, "",
                        "not a data directory, a " + std::string(settings::kSettingsFileName) +
                            " or an odds file (an odds file's name begins with " +
-                           oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + ")");
+                           oddsfile::TypeLettersInWords(PartKinds()) + ")");
     return std::nullopt;
   }
   // Only what the catalogue would list is opened: no hidden file, FIFO,
