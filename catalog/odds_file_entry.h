@@ -84,9 +84,9 @@ OddsFileEntry* OddsFileEntryAt(OddsFileEntry* list, std::int16_t n);
 
 // Looks for the race of a found file: an entry whose name equals `name` from
 // the second character on, byte for byte. There it notes the file
-// (NoteFileOfRace) and gives 1; 0
-// when the race is not listed. With an index of the list it looks there
-// instead of walking the list; the result is the same.
+// (NoteFileOfRace) and gives 1; 0 when the race is not listed. With an index
+// of the list it looks there instead of walking the list; the result is the
+// same.
 std::int16_t MarkPairedEntry(OddsFileEntry* list, std::string_view name,
                              const OddsFileEntryIndex* index = nullptr);
 

@@ -1,5 +1,7 @@
 #include "race/odds_rows.h"
 
+#include <utility>
+
 using oddsfile::Pool;
 
 std::vector<OddsRow> OddsRows(const ZPart& z) {
@@ -26,8 +28,12 @@ std::vector<OddsRow> OddsRows(const UPart& u) {
 std::vector<OddsRow> OddsRows(const RaceRecord& race) {
   std::vector<OddsRow> rows;
   ForEachPart(race, [&rows](oddsfile::FileKind, const auto& part) {
-    const std::vector<OddsRow> more = OddsRows(part);
-    rows.insert(rows.end(), more.begin(), more.end());
+    std::vector<OddsRow> more = OddsRows(part);
+    if (rows.empty()) {
+      rows = std::move(more);
+    } else {
+      rows.insert(rows.end(), more.begin(), more.end());
+    }
   });
   return rows;
 }
