@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/viewer_files.h"
 #include "settings/settings.h"
 
 void RaceFollower::Follow(const settings::cEnv& settings) {
@@ -11,8 +12,9 @@ void RaceFollower::Follow(const settings::cEnv& settings) {
   if (settings.fileName.empty()) return;
   const std::string base(settings.fileName.view());
   std::vector<std::string> names;
-  if (settings.hasZ == 1) names.push_back("Z" + base);
-  if (settings.hasU == 1) names.push_back("U" + base);
+  for (const ViewerFile& file : kViewerFiles) {
+    if (settings.*file.chosen == 1) names.push_back(oddsfile::TypeLetter(file.kind) + base);
+  }
   if (names.empty()) return;
   watch_ = FileWatch::Open(settings.dataDir.view(), std::move(names));
 }

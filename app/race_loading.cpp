@@ -2,6 +2,7 @@
 
 #include "app/dialog.h"
 #include "app/main_program.h"
+#include "app/viewer_files.h"
 #include "catalog/odds_file_entry.h"
 #include "odds/odds_moves.h"
 #include "oddsfile/file_kind.h"
@@ -28,8 +29,9 @@ void LoadRace(MainProgram& program) {
     const std::int16_t chosenIndex = pickList->Select(races.get());
     if (const OddsFileEntry* chosen = OddsFileEntryAt(races.get(), chosenIndex)) {
       settings.fileName.Assign(chosen->name.view().substr(1));
-      settings.hasZ = chosen->hasZ;
-      settings.hasU = chosen->hasU;
+      for (const ViewerFile& file : kViewerFiles) {
+        settings.*file.chosen = chosen->files.Has(file.kind) ? 1 : 0;
+      }
     }
     pickList->Restore();
   }
@@ -40,13 +42,11 @@ void LoadRace(MainProgram& program) {
   std::unique_ptr<cOdds> before = std::move(program.race);
   if (!program.follower || previousRace.view() != settings.fileName.view()) before.reset();
   program.race = std::make_unique<cOdds>();
-  if (settings.hasZ == 1 &&
-      FormOddsFilePath(program.pathBuffer, settings, oddsfile::TypeLetter(oddsfile::FileKind::Z))) {
-    program.race->ReadZFile(program.pathBuffer.view());
-  }
-  if (settings.hasU == 1 &&
-      FormOddsFilePath(program.pathBuffer, settings, oddsfile::TypeLetter(oddsfile::FileKind::U))) {
-    program.race->ReadUFile(program.pathBuffer.view());
+  for (const ViewerFile& file : kViewerFiles) {
+    if (settings.*file.chosen == 1 &&
+        FormOddsFilePath(program.pathBuffer, settings, oddsfile::TypeLetter(file.kind))) {
+      (program.race.get()->*file.read)(program.pathBuffer.view());
+    }
   }
   if (before) SetOddsMoves(*program.race, *before, CompareReadings(*program.race, *before));
   before.reset();

@@ -64,7 +64,12 @@ std::int16_t MarkPairedEntry(OddsFileEntry* list, std::string_view name,
     }
   }
   if (entry == nullptr) return 0;
-  if (oddsfile::FileKindOfName(name) == oddsfile::FileKind::Z) entry->hasZ = 1;
-  if (oddsfile::FileKindOfName(name) == oddsfile::FileKind::U) entry->hasU = 1;
+  NoteFileOfRace(*entry, name);
   return 1;
+}
+
+void NoteFileOfRace(OddsFileEntry& entry, std::string_view name) {
+  entry.files.AddName(name);
+  if (entry.files.Has(oddsfile::FileKind::Z)) entry.hasZ = 1;
+  if (entry.files.Has(oddsfile::FileKind::U)) entry.hasU = 1;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "oddsfile/file_kind_set.h"
 #include "text/fixed_text.h"
 
 // One race of the catalogue: a node of a doubly linked list in which every
@@ -25,6 +26,9 @@ class OddsFileEntry {
   std::int16_t index = 0;  // position in the list, counted from 0
   FixedText<32> name;      // the first file found of the race, type letter included
   FixedText<128> title;    // from that file's header; empty when it could not be read
+  // The kinds of file found of the race; hasZ and hasU, which the viewer
+  // reads, say the same of its two (NoteFileOfRace keeps them in step).
+  oddsfile::FileKindSet files;
   std::int16_t hasZ = 0;
   std::int16_t hasU = 0;
   OddsFileEntry* prev = nullptr;
@@ -68,16 +72,21 @@ std::unique_ptr<OddsFileEntry> AppendOddsFileEntry(std::unique_ptr<OddsFileEntry
 // the entry was refused).
 OddsFileEntry* AppendOddsFileEntryAfter(OddsFileEntry& last, std::unique_ptr<OddsFileEntry> entry);
 
+// Notes a file of the entry's race by its name's type letter: its kind joins
+// the entry's files and, for a Z or U file, hasZ or hasU becomes 1. Another
+// letter changes nothing.
+void NoteFileOfRace(OddsFileEntry& entry, std::string_view name);
+
 void FreeOddsFileEntries(std::unique_ptr<OddsFileEntry> list);
 
 // The n-th entry counted from 0; none when the list is shorter or n < 0.
 OddsFileEntry* OddsFileEntryAt(OddsFileEntry* list, std::int16_t n);
 
 // Looks for the race of a found file: an entry whose name equals `name` from
-// the second character on, byte for byte. There it sets hasZ for a type letter
-// Z or z, hasU for U or u (any other letter changes nothing) and gives 1; 0
-// when the race is not listed. With an index of the list it looks there
-// instead of walking the list; the result is the same.
+// the second character on, byte for byte. There it notes the file
+// (NoteFileOfRace) and gives 1; 0 when the race is not listed. With an index
+// of the list it looks there instead of walking the list; the result is the
+// same.
 std::int16_t MarkPairedEntry(OddsFileEntry* list, std::string_view name,
                              const OddsFileEntryIndex* index = nullptr);
 

@@ -60,10 +60,8 @@ OddsFileRaces ListOddsFileRaces(const DosPathIn& directory, std::string_view pat
   for (const std::string& name : names) {
     // The key views the name kept in `names`, which outlives the map.
     const auto [at, added] = byBaseName.try_emplace(oddsfile::BaseNameOf(name), list.races.size());
-    if (added) list.races.push_back({name, false, false});
-    OddsFileRace& race = list.races[at->second];
-    race.hasZ = race.hasZ || oddsfile::FileKindOfName(name) == oddsfile::FileKind::Z;
-    race.hasU = race.hasU || oddsfile::FileKindOfName(name) == oddsfile::FileKind::U;
+    if (added) list.races.push_back({name, {}});
+    list.races[at->second].files.AddName(name);
   }
   list.leftOut = LeftOut(directory, pattern);
   return list;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/dos_path.h"
+#include "oddsfile/file_kind_set.h"
 
 // The races of a directory as the tools take them: the catalogue's names,
 // pairing and order, but every race however many there are and however long
@@ -12,9 +13,8 @@
 // 16-bit positions and its 255-byte search path.
 
 struct OddsFileRace {
-  std::string name;  // the first file found of the race, type letter included
-  bool hasZ = false;
-  bool hasU = false;
+  std::string name;             // the first file found of the race, type letter included
+  oddsfile::FileKindSet files;  // the kinds of file found of it
 };
 
 struct OddsFileRaces {

@@ -54,8 +54,7 @@ std::unique_ptr<OddsFileEntry> ScanOddsFiles(const char* directory, std::string_
       oddsfile::OddsFileReader file(search.OpenFound(found));
       ReadOddsFileTitle(file, entry->title);
     }
-    if (oddsfile::FileKindOfName(name.view()) == oddsfile::FileKind::Z) entry->hasZ = 1;
-    if (oddsfile::FileKindOfName(name.view()) == oddsfile::FileKind::U) entry->hasU = 1;
+    NoteFileOfRace(*entry, name.view());
     index.Add(entry.get());
     if (last == nullptr) {
       list = std::move(entry);

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,12 +10,28 @@
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
 #include "forms/output_file.h"
+#include "oddsfile/file_kind_set.h"
+#include "oddsfile/odds_file_layout.h"
+#include "race/race_record.h"
 
 namespace {
 
 constexpr int kMinutesPerHour = 60;
 // The warning of a missing font names this many characters at most.
 constexpr std::size_t kMostCharactersNamed = 8;
+
+// The most lines a chart can draw: one per record of the largest section of
+// the kinds of file the history holds.
+int MostLines() {
+  std::size_t most = 0;
+  for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
+    if (!PartKinds().Has(kind)) continue;
+    for (const oddsfile::SectionLayout& section : oddsfile::LayoutOf(kind).sections) {
+      most = std::max(most, section.capacity);
+    }
+  }
+  return static_cast<int>(most);
+}
 
 struct ChartArguments {
   std::string db;
@@ -111,11 +128,12 @@ void AddChartCommand(CLI::App& app, int& status) {
   command
       ->add_option("--top", arguments->top,
                    "How many lines: the most popular at the last snapshot (default: 8)")
-      ->check(CLI::Range(1, 153));
+      ->check(CLI::Range(1, MostLines()));
   command->add_option("-o,--output", arguments->output, "FILE.png or FILE.svg")->required();
   command
       ->add_option("RACE", arguments->race,
-                   "A race's base name (O0511.QXT) or the path of its Z or U file")
+                   "A race's base name (O0511.QXT) or the path of its " +
+                       oddsfile::TypeLettersInWords(PartKinds()) + " file")
       ->required();
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });

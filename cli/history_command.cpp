@@ -9,6 +9,8 @@
 #include "cli/history_access.h"
 #include "cli/history_formats.h"
 #include "forms/output_file.h"
+#include "oddsfile/file_kind_set.h"
+#include "race/race_record.h"
 
 namespace {
 
@@ -78,7 +80,8 @@ void AddHistoryCommand(CLI::App& app, int& status) {
                       "the file to write (default: standard output)");
   command
       ->add_option("RACE", arguments->race,
-                   "A race's base name (O0511.QXT) or the path of its Z or U file")
+                   "A race's base name (O0511.QXT) or the path of its " +
+                       oddsfile::TypeLettersInWords(PartKinds()) + " file")
       ->required();
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });

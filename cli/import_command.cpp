@@ -15,7 +15,7 @@
 #include "history/sqlite_db.h"
 #include "history/stop_signal.h"
 #include "host/dos_dir.h"
-#include "oddsfile/file_kind.h"
+#include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_shape.h"
 #include "race/race_writing.h"
 
@@ -50,10 +50,9 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
     const RaceRecord& record = input.race;
     race = record.race;
     CheckRaceName(record.race);
-    if (record.z)
-      files.push_back({FileName(oddsfile::FileKind::Z, record.race), ZFileBytes(*record.z)});
-    if (record.u)
-      files.push_back({FileName(oddsfile::FileKind::U, record.race), UFileBytes(*record.u)});
+    ForEachPart(record, [&files, &record](oddsfile::FileKind kind, const auto& part) {
+      files.push_back({FileName(kind, record.race), FileBytes(part)});
+    });
     if (record.u) {
       pairsMissing =
           oddsfile::PromisedOddsRecords(oddsfile::FileKind::U, record.u->header.horseCount) >
@@ -115,7 +114,7 @@ class ImportCount {
  public:
   void Add(const RaceRecord& race) {
     ++races_;
-    files_ += (race.z ? 1 : 0) + (race.u ? 1 : 0);
+    files_ += KindsOf(race).Size();
   }
   std::string Summary(const std::string& directory, bool force) const {
     std::string said = "imported " + odds_io::Counted(races_, "race", "races") + " (" +
@@ -196,9 +195,10 @@ void AddImportCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand(
       "import",
-      "Write the Z and U files of races given as JSON (an object, an array or one per line) or CSV "
-      "(known by its header row), as the viewer reads them. A race with any value the files "
-      "cannot hold exactly is refused whole.");
+      "Write the " + oddsfile::TypeLettersInWords(PartKinds(), "and") +
+          " files of races given as JSON (an object, an array or one per line) or CSV "
+          "(known by its header row), as the viewer reads them. A race with any value the files "
+          "cannot hold exactly is refused whole.");
   command->add_option("-o,--output", options->directory,
                       "the directory to write the files into (default: the current one)");
   command->add_flag(

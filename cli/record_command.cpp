@@ -12,6 +12,8 @@
 #include "history/stop_signal.h"
 #include "history/watch_loop.h"
 #include "host/dos_path.h"
+#include "oddsfile/file_kind_set.h"
+#include "race/race_record.h"
 
 namespace {
 
@@ -95,9 +97,10 @@ void AddRecordCommand(CLI::App& app, int& status) {
   auto arguments = std::make_shared<RecordArguments>();
   CLI::App* command = app.add_subcommand(
       "record",
-      "Store a snapshot of every race whose Z or U file changed since its last snapshot. A file "
-      "still being written (cut short, or changing between two looks 200 ms apart) is left for "
-      "the next pass.");
+      "Store a snapshot of every race whose " + oddsfile::TypeLettersInWords(PartKinds()) +
+          " file changed since its last snapshot. A file "
+          "still being written (cut short, or changing between two looks 200 ms apart) is left for "
+          "the next pass.");
   command->add_option("--db", arguments->db,
                       "The history database (default: $XDG_DATA_HOME/tarvex/history.sqlite, "
                       "~/.local/share/tarvex/history.sqlite when XDG_DATA_HOME is unset); made "

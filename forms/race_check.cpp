@@ -133,20 +133,41 @@ void CheckQuinellaPairs(const RaceRecord& race, std::vector<std::string>& flags)
   flags.push_back(std::to_string(missing.size()) + " quinella pairs missing: " + list);
 }
 
-void CheckHeadersAgree(const RaceHeader& z, const RaceHeader& u, std::vector<std::string>& flags) {
-  if (z.year != u.year || z.month != u.month || z.day != u.day) {
-    flags.push_back("the Z and U headers disagree on the date");
-  }
-  if (z.place != u.place) flags.push_back("the Z and U headers disagree on the place");
-  if (z.raceNumber != u.raceNumber) {
-    flags.push_back("the Z and U headers disagree on the race number");
-  }
+// The combinations each kind's part must hold.
+void CheckCombinations(const RaceRecord&, const ZPart& z, std::vector<std::string>& flags) {
+  CheckHorses(z, flags);
+}
+void CheckCombinations(const RaceRecord& race, const UPart&, std::vector<std::string>& flags) {
+  CheckQuinellaPairs(race, flags);
+}
+
+// The whole files of a race name one race: each header is held to the first
+// one's date, place and race number.
+void CheckHeadersAgree(const RaceRecord& race, const oddsfile::FileKindSet& whole,
+                       std::vector<std::string>& flags) {
+  const RaceHeader* first = nullptr;
+  char firstLetter = ' ';
+  ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
+    if (!whole.Has(kind)) return;
+    const RaceHeader& h = part.header;
+    if (first == nullptr) {
+      first = &h;
+      firstLetter = oddsfile::TypeLetter(kind);
+      return;
+    }
+    const std::string disagree = std::string("the ") + firstLetter + " and " +
+                                 oddsfile::TypeLetter(kind) + " headers disagree on the ";
+    if (first->year != h.year || first->month != h.month || first->day != h.day) {
+      flags.push_back(disagree + "date");
+    }
+    if (first->place != h.place) flags.push_back(disagree + "place");
+    if (first->raceNumber != h.raceNumber) flags.push_back(disagree + "race number");
+  });
 }
 
 // True when the part is there and its file whole; otherwise flags why not.
 template <typename Part>
-bool WholeOrFlagged(const std::optional<Part>& part, const char* letter,
-                    std::vector<std::string>& flags) {
+bool WholeOrFlagged(const std::optional<Part>& part, char letter, std::vector<std::string>& flags) {
   if (!part) return false;
   const std::string file = std::string("the ") + letter + " file";
   switch (part->shape) {
@@ -172,17 +193,16 @@ RaceCheck CheckRace(const RaceRecord& race) {
   check.race = race.race;
   // The odds of a file that is not whole would only mislead: its shape is
   // the one flag it gets.
-  const bool zWhole = WholeOrFlagged(race.z, "Z", check.flags);
-  const bool uWhole = WholeOrFlagged(race.u, "U", check.flags);
-  if (zWhole) {
-    SumPools(OddsRows(*race.z), oddsfile::FileKind::Z, check);
-    CheckHorses(*race.z, check.flags);
-  }
-  if (uWhole) {
-    SumPools(OddsRows(*race.u), oddsfile::FileKind::U, check);
-    CheckQuinellaPairs(race, check.flags);
-  }
-  if (zWhole && uWhole) CheckHeadersAgree(race.z->header, race.u->header, check.flags);
+  oddsfile::FileKindSet whole;
+  ForEachPartSlot(race, [&](oddsfile::FileKind kind, const auto& part) {
+    if (WholeOrFlagged(part, oddsfile::TypeLetter(kind), check.flags)) whole.Add(kind);
+  });
+  ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
+    if (!whole.Has(kind)) return;
+    SumPools(OddsRows(part), kind, check);
+    CheckCombinations(race, part, check.flags);
+  });
+  CheckHeadersAgree(race, whole, check.flags);
   return check;
 }
 

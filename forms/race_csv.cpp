@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::string_view kRecordEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kZFile = "Z";
-constexpr std::string_view kUFile = "U";
 
 enum Column : std::size_t {
   kRace,
@@ -261,24 +259,33 @@ void AddZRow(Building& b, const Record& r, oddsfile::Pool pool) {
 }
 
 void AddRow(Building& b, const Record& r) {
-  const std::string file(Trimmed(r.fields[kFile]));
-  if (file != kZFile && file != kUFile) {
-    throw LocatedError(Place(r.line, "file"), "must be Z or U");
+  const std::string_view file = Trimmed(r.fields[kFile]);
+  std::optional<oddsfile::FileKind> kind;
+  for (const oddsfile::FileKind each : oddsfile::kEveryFileKind) {
+    if (PartKinds().Has(each) && file == std::string(1, oddsfile::TypeLetter(each))) kind = each;
   }
-  const bool isZ = file == kZFile;
+  if (!kind) {
+    throw LocatedError(Place(r.line, "file"),
+                       "must be " + oddsfile::TypeLettersInWords(PartKinds()));
+  }
   const RaceHeader header = HeaderOf(r);
   RaceRecord& race = b.race.race;
-  if (isZ && !race.z) {
-    race.z = ZPart{header, {}, {}};
-    b.race.lines.z = r.line;
-  } else if (!isZ && !race.u) {
-    race.u = UPart{header, {}};
-    b.race.lines.u = r.line;
-  } else if ((isZ ? race.z->header : race.u->header) != header) {
-    throw LocatedError(Place(r.line, "file"),
-                       "the header columns differ from line " +
-                           std::to_string(isZ ? b.race.lines.z : b.race.lines.u) +
-                           " of the same race and file");
+  int& partLine = b.race.lines.parts[*kind];
+  bool differs = false;
+  ForEachPartSlot(race, [&](oddsfile::FileKind each, auto& part) {
+    if (each != *kind) return;
+    if (!part) {
+      part.emplace();
+      part->header = header;
+      partLine = r.line;
+    } else if (part->header != header) {
+      differs = true;
+    }
+  });
+  if (differs) {
+    throw LocatedError(Place(r.line, "file"), "the header columns differ from line " +
+                                                  std::to_string(partLine) +
+                                                  " of the same race and file");
   }
   const std::string_view betName = Trimmed(r.fields[kBet]);
   if (betName.empty()) {
@@ -293,7 +300,7 @@ void AddRow(Building& b, const Record& r) {
                                                  ", not \"" + std::string(betName) + "\"");
   }
   const oddsfile::FileKind poolFile = oddsfile::InfoOf(*pool).file;
-  if ((poolFile == oddsfile::FileKind::Z) != isZ) {
+  if (poolFile != *kind) {
     throw LocatedError(Place(r.line, "bet"), std::string(betName) + " odds belong in a " +
                                                  oddsfile::TypeLetter(poolFile) + " file");
   }
@@ -373,8 +380,10 @@ std::string CsvHeaderRow() {
 
 std::string RaceCsvRows(const RaceRecord& race) {
   std::string out;
-  if (race.z) AppendPart(out, race.race, kZFile, race.z->header, OddsRows(*race.z));
-  if (race.u) AppendPart(out, race.race, kUFile, race.u->header, OddsRows(*race.u));
+  ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
+    AppendPart(out, race.race, std::string(1, oddsfile::TypeLetter(kind)), part.header,
+               OddsRows(part));
+  });
   return out;
 }
 
@@ -482,7 +491,10 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
 }
 
 std::string CsvPlaceOf(const CsvLines& lines, const FieldRef& ref) {
-  const int partLine = ref.part == "z" ? lines.z : ref.part == "u" ? lines.u : lines.first;
+  int partLine = lines.first;
+  for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
+    if (ref.part == PartName(kind)) partLine = lines.parts[kind];
+  }
   const int line = partLine != 0 ? partLine : lines.first;
   if (ref.list == "header") {
     // The three name parts are the columns name1 to name3.

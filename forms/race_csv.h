@@ -28,8 +28,7 @@ std::string CsvField(std::string_view text);
 // The lines a CSV race's parts and rows came from, for messages.
 struct CsvLines {
   int first = 0;
-  int z = 0;
-  int u = 0;
+  oddsfile::PerFileKind<int> parts;  // each part's first line
   std::vector<int> win;
   std::vector<int> place;
   std::vector<int> bracket;

@@ -19,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kZLetter = oddsfile::TypeLetter(oddsfile::FileKind::Z);
-const char kULetter = oddsfile::TypeLetter(oddsfile::FileKind::U);
-
 std::string OddsFilePath(const RaceFiles& files, char letter) {
   std::string path = files.directory;
   if (!path.empty()) path += '\\';
@@ -157,12 +154,13 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   if (!oddsfile::FileKindOfName(name)) {
     diagnostics.Report(Problem::kBadInput, path, "",
                        "not a data directory, a " + std::string(settings::kSettingsFileName) +
-                           " or an odds file (an odds file's name begins with Z or U)");
+                           " or an odds file (an odds file's name begins with " +
+                           oddsfile::TypeLettersInWords(PartKinds()) + ")");
     return std::nullopt;
   }
   // Only what the catalogue would list is opened: no hidden file, FIFO,
   // device or directory.
-  RaceFiles files{directory, std::string(oddsfile::BaseNameOf(name)), false, false};
+  RaceFiles files{directory, std::string(oddsfile::BaseNameOf(name)), {}};
   bool listed = false;
   const std::string failure = EnterFailure(directory);
   if (!failure.empty()) {
@@ -172,8 +170,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
   }
   for (const std::string& found : FilesOfRace(directory, "", files.race)) {
     if (found == name) listed = true;
-    files.hasZ = files.hasZ || oddsfile::FileKindOfName(found) == oddsfile::FileKind::Z;
-    files.hasU = files.hasU || oddsfile::FileKindOfName(found) == oddsfile::FileKind::U;
+    files.files.AddName(found);
   }
   if (!listed) {
     const OddsFileRaces names = ListOddsFileRaces(DosPathIn(directory, ""), "?" + files.race);
@@ -241,6 +238,10 @@ void ReportNotFinite(const ZPart& z, const std::string& file, Diagnostics& diagn
   ReportNotFinite(z.bracketQuinella, "bracket_quinella", file, diagnostics);
 }
 
+void ReportNotFinite(const UPart& u, const std::string& file, Diagnostics& diagnostics) {
+  ReportNotFinite(u.quinella, "quinella", file, diagnostics);
+}
+
 // A race the catalogue lists by a file of another type letter (XO1.QXT) has
 // nothing to read: told, naming its files, and left out.
 void ReportNoOddsFile(const std::string& hostDirectory, const RaceFiles& files,
@@ -251,8 +252,9 @@ void ReportNoOddsFile(const std::string& hostDirectory, const RaceFiles& files,
   }
   if (named.empty()) named = ShownPath(shownDirectory, '?', files.race);
   diagnostics.Report(Problem::kWarning, named, "",
-                     "left out: the race has no Z or U file, and a file of another type letter "
-                     "holds no odds the viewer reads");
+                     "left out: the race has no " + oddsfile::TypeLettersInWords(PartKinds()) +
+                         " file, and a file of another type letter holds no odds the viewer "
+                         "reads");
 }
 
 // ReadRace of the files' DOS paths from `hostDirectory`, naming the files in
@@ -261,7 +263,7 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
                    const std::string& shownDirectory, RaceRecord& race, Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
-  if (!files.hasZ && !files.hasU) {
+  if (files.files.And(PartKinds()).Empty()) {
     ReportNoOddsFile(hostDirectory, files, shownDirectory, diagnostics);
     return false;
   }
@@ -270,22 +272,16 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
     diagnostics.Report(Problem::kFileError, path, "", "cannot be opened");
     ok = false;
   };
-  if (files.hasZ) {
-    const std::string shown = ShownPath(shownDirectory, kZLetter, files.race);
+  ForEachPartSlot(race, [&](oddsfile::FileKind kind, auto& part) {
+    if (!files.files.Has(kind)) return;
+    const char letter = oddsfile::TypeLetter(kind);
+    const std::string shown = ShownPath(shownDirectory, letter, files.race);
     ReplacedFields replaced;
-    race.z = ReadZPart(DosPathIn(hostDirectory, OddsFilePath(files, kZLetter)), replaced);
+    ReadPart(DosPathIn(hostDirectory, OddsFilePath(files, letter)), replaced, part);
     ReportReplaced(replaced, shown, diagnostics);
-    if (race.z) ReportNotFinite(*race.z, shown, diagnostics);
-    if (!race.z) cannotOpen(shown);
-  }
-  if (files.hasU) {
-    const std::string shown = ShownPath(shownDirectory, kULetter, files.race);
-    ReplacedFields replaced;
-    race.u = ReadUPart(DosPathIn(hostDirectory, OddsFilePath(files, kULetter)), replaced);
-    ReportReplaced(replaced, shown, diagnostics);
-    if (race.u) ReportNotFinite(race.u->quinella, "quinella", shown, diagnostics);
-    if (!race.u) cannotOpen(shown);
-  }
+    if (part) ReportNotFinite(*part, shown, diagnostics);
+    if (!part) cannotOpen(shown);
+  });
   return ok;
 }
 
@@ -330,8 +326,7 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
                        LeftOutBecause(name));
   }
   for (const OddsFileRace& found : list.races) {
-    const RaceFiles files{"", std::string(oddsfile::BaseNameOf(found.name)), found.hasZ,
-                          found.hasU};
+    const RaceFiles files{"", std::string(oddsfile::BaseNameOf(found.name)), found.files};
     if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
   }
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "forms/diagnostics.h"
-#include "oddsfile/file_kind.h"
+#include "oddsfile/file_kind_set.h"
 #include "race/race_record.h"
 
 namespace odds_io {
@@ -24,10 +24,9 @@ using oddsfile::kOddsFilePattern;
 
 // One race as the catalogue gives it.
 struct RaceFiles {
-  std::string directory;  // a DOS path; empty for the current directory
-  std::string race;       // the base name
-  bool hasZ = false;
-  bool hasU = false;
+  std::string directory;        // a DOS path; empty for the current directory
+  std::string race;             // the base name
+  oddsfile::FileKindSet files;  // the kinds of file found of it
 };
 
 // What a path given to a command gives races from, found before any race is

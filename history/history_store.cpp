@@ -90,9 +90,13 @@ std::string LetterText(FileKind kind) {
   return std::string(1, oddsfile::TypeLetter(kind));
 }
 
-// The kind a stored letter names; the store holds each kind's letter alone.
+// The kind a stored letter names; the store holds each kind's letter alone,
+// and its schema no other letter.
 FileKind KindOfStoredLetter(std::string_view letter) {
-  return letter == LetterText(FileKind::Z) ? FileKind::Z : FileKind::U;
+  for (const FileKind kind : oddsfile::kEveryFileKind) {
+    if (letter == LetterText(kind)) return kind;
+  }
+  return oddsfile::kEveryFileKind.back();
 }
 
 bool Exists(const std::string& path) {

@@ -19,6 +19,12 @@ std::vector<OddsRow> StoredRows(const ZPart& z) {
   return rows;
 }
 
+// Any other part's rows are stored as the race's forms give them.
+template <typename Part>
+std::vector<OddsRow> StoredRows(const Part& part) {
+  return OddsRows(part);
+}
+
 }  // namespace
 
 FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
@@ -26,14 +32,9 @@ FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
   ReplacedFields replaced;
   FileReading reading;
   reading.kind = parts.kind;
-  if (parts.kind == oddsfile::FileKind::Z) {
-    const ZPart z = ZPartOf(parts, replaced);
-    reading.header = z.header;
-    reading.rows = StoredRows(z);
-  } else {
-    const UPart u = UPartOf(parts, replaced);
-    reading.header = u.header;
-    reading.rows = OddsRows(u);
-  }
+  TakePartOf(parts, replaced, [&reading](const auto& part) {
+    reading.header = part.header;
+    reading.rows = StoredRows(part);
+  });
   return reading;
 }

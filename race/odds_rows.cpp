@@ -1,5 +1,7 @@
 #include "race/odds_rows.h"
 
+#include <utility>
+
 using oddsfile::Pool;
 
 std::vector<OddsRow> OddsRows(const ZPart& z) {
@@ -25,10 +27,13 @@ std::vector<OddsRow> OddsRows(const UPart& u) {
 
 std::vector<OddsRow> OddsRows(const RaceRecord& race) {
   std::vector<OddsRow> rows;
-  if (race.z) rows = OddsRows(*race.z);
-  if (race.u) {
-    std::vector<OddsRow> quinella = OddsRows(*race.u);
-    rows.insert(rows.end(), quinella.begin(), quinella.end());
-  }
+  ForEachPart(race, [&rows](oddsfile::FileKind, const auto& part) {
+    std::vector<OddsRow> more = OddsRows(part);
+    if (rows.empty()) {
+      rows = std::move(more);
+    } else {
+      rows.insert(rows.end(), more.begin(), more.end());
+    }
+  });
   return rows;
 }

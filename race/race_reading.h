@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/dos_path.h"
@@ -22,6 +23,37 @@ using ReplacedFields = std::vector<std::string_view>;
 std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced);
 std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced);
 
+// The same into a part slot of either kind, for a loop over the race's
+// parts (ForEachPartSlot).
+inline void ReadPart(const DosPathIn& dosPath, ReplacedFields& replaced, std::optional<ZPart>& z) {
+  z = ReadZPart(dosPath, replaced);
+}
+inline void ReadPart(const DosPathIn& dosPath, ReplacedFields& replaced, std::optional<UPart>& u) {
+  u = ReadUPart(dosPath, replaced);
+}
+
 // The same of a file's parts already read.
 ZPart ZPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
 UPart UPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
+inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, ZPart& z) {
+  z = ZPartOf(parts, replaced);
+}
+inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, UPart& u) {
+  u = UPartOf(parts, replaced);
+}
+
+// Calls `take` with the part of the kind the parts were read as (a ZPart or
+// a UPart); false, with no call, for a kind of file the race has no part of.
+template <typename Take>
+bool TakePartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, Take&& take) {
+  bool taken = false;
+  RaceRecord race;
+  ForEachPartSlot(race, [&](oddsfile::FileKind kind, auto& slot) {
+    if (kind != parts.kind) return;
+    slot.emplace();
+    PartOf(parts, replaced, *slot);
+    take(std::as_const(*slot));
+    taken = true;
+  });
+  return taken;
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_shape.h"
 
 // Whether a part's file was whole, by the odds files' one rule.
@@ -81,3 +82,45 @@ struct RaceRecord {
 
   bool operator==(const RaceRecord&) const = default;
 };
+
+// The race's part of each kind of file, so that a tool loops over the kinds:
+// `take(kind, part)` for every part slot (an optional ZPart, UPart), in the
+// kinds' order. A kind of file with no part here is one the tools do not read.
+template <typename Race, typename Take>
+void ForEachPartSlot(Race& race, Take&& take) {
+  take(oddsfile::FileKind::Z, race.z);
+  take(oddsfile::FileKind::U, race.u);
+}
+
+// `take(kind, part)` for every part the race holds, in the kinds' order.
+template <typename Take>
+void ForEachPart(const RaceRecord& race, Take&& take) {
+  ForEachPartSlot(race, [&take](oddsfile::FileKind kind, const auto& slot) {
+    if (slot) take(kind, *slot);
+  });
+}
+
+// The name a part goes by in the race's forms: its kind's type letter in
+// lower case ("z").
+inline std::string PartName(oddsfile::FileKind kind) {
+  constexpr char kLowerCaseOffset = 'a' - 'A';
+  return std::string(1, static_cast<char>(oddsfile::TypeLetter(kind) + kLowerCaseOffset));
+}
+
+// The kinds a race has parts of.
+inline oddsfile::FileKindSet KindsOf(const RaceRecord& race) {
+  oddsfile::FileKindSet kinds;
+  ForEachPart(race, [&kinds](oddsfile::FileKind kind, const auto&) { kinds.Add(kind); });
+  return kinds;
+}
+
+// The kinds a race can have parts of: those the tools read.
+inline const oddsfile::FileKindSet& PartKinds() {
+  static const oddsfile::FileKindSet kKinds = [] {
+    oddsfile::FileKindSet kinds;
+    const RaceRecord none;
+    ForEachPartSlot(none, [&kinds](oddsfile::FileKind kind, const auto&) { kinds.Add(kind); });
+    return kinds;
+  }();
+  return kKinds;
+}

@@ -20,4 +20,12 @@ using oddsfile::Refusal;
 std::string ZFileBytes(const ZPart& z);
 std::string UFileBytes(const UPart& u);
 
+// The same of a part of either kind, for a loop over the race's parts.
+inline std::string FileBytes(const ZPart& z) {
+  return ZFileBytes(z);
+}
+inline std::string FileBytes(const UPart& u) {
+  return UFileBytes(u);
+}
+
 }  // namespace odds_io

@@ -141,6 +141,9 @@ TEST(OddsFileEntries, MarkPairedEntryFindsTheRaceByBaseName) {
           << c.found << (indexed ? " indexed" : "");
       EXPECT_EQ(race->hasZ, c.hasZ) << c.found;
       EXPECT_EQ(race->hasU, c.hasU) << c.found;
+      // The flags the viewer reads and the kinds of the entry's files agree.
+      EXPECT_EQ(race->files.Has(oddsfile::FileKind::Z), c.hasZ == 1) << c.found;
+      EXPECT_EQ(race->files.Has(oddsfile::FileKind::U), c.hasU == 1) << c.found;
       EXPECT_EQ(list->hasZ + list->hasU + list->next->next->hasZ + list->next->next->hasU, 0);
     }
   }

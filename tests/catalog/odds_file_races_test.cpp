@@ -10,10 +10,13 @@
 
 #include "catalog/odds_file_entry.h"
 #include "host/dos_dir.h"
+#include "oddsfile/file_kind_set.h"
 #include "tests/support/temp_dir.h"
 #include "text/fixed_text.h"
 
 namespace {
+
+using oddsfile::FileKind;
 
 constexpr std::string_view kPattern = "?O*.QXT";
 
@@ -27,7 +30,7 @@ std::string Line(std::string_view name, bool hasZ, bool hasU) {
 Lines Listed(const std::string& directory) {
   Lines lines;
   for (const OddsFileRace& race : ListOddsFileRaces(directory, kPattern).races) {
-    lines.push_back(Line(race.name, race.hasZ, race.hasU));
+    lines.push_back(Line(race.name, race.files.Has(FileKind::Z), race.files.Has(FileKind::U)));
   }
   return lines;
 }
@@ -80,8 +83,12 @@ TEST(OddsFileRaces, EveryRaceBeyondThePickListsLimit) {
   Touch(dir.path() / name.c_str());
   const std::vector<OddsFileRace> listed = ListOddsFileRaces(dir.str(), kPattern).races;
   ASSERT_EQ(listed.size(), races);
-  EXPECT_EQ(Line(listed.front().name, listed.front().hasZ, listed.front().hasU), "UO32769.QXT 11");
-  EXPECT_EQ(Line(listed.back().name, listed.back().hasZ, listed.back().hasU), "ZO32768.QXT 10");
+  EXPECT_EQ(Line(listed.front().name, listed.front().files.Has(FileKind::Z),
+                 listed.front().files.Has(FileKind::U)),
+            "UO32769.QXT 11");
+  EXPECT_EQ(Line(listed.back().name, listed.back().files.Has(FileKind::Z),
+                 listed.back().files.Has(FileKind::U)),
+            "ZO32768.QXT 10");
   // The pick list keeps its own limit.
   EXPECT_EQ(Scanned(dir.str()).size(), kMostOddsFileEntries);
 }

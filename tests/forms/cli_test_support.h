@@ -33,7 +33,10 @@ inline ReadBack ReadFiles(const std::optional<std::string>& z,
   std::ostringstream err;
   odds_io::Diagnostics diagnostics(err);
   ReadBack back;
-  odds_io::ReadRace({dir.str(), "O1.QXT", z.has_value(), u.has_value()}, back.race, diagnostics);
+  oddsfile::FileKindSet files;
+  if (z) files.Add(oddsfile::FileKind::Z);
+  if (u) files.Add(oddsfile::FileKind::U);
+  odds_io::ReadRace({dir.str(), "O1.QXT", files}, back.race, diagnostics);
   back.messages = err.str();
   return back;
 }

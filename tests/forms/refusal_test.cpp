@@ -265,6 +265,13 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"csv_quinella_in_z", CSV_HEADER CSV_ROW_START "quinella,1,2,3.5,\n",
                    "line 2, column bet (race O1.QXT)", "quinella odds belong in a U file",
                    kRefuses},
+        SyntaxCase{"csv_file_of_no_kind",
+                   CSV_HEADER "O1.QXT,X,2024,11,24,東京,5,8,11,15,37,a,b,c,8,win,1,,3.5,\n",
+                   "line 2, column file (race O1.QXT)", "must be Z or U", kRefuses},
+        // The type letters of the files are upper case there, as export writes them.
+        SyntaxCase{"csv_file_in_lower_case",
+                   CSV_HEADER "O1.QXT,z,2024,11,24,東京,5,8,11,15,37,a,b,c,8,win,1,,3.5,\n",
+                   "line 2, column file (race O1.QXT)", "must be Z or U", kRefuses},
         SyntaxCase{"csv_win_with_second", CSV_HEADER CSV_ROW_START "win,1,2,3.5,\n",
                    "line 2, column second (race O1.QXT)", "must be empty for win", kRefuses},
         SyntaxCase{"csv_win_twice",
@@ -276,6 +283,14 @@ INSTANTIATE_TEST_SUITE_P(
             CSV_HEADER CSV_ROW_START "win,1,,3.5,\n"
                                      "O1.QXT,Z,2024,11,25,東京,5,8,11,15,37,a,b,c,8,win,2,,3.5,\n",
             "line 3, column file (race O1.QXT)", "the header columns differ from line 2", kRefuses},
+        // Each file's rows are held to the header of its own first row.
+        SyntaxCase{"csv_u_headers_differ",
+                   CSV_HEADER CSV_ROW_START
+                   "win,1,,3.5,\n" CSV_ROW_START "place,1,,1.2,1.5\n"
+                   "O1.QXT,U,2024,11,24,東京,5,8,11,15,37,a,b,c,8,quinella,1,2,3.5,\n"
+                   "O1.QXT,U,2024,11,24,東京,5,8,11,15,38,a,b,c,8,quinella,1,3,3.5,\n",
+                   "line 5, column file (race O1.QXT)", "the header columns differ from line 4",
+                   kRefuses},
         SyntaxCase{"csv_win_without_place",
                    CSV_HEADER CSV_ROW_START "win,1,,3.5,\n" CSV_ROW_START
                                             "place,1,,1.2,1.5\n" CSV_ROW_START "win,2,,4.5,\n",
@@ -342,6 +357,34 @@ TEST(Refusals, CsvRefusalsNameTheLineAndColumn) {
   EXPECT_TRUE(placeOfRefusal(race).starts_with("line 3, column odds: 10000.0 is above 9999.9"));
   race.z->horses[1].win = 5.0;
   EXPECT_EQ(placeOfRefusal(race), "line 4, column odds: place_min is above place_max");
+}
+
+// A header value the writer refuses is named at the first row of its file.
+TEST(Refusals, CsvHeaderRefusalsNameTheFirstRowOfTheirFile) {
+  const std::string text =
+      CSV_HEADER CSV_ROW_START "win,1,,3.5,\n" CSV_ROW_START
+                               "place,1,,1.2,1.5\n"
+                               "O1.QXT,U,2024,11,24,東京,5,8,11,15,37,a,b,c,8,quinella,1,2,3.5,\n";
+  const cli_test::InputRead read = cli_test::ReadInput(text);
+  ASSERT_EQ(read.races.size(), 1u) << read.messages << read.stop;
+  const InputRace& input = read.races[0];
+  auto placeOfRefusal = [&input](const std::function<void(RaceRecord&)>& change) {
+    RaceRecord race = input.race;
+    change(race);
+    try {
+      ZFileBytes(*race.z);
+      UFileBytes(*race.u);
+    } catch (const Refusal& refusal) {
+      return PlaceOf(input, refusal.ref()) + ": " + refusal.what();
+    }
+    return std::string("written");
+  };
+  EXPECT_TRUE(placeOfRefusal([](RaceRecord& r) {
+                r.z->header.minute = 100;
+              }).starts_with("line 2, column minute: "));
+  EXPECT_TRUE(placeOfRefusal([](RaceRecord& r) {
+                r.u->header.minute = 100;
+              }).starts_with("line 4, column minute: "));
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ TEST(ViewerReadsImport, AChangedOddsValueFromCsvIsLoaded) {
   std::ostringstream err;
   Diagnostics diagnostics(err);
   RaceRecord race;
-  ASSERT_TRUE(ReadRace({TARVEX_DEMO_DATA, "O0511.QXT", true, true}, race, diagnostics));
+  ASSERT_TRUE(
+      ReadRace({TARVEX_DEMO_DATA, "O0511.QXT", {oddsfile::FileKind::Z, oddsfile::FileKind::U}},
+               race, diagnostics));
 
   // The CSV a spreadsheet would give back, horse 3's win odds changed.
   std::string csv = CsvHeaderRow() + RaceCsvRows(race);
@@ -43,7 +45,8 @@ TEST(ViewerReadsImport, AChangedOddsValueFromCsvIsLoaded) {
   EXPECT_EQ(odds.horseCount, 18);
 
   RaceRecord again;
-  ASSERT_TRUE(ReadRace({dir.str(), "O0511.QXT", true, true}, again, diagnostics));
+  ASSERT_TRUE(ReadRace({dir.str(), "O0511.QXT", {oddsfile::FileKind::Z, oddsfile::FileKind::U}},
+                       again, diagnostics));
   EXPECT_EQ(again, changed);
 }
 

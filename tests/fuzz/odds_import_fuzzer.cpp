@@ -40,9 +40,7 @@ bool CheckRace(const odds_io::InputRace& input) {
   std::ostringstream messages;
   Diagnostics diagnostics(messages);
   RaceRecord back;
-  FUZZ_CHECK(ReadRace(
-      {fuzz::WorkDir(), std::string(kRace), accepted.z.has_value(), accepted.u.has_value()}, back,
-      diagnostics));
+  FUZZ_CHECK(ReadRace({fuzz::WorkDir(), std::string(kRace), KindsOf(accepted)}, back, diagnostics));
   accepted.race = std::string(kRace);
   // A Z file import writes is always whole; a U file with fewer pairs than
   // its horses make is one cut short by the rule (import warns of it).
