@@ -64,7 +64,7 @@ void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFi
                 std::unordered_set<std::string>& seen, std::vector<Candidate>& candidates,
                 PassResult& result) {
   const std::string baseName(oddsfile::BaseNameOf(race.name));
-  for (const FileKind kind : oddsfile::kEveryFileKind) {
+  for (const FileKind kind : oddsfile::kViewerFileKinds) {
     if (!(kind == FileKind::Z ? race.hasZ : race.hasU)) continue;
     std::string dosPath = dir + "\\" + oddsfile::TypeLetter(kind) + baseName;
     // A race is its base name: where two directories hold one, the first

@@ -24,6 +24,10 @@ bool ReadRecord(OddsFileReader& file, const SectionLayout& section, OddsRecord& 
       const auto slot = static_cast<std::size_t>(field.slot);
       if (field.role == FieldRole::Number) record.numbers[slot] = ConvertOddsInteger(text);
       if (field.role == FieldRole::Odds) record.values[slot] = ConvertOddsReal(text);
+      if (field.role == FieldRole::Status && !text.empty()) {
+        record.status = OddsStatusOfByte(text.front());
+      }
+      if (field.role == FieldRole::Amount) record.amount = ConvertOddsAmount(text);
     }
   }
   return true;

@@ -126,6 +126,31 @@ std::int16_t ConvertOddsInteger(std::string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
+std::int64_t ConvertOddsAmount(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Summed as a negative number, which reaches the least value too.
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  std::int64_t value = 0;
+  bool overflow = false;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    const int digit = text[i] - '0';
+    if (value < (kLeast + digit) / 10) {
+      overflow = true;
+    } else {
+      value = value * 10 - digit;
+    }
+  }
+  if (overflow) return negative ? kLeast : std::numeric_limits<std::int64_t>::max();
+  if (negative) return value;
+  return value == kLeast ? std::numeric_limits<std::int64_t>::max() : -value;
+}
+
 double ConvertOddsReal(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && IsSpace(text[i])) ++i;

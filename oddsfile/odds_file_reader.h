@@ -86,6 +86,11 @@ class OddsFileReader {
 // gives some 16-bit value and never overflows.
 std::int16_t ConvertOddsInteger(std::string_view text);
 
+// The decimal text-to-integer conversion of amounts, as the C library's
+// strtoll in the C locale: as above in 64 bits, a magnitude too large for
+// them giving the largest (or, negative, the least) value.
+std::int64_t ConvertOddsAmount(std::string_view text);
+
 // The decimal text-to-double conversion of odds fields, as in the C locale:
 // leading white space, a sign, digits with an optional point and fraction,
 // an optional exponent; it stops at the first byte that does not fit and

@@ -150,8 +150,9 @@ OddsFileShape ShapeOfOddsFile(FileKind kind, std::string_view fileBytes) {
       continue;
     }
     // Records whole until the data end, at most the section's.
+    const std::size_t most = MostRecords(section, horses);
     std::size_t records = 0;
-    for (; records < section.capacity && !walk.AtEnd(); ++records) {
+    for (; records < most && !walk.AtEnd(); ++records) {
       if (!TakeRecord(walk, section)) return OddsFileShape::CutShort;
     }
     short_ = short_ || records < RecordsPromised(section, horses);
