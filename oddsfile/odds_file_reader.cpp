@@ -1,7 +1,9 @@
 #include "oddsfile/odds_file_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -21,6 +23,12 @@ bool IsSpace(char c) {
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+// The most decimal digits whose integer a double always holds exactly (below
+// 2^53), and the powers of ten up to them, each exact in a double.
+constexpr std::size_t kMostExactDigits = 15;
+constexpr std::array<double, kMostExactDigits + 1> kPowersOfTen = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
@@ -64,8 +72,9 @@ std::size_t OddsFileReader::Read(std::size_t count) {
   // copy: byte by byte, the rules below would give the same.
   if (count > 0 && FillChunk() && chunkEnd_ - chunkPos_ >= count) {
     const char* from = chunk_.data() + chunkPos_;
-    if (std::memchr(from, kCarriageReturn, count) == nullptr &&
-        std::memchr(from, kCtrlZ, count) == nullptr) {
+    // A read is a record or a field at most: a plain walk beats two calls.
+    if (std::none_of(from, from + count,
+                     [](char c) { return c == kCarriageReturn || c == kCtrlZ; })) {
       std::memcpy(buffer_.data(), from, count);
       chunkPos_ += count;
       return count;
@@ -102,9 +111,8 @@ std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) con
   if (offset >= kBufferSize) return {};
   width = std::min(width, kBufferSize - offset);
   const char* start = buffer_.data() + offset;
-  const void* zero = std::memchr(start, 0, width);
   const std::size_t length =
-      zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : width;
+      static_cast<std::size_t>(std::find(start, start + width, '\0') - start);
   return {start, length};
 }
 
@@ -173,6 +181,20 @@ double ConvertOddsReal(std::string_view text) {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < text.size() && IsDigit(text[j])) i = SkipDigits(text, j);
+  }
+
+  // Up to 15 digits and no exponent, as odds are written: the digits as one
+  // integer, exact in a double, divided by an exact power of ten gives the
+  // correctly rounded value, as the general conversion below does.
+  const std::size_t fractionDigits = fractionEnd - fractionStart;
+  if (i == fractionEnd && (integerEnd - start) + fractionDigits <= kMostExactDigits) {
+    std::int64_t digits = 0;
+    for (std::size_t k = start; k < integerEnd; ++k) digits = digits * 10 + (text[k] - '0');
+    for (std::size_t k = fractionStart; k < fractionEnd; ++k) {
+      digits = digits * 10 + (text[k] - '0');
+    }
+    const double exact = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+    return negative ? -exact : exact;
   }
 
   double value = 0.0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,31 @@ TEST(ConvertOddsReal, AsTheDecimalConversionGivesIt) {
   EXPECT_TRUE(std::isinf(ConvertOddsReal("-99999999e99999999999999999999")));
   EXPECT_EQ(ConvertOddsReal("0.000000001e-999999999999"), 0.0);
   EXPECT_EQ(ConvertOddsReal(std::string(400, '0') + "1e-400"), 0.0);
+}
+
+// Odds as files write them, and longer numbers on either side of the
+// digits a double holds exactly: each converted as the C library converts it.
+TEST(ConvertOddsReal, GivesWhatTheCLibraryGives) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> length(1, 18);
+  std::vector<std::string> texts = {
+      "999999.9",          " 9999.9",         "0.1", "0.3", "123456789012345", "1234567890123456",
+      "0.000000000000001", "99999999999999.9"};
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = length(random);
+    std::uniform_int_distribution<int> point(0, digits);
+    const int at = point(random);
+    std::string text = i % 3 == 0 ? "  " : (i % 3 == 1 ? "-" : "");
+    for (int d = 0; d < digits; ++d) {
+      if (d == at) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ConvertOddsReal(text), std::strtod(text.c_str(), nullptr)) << '"' << text << '"';
+  }
 }
 
 }  // namespace
