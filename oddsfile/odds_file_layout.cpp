@@ -329,8 +329,13 @@ std::size_t Factorial(std::size_t k) {
 }  // namespace
 
 OddsStatus OddsStatusOfByte(char byte) {
-  for (const OddsStatus status : kEveryOddsStatus) {
-    if (StatusByte(status) == byte) return status;
+  switch (static_cast<OddsStatus>(byte)) {
+    case OddsStatus::Given:
+    case OddsStatus::NoVotes:
+    case OddsStatus::ScratchedBefore:
+    case OddsStatus::ScratchedAfter:
+    case OddsStatus::AtLeast:
+      return static_cast<OddsStatus>(byte);
   }
   return OddsStatus::Given;
 }

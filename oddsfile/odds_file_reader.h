@@ -66,6 +66,9 @@ class OddsFileReader {
   bool FillChunk();
   // The next byte of the file, or -1 at its end.
   int NextByte();
+  // Where the chunk holds `a` or `b` first from `from`; chunkEnd_ for
+  // neither.
+  std::size_t FirstOf(std::size_t from, char a, char b) const;
 
   OddsFileReader() = default;
 
@@ -77,6 +80,12 @@ class OddsFileReader {
   std::array<char, 512> chunk_{};
   std::size_t chunkPos_ = 0;
   std::size_t chunkEnd_ = 0;
+  // Where the chunk's next carriage return or Ctrl-Z lies, and its next
+  // zero byte, from where they were last looked for (chunkEnd_ for none).
+  std::size_t plainEnd_ = 0;
+  std::size_t zeroEnd_ = 0;
+  // How many bytes from the buffer's start are known to hold no zero byte.
+  std::size_t zeroFree_ = 0;
   bool atEnd_ = false;
 };
 
