@@ -93,6 +93,74 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a read of nothing", "ab", {0, 2}, {{0, ""}, {2, "ab"}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// The rules read byte by byte, with no chunk and no shortcut: what the
+// reader must deliver for any bytes and any reads.
+class ByteByByte {
+ public:
+  explicit ByteByByte(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::string Read(std::size_t count) {
+    count = std::min(count, OddsFileReader::kBufferSize);
+    std::string delivered;
+    for (std::size_t taken = 0; taken < count && !ended_; ++taken) {
+      if (at_ >= bytes_.size()) break;
+      char byte = bytes_[at_++];
+      if (byte == '\r') {
+        if (taken + 1 < count) continue;
+        if (at_ >= bytes_.size()) break;
+        byte = bytes_[at_++];
+      }
+      if (byte == '\x1a') {
+        ended_ = true;
+        break;
+      }
+      delivered += byte;
+    }
+    return delivered;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+};
+
+// Long files of records with CRs, zeros and now and then a Ctrl-Z, read in
+// reads of every size, across the reader's chunks, from a file and from
+// memory: each read and each text in it as byte by byte.
+TEST(OddsFileReader, ReadsAsTheRulesByteByByteAcrossItsChunks) {
+  std::mt19937 random(18);
+  const char kBytes[] = {'1', ' ', '.', '-', '\r', '\n', '\0', '\x1a'};
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::uniform_int_distribution<std::size_t> readSize(0, 140);
+  TempDir dir;
+  for (int file = 0; file < 60; ++file) {
+    std::string bytes;
+    const int rare = file % 4;  // how often a byte of the rules comes
+    for (int i = 0; i < 3000; ++i) {
+      const int p = pick(random);
+      const int k = p < 90 - 20 * rare ? p % 4 : 4 + p % (file % 5 == 0 ? 4 : 3);
+      bytes += kBytes[k];
+    }
+    dir.Write("f.qxt", bytes);
+    OddsFileReader fromFile(dir.str() + "\\f.qxt");
+    OddsFileReader fromMemory = OddsFileReader::OfBytes(bytes);
+    ByteByByte rules(bytes);
+    for (int r = 0; r < 400; ++r) {
+      const std::size_t count = readSize(random);
+      const std::string expected = rules.Read(count);
+      const std::string text = expected.substr(0, expected.find('\0'));
+      for (OddsFileReader* reader : {&fromFile, &fromMemory}) {
+        ASSERT_EQ(reader->Read(count), expected.size()) << "file " << file << ", read " << r;
+        ASSERT_EQ(reader->Text(0, expected.size()), text) << "file " << file << ", read " << r;
+        const std::size_t from = expected.size() / 3;
+        const std::string part = expected.substr(from, expected.size() / 2);
+        ASSERT_EQ(reader->Text(from, expected.size() / 2), part.substr(0, part.find('\0')));
+      }
+    }
+  }
+}
+
 TEST(OddsFileReader, ShortReadLeavesNoStaleBytesInTheField) {
   TempDir dir;
   dir.Write("f", "123456789");
