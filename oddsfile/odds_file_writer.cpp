@@ -49,7 +49,7 @@ void AppendRightAligned(std::string& bytes, std::size_t width, std::string_view 
 }
 
 // An integer right-aligned in exactly `width` columns, padded with `pad`
-// (never below zero where that is not a blank).
+// (with zeros only where the number was checked to be positive).
 void AppendInteger(std::string& bytes, const FieldRef& ref, std::size_t width, std::int64_t value,
                    char pad = ' ') {
   NumberBuffer buffer;
@@ -215,7 +215,7 @@ void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRe
         previous->numbers.begin() + used);
     if (order == 0) throw Refusal(ref, what + " is given twice");
     if (order < 0) {
-      throw Refusal(ref, what + " comes after " + CombinationText(previous->numbers, count) +
+      throw Refusal(ref, what + " is given after " + CombinationText(previous->numbers, count) +
                              ": the records go in the order of their numbers");
     }
   };
@@ -280,11 +280,12 @@ void CheckStatus(FieldRef ref, const SectionLayout& section, const OddsRecord& r
   const FieldLayout* statusField = StatusField(section);
   if (statusField == nullptr) {
     if (record.status == OddsStatus::Given) return;
-    throw Refusal(ref, "a status, which " + std::string(section.name) + " records do not hold");
+    throw Refusal(ref,
+                  "a status is given, but " + std::string(section.name) + " records hold none");
   }
   const auto& statuses = kEveryOddsStatus;
   if (std::find(statuses.begin(), statuses.end(), record.status) == statuses.end()) {
-    throw Refusal(ref, "a status byte that is none of blank, 0, -, * and +");
+    throw Refusal(ref, "the status is none of blank, 0, -, * and +");
   }
   if (record.status == OddsStatus::Given) return;
   if (record.status == OddsStatus::AtLeast) {
