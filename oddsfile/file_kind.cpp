@@ -4,7 +4,8 @@ namespace oddsfile {
 
 namespace {
 
-constexpr std::array<char, kEveryFileKind.size()> kTypeLetters = {'Z', 'U'};
+constexpr std::array<char, kEveryFileKind.size()> kTypeLetters = {'Z', 'U', 'W', 'E',
+                                                                  'T', 'S', 'B', 'M'};
 constexpr char kLowerCaseOffset = 'a' - 'A';
 
 }  // namespace

@@ -9,9 +9,17 @@
 
 namespace oddsfile {
 
-enum class FileKind { Z, U };
+// Z: win, place and bracket quinella; U: quinella; W: wide; E: exacta;
+// T: trio; S: trifecta; B: bracket exacta; M: every pool's sales.
+enum class FileKind { Z, U, W, E, T, S, B, M };
 
-inline constexpr std::array<FileKind, 2> kEveryFileKind = {FileKind::Z, FileKind::U};
+inline constexpr std::array<FileKind, 8> kEveryFileKind = {FileKind::Z, FileKind::U, FileKind::W,
+                                                           FileKind::E, FileKind::T, FileKind::S,
+                                                           FileKind::B, FileKind::M};
+
+// The kinds the viewer, the catalogue's races and the tools read today: a
+// loop over these is unchanged by a kind they do not read yet.
+inline constexpr std::array<FileKind, 2> kViewerFileKinds = {FileKind::Z, FileKind::U};
 
 // The letter a kind is named by ("Z" of "ZO0511.QXT") and stored under.
 char TypeLetter(FileKind kind);

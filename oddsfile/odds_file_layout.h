@@ -23,7 +23,7 @@ namespace oddsfile {
 // What a field holds.
 enum class FieldRole {
   // An integer: in a header a number of the race, in a record one of the
-  // numbers its combination names (a horse or a bracket).
+  // numbers its combination names (a horse or a bracket), or a pool's code.
   Number,
   // An odds value.
   Odds,
@@ -33,7 +33,38 @@ enum class FieldRole {
   Separator,
   // Bytes no reader looks at, written blank.
   Unused,
+  // One byte: what the record's odds mean (OddsStatus).
+  Status,
+  // A whole amount of yen, too large for a Number.
+  Amount,
 };
+
+// What a record's odds mean, by the byte a file gives it.
+enum class OddsStatus : char {
+  // The odds as they stand.
+  Given = ' ',
+  // No money on the combination yet; its odds are 0.0.
+  NoVotes = '0',
+  // A horse of it was scratched before the sale opened; 0.0.
+  ScratchedBefore = '-',
+  // A horse of it was scratched after the sale opened; 0.0.
+  ScratchedAfter = '*',
+  // The odds are at or above the field's largest value, which they hold (a
+  // range's high end).
+  AtLeast = '+',
+};
+
+inline constexpr std::array<OddsStatus, 5> kEveryOddsStatus = {
+    OddsStatus::Given, OddsStatus::NoVotes, OddsStatus::ScratchedBefore, OddsStatus::ScratchedAfter,
+    OddsStatus::AtLeast};
+
+inline char StatusByte(OddsStatus status) {
+  return static_cast<char>(status);
+}
+
+// The status a byte gives; any byte that is none of them (and the zero of a
+// cut record) reads as a blank: the reading rules never refuse a file.
+OddsStatus OddsStatusOfByte(char byte);
 
 struct FieldLayout {
   // Its name in JSON ("win", "place_min", "name[1]").
@@ -48,14 +79,21 @@ struct FieldLayout {
   int slot = 0;
   // Decimals of an odds value.
   int decimals = 0;
-  // A separator's byte.
+  // A separator's byte, or what a number is padded with on its left.
   char fill = ' ';
   // The bytes the conversion looks at from its offset, when more than its
   // width: it stops at the first byte no number has, such as a separator.
   std::size_t scanned = 0;
+  // The largest odds value the writer writes, when the columns hold more
+  // (a spare column kept blank); 0: as much as the columns hold.
+  double largest = 0.0;
 
   std::size_t ScannedWidth() const { return scanned > width ? scanned : width; }
 };
+
+// The largest value an odds field is written with: the widest number of its
+// decimals that its columns hold, or less where the layout says so.
+double LargestValue(const FieldLayout& field);
 
 // One read of a header or a record: its span and the fields in it.
 struct ReadSpan {
@@ -74,10 +112,20 @@ inline constexpr int kMostHorses = 18;
 // The most brackets a race has.
 inline constexpr int kMostBrackets = 8;
 
-// The records each section holds at most.
+// The records each section holds at most: for 18 horses and 8 brackets.
 inline constexpr std::size_t kHorseSlots = kMostHorses;
 inline constexpr std::size_t kBracketRecords = 36;
 inline constexpr std::size_t kQuinellaRecords = 153;
+inline constexpr std::size_t kWideRecords = kQuinellaRecords;
+inline constexpr std::size_t kExactaRecords = 2 * kQuinellaRecords;
+inline constexpr std::size_t kTrioRecords = kQuinellaRecords * (kMostHorses - 2) / 3;
+inline constexpr std::size_t kTrifectaRecords = 6 * kTrioRecords;
+inline constexpr std::size_t kBracketExactaRecords = kMostBrackets * kMostBrackets;
+// The pools whose sales an M file gives, each by its code: 1 to 9, in the
+// pool table's order (win, place, bracket quinella, quinella, wide, exacta,
+// trio, trifecta, bracket exacta).
+inline constexpr int kPoolCodes = 9;
+inline constexpr std::size_t kTotalsRecords = kPoolCodes;
 
 // A header's horse count limited to the format, so that no table is read
 // past its slots and no view draws more rows than there are horses.
@@ -94,6 +142,9 @@ enum class RecordCount {
   // section holds gives a full section. This is n more than the pairs of n
   // horses: the end of the data stops the reader where the file holds fewer.
   PairsAndSelves,
+  // One per combination of the header's horses (CombinationsOf), the most a
+  // race of that many sells; fewer where the data or a record end it.
+  Combinations,
 };
 
 // What ends a section before its count, judged at the record's first read.
@@ -112,8 +163,8 @@ enum class Promise {
   EverySlot,
   // None: a race may sell none of the pool, or not every combination.
   Nothing,
-  // One per pair of the header's horses.
-  PairsOfHorses,
+  // One per combination of the header's horses (CombinationsOf).
+  EveryCombination,
 };
 
 struct SectionLayout {
@@ -127,14 +178,25 @@ struct SectionLayout {
   RecordCount count = RecordCount::UntilFull;
   SectionEnd end = SectionEnd::Never;
   Promise promise = Promise::Nothing;
-  // The writer's rules of the combinations: the highest number, whether a
-  // pair may name one number twice (a bracket's own pair), whether the
-  // numbers are given in rising order.
+  // The rules of the combinations: the highest number, whether one may name
+  // a number twice (a bracket's own pair), whether the order of its numbers
+  // counts (an exacta's 1-2 is not its 2-1; else they rise, or at least do
+  // not fall where a number may repeat).
   int highestNumber = kMostHorses;
   bool numbersMayRepeat = false;
+  bool ordered = false;
+  // Whether the highest number is the header's horse count instead.
+  bool withinHorseCount = false;
+  // Whether the writer takes the records only in the order of their
+  // numbers, by the first, then the second and the third.
+  bool inOrder = false;
   // The value slot of a range's low end, whose high end is the next slot;
   // -1 for none.
   int rangeLow = -1;
+  // What the writer's messages call a record's number, and, for a record
+  // of one number, what it names.
+  std::string_view numberNoun = "a number";
+  std::string_view itemNoun = "horse";
 };
 
 struct FileLayout {
@@ -176,15 +238,26 @@ const FileLayout& LayoutOf(FileKind kind);
 inline constexpr std::size_t kHorseSection = 0;            // of a Z file
 inline constexpr std::size_t kBracketQuinellaSection = 1;  // of a Z file
 inline constexpr std::size_t kQuinellaSection = 0;         // of a U file
+// The one section of a W, E, T, S or B file: its pool's combinations.
+inline constexpr std::size_t kCombinationSection = 0;
+inline constexpr std::size_t kTotalsSection = 0;  // of an M file
 
 // The reads of a header or record, in order.
 std::size_t ReadCount(std::span<const FieldLayout> fields);
 ReadSpan ReadAt(std::span<const FieldLayout> fields, std::size_t recordWidth, std::size_t read);
 
+// The numbers each record of a section names.
+std::size_t NumbersPerRecord(const SectionLayout& section);
+
+// How many combinations `numbers` horses (or brackets) give by the section's
+// rules: every pair, ordered pair or triple its pool sells.
+std::size_t CombinationsOf(const SectionLayout& section, int numbers);
+
 // How many records of a section the reader reads for a (limited) horse
 // count.
 std::size_t RecordsRead(const SectionLayout& section, int horseCount);
-// How many a whole file holds.
+// How many a whole file holds at least, and at most.
 std::size_t RecordsPromised(const SectionLayout& section, int horseCount);
+std::size_t MostRecords(const SectionLayout& section, int horseCount);
 
 }  // namespace oddsfile

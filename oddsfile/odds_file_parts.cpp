@@ -8,22 +8,49 @@ namespace oddsfile {
 
 namespace {
 
+// The reads of a section's records, worked out once for all of them.
+std::vector<ReadSpan> ReadsOf(const SectionLayout& section) {
+  std::vector<ReadSpan> reads(ReadCount(section.fields));
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    reads[r] = ReadAt(section.fields, section.recordWidth, r);
+  }
+  return reads;
+}
+
 // Reads one record field by field; false, with nothing taken, when its first
 // read ends the section.
-bool ReadRecord(OddsFileReader& file, const SectionLayout& section, OddsRecord& record) {
-  const std::size_t reads = ReadCount(section.fields);
-  for (std::size_t r = 0; r < reads; ++r) {
-    const ReadSpan read = ReadAt(section.fields, section.recordWidth, r);
+bool ReadRecord(OddsFileReader& file, const SectionLayout& section, std::span<const ReadSpan> reads,
+                OddsRecord& record) {
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    const ReadSpan& read = reads[r];
     const std::size_t delivered = file.Read(read.width);
     if (r == 0) {
       if (section.end == SectionEnd::ShortFirstRead && delivered < read.width) return false;
       if (section.end == SectionEnd::EmptyRead && delivered == 0) return false;
     }
     for (const FieldLayout& field : read.fields) {
-      const std::string_view text = file.Text(field.offset - read.offset, field.ScannedWidth());
       const auto slot = static_cast<std::size_t>(field.slot);
-      if (field.role == FieldRole::Number) record.numbers[slot] = ConvertOddsInteger(text);
-      if (field.role == FieldRole::Odds) record.values[slot] = ConvertOddsReal(text);
+      auto text = [&] { return file.Text(field.offset - read.offset, field.ScannedWidth()); };
+      switch (field.role) {
+        case FieldRole::Number:
+          record.numbers[slot] = ConvertOddsInteger(text());
+          break;
+        case FieldRole::Odds:
+          record.values[slot] = ConvertOddsReal(text());
+          break;
+        case FieldRole::Status: {
+          const std::string_view byte = text();
+          if (!byte.empty()) record.status = OddsStatusOfByte(byte.front());
+          break;
+        }
+        case FieldRole::Amount:
+          record.amount = ConvertOddsAmount(text());
+          break;
+        case FieldRole::Text:
+        case FieldRole::Separator:
+        case FieldRole::Unused:
+          break;
+      }
     }
   }
   return true;
@@ -32,11 +59,12 @@ bool ReadRecord(OddsFileReader& file, const SectionLayout& section, OddsRecord& 
 std::vector<OddsRecord> ReadSection(OddsFileReader& file, const SectionLayout& section,
                                     int horses) {
   const std::size_t count = RecordsRead(section, horses);
+  const std::vector<ReadSpan> reads = ReadsOf(section);
   std::vector<OddsRecord> records;
   records.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     OddsRecord record;
-    if (!ReadRecord(file, section, record)) break;
+    if (!ReadRecord(file, section, reads, record)) break;
     records.push_back(record);
   }
   // The slots of horses the race has not are passed over whole.

@@ -5,6 +5,7 @@
 // once, into memory, and everything comes from those bytes.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -18,12 +19,15 @@
 namespace oddsfile {
 
 // One record of a section, its fields filled by their role and slot: the
-// numbers its combination names, then its odds values (a single odds value,
-// or a range low and high). A layout uses as many of each as it lays out;
-// the rest stay 0.
+// numbers its combination names (or a pool's code), then its odds values (a
+// single odds value, or a range low and high), what they mean, and an
+// amount of yen. A layout uses as many of each as it lays out; the rest stay
+// 0, and the status blank.
 struct OddsRecord {
   std::array<int, kMostRecordNumbers> numbers{};
   std::array<double, kMostRecordValues> values{};
+  OddsStatus status = OddsStatus::Given;
+  std::int64_t amount = 0;
 
   bool operator==(const OddsRecord&) const = default;
 };

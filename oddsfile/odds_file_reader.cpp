@@ -1,7 +1,9 @@
 #include "oddsfile/odds_file_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -20,6 +22,16 @@ bool IsSpace(char c) {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// The most decimal digits whose integer a double always holds exactly (below
+// 2^53), and the powers of ten up to them, each exact in a double.
+constexpr std::size_t kMostExactDigits = 15;
+constexpr std::array<double, kMostExactDigits + 1> kPowersOfTen = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+std::uint64_t Digit(char c) {
+  return static_cast<std::uint64_t>(c - '0');
 }
 
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
@@ -50,7 +62,22 @@ bool OddsFileReader::FillChunk() {
     chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
   }
   if (chunkEnd_ == 0) atEnd_ = true;
+  plainEnd_ = FirstOf(0, kCarriageReturn, kCtrlZ);
+  zeroEnd_ = FirstOf(0, '\0', '\0');
   return chunkEnd_ > 0;
+}
+
+std::size_t OddsFileReader::FirstOf(std::size_t from, char a, char b) const {
+  const char* start = chunk_.data() + from;
+  const std::size_t length = chunkEnd_ - from;
+  std::size_t first = length;
+  auto find = [&](char c) {
+    const void* at = std::memchr(start, c, first);
+    if (at != nullptr) first = static_cast<std::size_t>(static_cast<const char*>(at) - start);
+  };
+  find(a);
+  if (b != a) find(b);
+  return from + first;
 }
 
 int OddsFileReader::NextByte() {
@@ -63,14 +90,18 @@ std::size_t OddsFileReader::Read(std::size_t count) {
   // A read that the chunk holds whole, with no CR or Ctrl-Z in it, is one
   // copy: byte by byte, the rules below would give the same.
   if (count > 0 && FillChunk() && chunkEnd_ - chunkPos_ >= count) {
-    const char* from = chunk_.data() + chunkPos_;
-    if (std::memchr(from, kCarriageReturn, count) == nullptr &&
-        std::memchr(from, kCtrlZ, count) == nullptr) {
-      std::memcpy(buffer_.data(), from, count);
+    // Where the next CR, Ctrl-Z or zero byte lies is looked for once a chunk
+    // and again only once a read has passed it.
+    if (chunkPos_ > plainEnd_) plainEnd_ = FirstOf(chunkPos_, kCarriageReturn, kCtrlZ);
+    if (chunkPos_ + count <= plainEnd_) {
+      if (chunkPos_ > zeroEnd_) zeroEnd_ = FirstOf(chunkPos_, '\0', '\0');
+      std::memcpy(buffer_.data(), chunk_.data() + chunkPos_, count);
+      zeroFree_ = chunkPos_ + count <= zeroEnd_ ? count : 0;
       chunkPos_ += count;
       return count;
     }
   }
+  zeroFree_ = 0;
   std::size_t delivered = 0;
   for (std::size_t taken = 0; taken < count && !atEnd_; ++taken) {
     int byte = NextByte();
@@ -95,6 +126,7 @@ std::size_t OddsFileReader::Read(std::size_t count) {
 std::string_view OddsFileReader::Field(std::size_t width) {
   width = std::min(width, kBufferSize - 1);
   buffer_[width] = '\0';
+  zeroFree_ = std::min(zeroFree_, width);
   return Text(0, width);
 }
 
@@ -102,9 +134,9 @@ std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) con
   if (offset >= kBufferSize) return {};
   width = std::min(width, kBufferSize - offset);
   const char* start = buffer_.data() + offset;
-  const void* zero = std::memchr(start, 0, width);
+  if (offset + width <= zeroFree_) return {start, width};
   const std::size_t length =
-      zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : width;
+      static_cast<std::size_t>(std::find(start, start + width, '\0') - start);
   return {start, length};
 }
 
@@ -126,6 +158,31 @@ std::int16_t ConvertOddsInteger(std::string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
+std::int64_t ConvertOddsAmount(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Summed as a negative number, which reaches the least value too.
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  std::int64_t value = 0;
+  bool overflow = false;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    const int digit = text[i] - '0';
+    if (value < (kLeast + digit) / 10) {
+      overflow = true;
+    } else {
+      value = value * 10 - digit;
+    }
+  }
+  if (overflow) return negative ? kLeast : std::numeric_limits<std::int64_t>::max();
+  if (negative) return value;
+  return value == kLeast ? std::numeric_limits<std::int64_t>::max() : -value;
+}
+
 double ConvertOddsReal(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && IsSpace(text[i])) ++i;
@@ -134,11 +191,20 @@ double ConvertOddsReal(std::string_view text) {
     negative = text[i] == '-';
     ++i;
   }
+  // The digits are gathered as one integer on the way: up to 15 of them and
+  // no exponent, as odds are written, that integer is exact in a double, and
+  // divided by an exact power of ten it gives the correctly rounded value,
+  // as the general conversion below does. (Beyond 15 digits it wraps
+  // harmlessly and is not used.)
+  std::uint64_t digits = 0;
   const std::size_t start = i;
-  i = SkipDigits(text, i);
+  for (; i < text.size() && IsDigit(text[i]); ++i) digits = digits * 10 + Digit(text[i]);
   const std::size_t integerEnd = i;
   std::size_t fractionEnd = i;
-  if (i < text.size() && text[i] == '.') fractionEnd = i = SkipDigits(text, i + 1);
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) digits = digits * 10 + Digit(text[i]);
+    fractionEnd = i;
+  }
   const bool hasPoint = fractionEnd > integerEnd;
   const std::size_t fractionStart = hasPoint ? integerEnd + 1 : integerEnd;
   if (integerEnd == start && fractionEnd == fractionStart) return 0.0;
@@ -148,6 +214,11 @@ double ConvertOddsReal(std::string_view text) {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < text.size() && IsDigit(text[j])) i = SkipDigits(text, j);
+  }
+  const std::size_t fractionDigits = fractionEnd - fractionStart;
+  if (i == fractionEnd && (integerEnd - start) + fractionDigits <= kMostExactDigits) {
+    const double exact = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+    return negative ? -exact : exact;
   }
 
   double value = 0.0;

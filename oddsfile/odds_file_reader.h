@@ -66,6 +66,9 @@ class OddsFileReader {
   bool FillChunk();
   // The next byte of the file, or -1 at its end.
   int NextByte();
+  // Where the chunk holds `a` or `b` first from `from`; chunkEnd_ for
+  // neither.
+  std::size_t FirstOf(std::size_t from, char a, char b) const;
 
   OddsFileReader() = default;
 
@@ -77,6 +80,12 @@ class OddsFileReader {
   std::array<char, 512> chunk_{};
   std::size_t chunkPos_ = 0;
   std::size_t chunkEnd_ = 0;
+  // Where the chunk's next carriage return or Ctrl-Z lies, and its next
+  // zero byte, from where they were last looked for (chunkEnd_ for none).
+  std::size_t plainEnd_ = 0;
+  std::size_t zeroEnd_ = 0;
+  // How many bytes from the buffer's start are known to hold no zero byte.
+  std::size_t zeroFree_ = 0;
   bool atEnd_ = false;
 };
 
@@ -85,6 +94,11 @@ class OddsFileReader {
 // gives 0. The result is taken modulo 2^16, so a text too long for 16 bits
 // gives some 16-bit value and never overflows.
 std::int16_t ConvertOddsInteger(std::string_view text);
+
+// The decimal text-to-integer conversion of amounts, as the C library's
+// strtoll in the C locale: as above in 64 bits, a magnitude too large for
+// them giving the largest (or, negative, the least) value.
+std::int64_t ConvertOddsAmount(std::string_view text);
 
 // The decimal text-to-double conversion of odds fields, as in the C locale:
 // leading white space, a sign, digits with an optional point and fraction,

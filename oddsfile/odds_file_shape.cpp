@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "host/host_file.h"
 #include "oddsfile/odds_file_layout.h"
@@ -42,6 +43,12 @@ class ReadWalk {
   // what it delivers when given.
   Taken Take(std::size_t count, std::string* text = nullptr) {
     Taken taken;
+    // Whole and without a carriage return, a read delivers all it takes.
+    if (text == nullptr && bytes_.size() - at_ >= count &&
+        bytes_.substr(at_, count).find(kCarriageReturn) == std::string_view::npos) {
+      at_ += count;
+      return {true, count};
+    }
     for (std::size_t i = 0; i < count; ++i) {
       if (at_ >= bytes_.size()) return taken;
       char byte = bytes_[at_++];
@@ -84,15 +91,22 @@ std::optional<int> TakeHeader(ReadWalk& walk) {
   return horseCount;
 }
 
+// The widths of a section's reads, worked out once for all its records.
+std::vector<std::size_t> ReadWidths(const SectionLayout& section) {
+  std::vector<std::size_t> widths(ReadCount(section.fields));
+  for (std::size_t r = 0; r < widths.size(); ++r) {
+    widths[r] = ReadAt(section.fields, section.recordWidth, r).width;
+  }
+  return widths;
+}
+
 // One record's reads, each whole; false where the record is cut or its
 // first read ends the section.
-bool TakeRecord(ReadWalk& walk, const SectionLayout& section) {
-  const std::size_t reads = ReadCount(section.fields);
-  for (std::size_t r = 0; r < reads; ++r) {
-    const ReadSpan read = ReadAt(section.fields, section.recordWidth, r);
-    const ReadWalk::Taken taken = walk.Take(read.width);
+bool TakeRecord(ReadWalk& walk, const SectionLayout& section, std::span<const std::size_t> widths) {
+  for (std::size_t r = 0; r < widths.size(); ++r) {
+    const ReadWalk::Taken taken = walk.Take(widths[r]);
     if (!taken.whole) return false;
-    if (r == 0 && section.end == SectionEnd::ShortFirstRead && taken.delivered < read.width) {
+    if (r == 0 && section.end == SectionEnd::ShortFirstRead && taken.delivered < widths[r]) {
       return false;
     }
   }
@@ -139,20 +153,22 @@ OddsFileShape ShapeOfOddsFile(FileKind kind, std::string_view fileBytes) {
   const int horses = std::clamp(*count, 0, kMostHorses);
   bool short_ = false;
   for (const SectionLayout& section : LayoutOf(kind).sections) {
+    const std::vector<std::size_t> widths = ReadWidths(section);
     if (section.count == RecordCount::HorseSlots) {
       // Every slot is there: the horses' field by field, the rest whole.
       const std::size_t filled = RecordsRead(section, horses);
       for (std::size_t i = 0; i < section.capacity; ++i) {
         const bool whole =
-            i < filled ? TakeRecord(walk, section) : walk.Take(section.recordWidth).whole;
+            i < filled ? TakeRecord(walk, section, widths) : walk.Take(section.recordWidth).whole;
         if (!whole) return OddsFileShape::CutShort;
       }
       continue;
     }
     // Records whole until the data end, at most the section's.
+    const std::size_t most = MostRecords(section, horses);
     std::size_t records = 0;
-    for (; records < section.capacity && !walk.AtEnd(); ++records) {
-      if (!TakeRecord(walk, section)) return OddsFileShape::CutShort;
+    for (; records < most && !walk.AtEnd(); ++records) {
+      if (!TakeRecord(walk, section, widths)) return OddsFileShape::CutShort;
     }
     short_ = short_ || records < RecordsPromised(section, horses);
   }

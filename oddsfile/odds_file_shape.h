@@ -18,7 +18,8 @@ enum class OddsFileShape {
   // Ends inside the header, the horse slots or a record, or before the
   // records its header promises: caught while being written, or cut.
   CutShort,
-  // Holds more than the layout can: not an odds file.
+  // Holds more than the layout can, or more records than its horse count
+  // has combinations: not an odds file.
   TooLarge,
 };
 
@@ -33,9 +34,10 @@ std::size_t MostOddsFileBytes(FileKind kind);
 std::size_t MostOddsFileBytesRead(FileKind kind);
 
 // The records the header of a file of this kind promises for its horse
-// count: a U file's pairs of horses. A Z file promises no bracket record:
-// its bracket section ends where the data end, and a race may sell no
-// bracket quinella at all (small fields) or not every pair.
+// count: every combination of its horses a U, W, E, T or S file's pool
+// sells. A Z file promises no bracket record: its bracket section ends where
+// the data end, and a race may sell no bracket quinella at all (small
+// fields) or not every pair; no more does a B file, nor an M file any sales.
 std::size_t PromisedOddsRecords(FileKind kind, int horseCount);
 
 // The shape of a file's bytes, taken read by read as the readers take them

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <compare>
+#include <cstdint>
 #include <set>
 #include <utility>
 #include <vector>
@@ -29,7 +31,7 @@ constexpr std::size_t kLongestShownValue = 31;
 // Room for any int and for any finite double in fixed notation.
 using NumberBuffer = std::array<char, 512>;
 
-std::string_view Formatted(NumberBuffer& buffer, int value) {
+std::string_view Formatted(NumberBuffer& buffer, std::int64_t value) {
   const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
   return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
 }
@@ -40,20 +42,23 @@ std::string_view Formatted(NumberBuffer& buffer, double value, int decimals) {
   return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
 }
 
-void AppendRightAligned(std::string& bytes, std::size_t width, std::string_view text) {
-  if (text.size() < width) bytes.append(width - text.size(), ' ');
+void AppendRightAligned(std::string& bytes, std::size_t width, std::string_view text,
+                        char pad = ' ') {
+  if (text.size() < width) bytes.append(width - text.size(), pad);
   bytes += text;
 }
 
-// An integer right-aligned in exactly `width` columns.
-void AppendInteger(std::string& bytes, const FieldRef& ref, std::size_t width, int value) {
+// An integer right-aligned in exactly `width` columns, padded with `pad`
+// (with zeros only where the number was checked to be positive).
+void AppendInteger(std::string& bytes, const FieldRef& ref, std::size_t width, std::int64_t value,
+                   char pad = ' ') {
   NumberBuffer buffer;
   const std::string_view text = Formatted(buffer, value);
   if (text.size() > width) {
     throw Refusal(
         ref, std::to_string(value) + " does not fit its " + std::to_string(width) + " columns");
   }
-  AppendRightAligned(bytes, width, text);
+  AppendRightAligned(bytes, width, text, pad);
 }
 
 // The widest number of one decimal: width - 2 nines, the point, a nine.
@@ -69,6 +74,13 @@ void AppendOdds(std::string& bytes, const FieldRef& ref, const FieldLayout& fiel
   if (value == 0) value = 0;  // never "-0.0"
   NumberBuffer buffer;
   const std::string_view text = Formatted(buffer, value, field.decimals);
+  if (field.largest > 0 && value > field.largest) {
+    NumberBuffer largest;
+    throw Refusal(ref, std::string(text.substr(0, kLongestShownValue)) + " is above " +
+                           std::string(Formatted(largest, field.largest, field.decimals)) +
+                           ", the field's largest: odds at or above it are written as it, with "
+                           "status +");
+  }
   if (text.size() > field.width) {
     throw Refusal(ref, std::string(text.substr(0, kLongestShownValue)) + " is above " +
                            Limit(field.width) + ", the most its " + std::to_string(field.width) +
@@ -124,6 +136,8 @@ void AppendHeader(std::string& bytes, const std::string& part, const HeaderValue
         break;
       case FieldRole::Odds:
       case FieldRole::Unused:
+      case FieldRole::Status:
+      case FieldRole::Amount:
         bytes.append(field.width, ' ');
         break;
     }
@@ -144,42 +158,162 @@ const FieldLayout* ValueField(const SectionLayout& section, int slot) {
   return nullptr;
 }
 
-// The record's numbers checked: each in range and the combination given
-// once; a pair's numbers in order.
-void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRecord& record,
-                  std::set<std::array<int, kMostRecordNumbers>>& seen) {
-  std::vector<const FieldLayout*> fields;
-  for (int slot = 0; const FieldLayout* field = NumberField(section, slot); ++slot) {
-    fields.push_back(field);
+const FieldLayout* StatusField(const SectionLayout& section) {
+  for (const FieldLayout& field : section.fields) {
+    if (field.role == FieldRole::Status) return &field;
   }
+  return nullptr;
+}
+
+using Numbers = std::array<int, kMostRecordNumbers>;
+
+// The numbers a record names, for the message of a refusal: "1-2-3".
+std::string CombinationText(const Numbers& numbers, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += '-';
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+// The record's numbers checked: each in range and the combination given
+// once (in their order, where the section keeps one); the numbers of an
+// unordered combination rising, those of an ordered one all different
+// unless the section lets a number repeat. `previous` is the record before,
+// if any.
+void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRecord& record,
+                  const OddsRecord* previous, int horseCount, std::set<Numbers>& seen) {
+  std::array<const FieldLayout*, kMostRecordNumbers> fields{};
+  std::size_t count = 0;
+  for (; count < fields.size(); ++count) {
+    fields[count] = NumberField(section, static_cast<int>(count));
+    if (fields[count] == nullptr) break;
+  }
+  const int highest = section.withinHorseCount ? horseCount : section.highestNumber;
+  const std::string within = section.withinHorseCount ? ", the horse count" : "";
   FieldRef ref = at;
-  if (fields.size() == 1) {
-    ref.field = fields[0]->name;
-    CheckRange(ref, record.numbers[0], 1, section.highestNumber, "horse number");
-    if (!seen.insert(record.numbers).second) {
-      throw Refusal(ref, "horse " + std::to_string(record.numbers[0]) + " is given twice");
+  auto checkRange = [&](std::size_t i, std::string_view noun) {
+    ref.field = fields[i]->name;
+    const int value = record.numbers[i];
+    if (value < 1 || value > highest) {
+      throw Refusal(ref, std::string(noun) + " " + std::to_string(value) + " is outside 1 to " +
+                             std::to_string(highest) + within);
+    }
+  };
+  // A record in its order comes after the one before it, so it is never
+  // one given before.
+  auto checkOnce = [&](const std::string& what) {
+    if (!section.inOrder) {
+      if (!seen.insert(record.numbers).second) throw Refusal(ref, what + " is given twice");
+      return;
+    }
+    if (previous == nullptr) return;
+    const auto used = static_cast<std::ptrdiff_t>(count);
+    const auto order = std::lexicographical_compare_three_way(
+        record.numbers.begin(), record.numbers.begin() + used, previous->numbers.begin(),
+        previous->numbers.begin() + used);
+    if (order == 0) throw Refusal(ref, what + " is given twice");
+    if (order < 0) {
+      throw Refusal(ref, what + " is given after " + CombinationText(previous->numbers, count) +
+                             ": the records go in the order of their numbers");
+    }
+  };
+  if (count == 1) {
+    checkRange(0, section.numberNoun);
+    checkOnce(std::string(section.itemNoun) + " " + std::to_string(record.numbers[0]));
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) checkRange(i, section.numberNoun);
+  // Refusals of a combination name its last number.
+  const std::string what =
+      (count == 2 ? "the pair " : "the combination ") + CombinationText(record.numbers, count);
+  const bool mayRepeat = section.numbersMayRepeat;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    const int a = record.numbers[i];
+    const int b = record.numbers[i + 1];
+    if (!section.ordered && (mayRepeat ? a > b : a >= b)) {
+      if (mayRepeat) throw Refusal(ref, what + " has its first number above its second");
+      throw Refusal(ref, what + (count == 2 ? " must have its first number below its second"
+                                            : " must have each number below the next"));
+    }
+  }
+  if (section.ordered && !mayRepeat) {
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t j = i + 1; j < count; ++j) {
+        if (record.numbers[i] == record.numbers[j]) {
+          throw Refusal(ref, what + " names " + std::to_string(record.numbers[i]) + " twice");
+        }
+      }
+    }
+  }
+  checkOnce(what);
+}
+
+// What a status says, in the words of a message.
+std::string StatusWords(OddsStatus status) {
+  switch (status) {
+    case OddsStatus::Given:
+      return "blank (the odds as they stand)";
+    case OddsStatus::NoVotes:
+      return "0 (no money yet)";
+    case OddsStatus::ScratchedBefore:
+      return "- (scratched before the sale opened)";
+    case OddsStatus::ScratchedAfter:
+      return "* (scratched after the sale opened)";
+    case OddsStatus::AtLeast:
+      return "+ (at or above the field's largest)";
+  }
+  return "";
+}
+
+std::string OddsText(double value) {
+  NumberBuffer buffer;
+  return std::string(Formatted(buffer, value, 1).substr(0, kLongestShownValue));
+}
+
+// The status checked against the odds: at or above the largest value only
+// with the largest value (a range's high end), no odds only with 0.0; and
+// none at all in a kind whose records have no status byte.
+void CheckStatus(FieldRef ref, const SectionLayout& section, const OddsRecord& record) {
+  ref.field = "status";
+  const FieldLayout* statusField = StatusField(section);
+  if (statusField == nullptr) {
+    if (record.status == OddsStatus::Given) return;
+    throw Refusal(ref,
+                  "a status is given, but " + std::string(section.name) + " records hold none");
+  }
+  const auto& statuses = kEveryOddsStatus;
+  if (std::find(statuses.begin(), statuses.end(), record.status) == statuses.end()) {
+    throw Refusal(ref, "the status is none of blank, 0, -, * and +");
+  }
+  if (record.status == OddsStatus::Given) return;
+  if (record.status == OddsStatus::AtLeast) {
+    const int top = section.rangeLow >= 0 ? section.rangeLow + 1 : 0;
+    const FieldLayout* field = ValueField(section, top);
+    const double largest = LargestValue(*field);
+    const double value = record.values[static_cast<std::size_t>(top)];
+    if (value != largest) {
+      throw Refusal(ref, "status " + StatusWords(record.status) + " needs " +
+                             std::string(field->name) + " of " + OddsText(largest) + ", not " +
+                             OddsText(value));
     }
     return;
   }
-  std::string combination;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    ref.field = fields[i]->name;
-    CheckRange(ref, record.numbers[i], 1, section.highestNumber, "a number");
-    if (i > 0) combination += '-';
-    combination += std::to_string(record.numbers[i]);
-  }
-  // Refusals of a combination name its last number.
-  const std::string what = (fields.size() == 2 ? "the pair " : "the combination ") + combination;
-  const bool mayRepeat = section.numbersMayRepeat;
-  for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
-    const int a = record.numbers[i];
-    const int b = record.numbers[i + 1];
-    if (mayRepeat ? a > b : a >= b) {
-      throw Refusal(ref, what + (mayRepeat ? " has its first number above its second"
-                                           : " must have its first number below its second"));
+  for (int slot = 0; const FieldLayout* field = ValueField(section, slot); ++slot) {
+    const double value = record.values[static_cast<std::size_t>(slot)];
+    if (value != 0) {
+      throw Refusal(ref, "status " + StatusWords(record.status) + " needs " +
+                             std::string(field->name) + " of 0.0, not " + OddsText(value));
     }
   }
-  if (!seen.insert(record.numbers).second) throw Refusal(ref, what + " is given twice");
+}
+
+// A pool's sales: none below zero.
+void AppendAmount(std::string& bytes, const FieldRef& ref, const FieldLayout& field,
+                  std::int64_t yen) {
+  if (yen < 0) throw Refusal(ref, "sales of " + std::to_string(yen) + " yen are below 0");
+  AppendInteger(bytes, ref, field.width, yen, field.fill);
 }
 
 // How many records the section may be given, refused where more are.
@@ -208,23 +342,38 @@ void CheckRecordCount(const std::string& part, const SectionLayout& section, std
       }
       break;
     }
+    case RecordCount::Combinations: {
+      const std::size_t most = MostRecords(section, horseCount);
+      if (given > most) {
+        throw Refusal(ref, std::to_string(given) + " " + noun + " are more than the " +
+                               std::to_string(most) + " combinations of a horse count of " +
+                               std::to_string(horseCount));
+      }
+      break;
+    }
   }
 }
 
 void AppendSection(std::string& bytes, const std::string& part, const SectionLayout& section,
                    const std::vector<OddsRecord>& records, int horseCount) {
   CheckRecordCount(part, section, records.size(), horseCount);
-  std::set<std::array<int, kMostRecordNumbers>> seen;
+  std::set<Numbers> seen;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const OddsRecord& record = records[i];
     FieldRef ref{part, std::string(section.name), static_cast<int>(i), ""};
-    CheckNumbers(ref, section, record, seen);
+    CheckNumbers(ref, section, record, i > 0 ? &records[i - 1] : nullptr, horseCount, seen);
     for (const FieldLayout& field : section.fields) {
       ref.field = field.name;
       const auto slot = static_cast<std::size_t>(field.slot);
       switch (field.role) {
         case FieldRole::Number:
-          AppendInteger(bytes, ref, field.width, record.numbers[slot]);
+          AppendInteger(bytes, ref, field.width, record.numbers[slot], field.fill);
+          break;
+        case FieldRole::Status:
+          bytes += StatusByte(record.status);
+          break;
+        case FieldRole::Amount:
+          AppendAmount(bytes, ref, field, record.amount);
           break;
         case FieldRole::Odds:
           AppendOdds(bytes, ref, field, record.values[slot]);
@@ -248,6 +397,7 @@ void AppendSection(std::string& bytes, const std::string& part, const SectionLay
                       std::string(lowField->name) + " is above " + std::string(highField->name));
       }
     }
+    CheckStatus(ref, section, record);
   }
   // Slots of horses the race has not are blank.
   if (section.count == RecordCount::HorseSlots) {

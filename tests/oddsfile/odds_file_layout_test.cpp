@@ -12,6 +12,7 @@
 
 #include "oddsfile/odds_file_parts.h"
 #include "oddsfile/odds_file_writer.h"
+#include "tests/oddsfile/pool_files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/odds_maker.h"
 
@@ -81,23 +82,7 @@ std::vector<std::vector<OddsRecord>> SectionsOf(const odds_maker::UFile& u) {
   return sections;
 }
 
-HeaderValues ValuesOf(const odds_maker::Header& h) {
-  HeaderValues v;
-  v.Number(HeaderField::Year) = h.year;
-  v.Number(HeaderField::Month) = h.month;
-  v.Number(HeaderField::Day) = h.day;
-  v.Text(HeaderField::Place) = h.place;
-  v.Number(HeaderField::Meeting) = h.meeting;
-  v.Number(HeaderField::MeetingDay) = h.meetingDay;
-  v.Number(HeaderField::Race) = h.race;
-  v.Number(HeaderField::Hour) = h.hour;
-  v.Number(HeaderField::Minute) = h.minute;
-  v.Text(HeaderField::NamePart1) = h.name1;
-  v.Text(HeaderField::NamePart2) = h.name2;
-  v.Text(HeaderField::NameRest) = h.rest;
-  v.Number(HeaderField::HorseCount) = h.horseCount.value_or(0);
-  return v;
-}
+using pool_files::ValuesOf;
 
 void ExpectHeaderOf(const OddsFileHeaderFields& read, const odds_maker::Header& made) {
   EXPECT_EQ(read.year, made.year);
@@ -179,6 +164,15 @@ TEST(OddsFileLayout, ReadsFallWhereTheReadingRulesNeedThem) {
             (Reads{3, 1, 6}));
   const auto& u = LayoutOf(FileKind::U).sections;
   EXPECT_EQ(widths(u[kQuinellaSection].fields, u[kQuinellaSection].recordWidth), (Reads{12}));
+  // The other pools' records are one read each, so that a record cut short
+  // ends their records where it is.
+  for (const auto& [kind, width] :
+       {std::pair{FileKind::W, 20}, std::pair{FileKind::E, 14}, std::pair{FileKind::T, 17},
+        std::pair{FileKind::S, 18}, std::pair{FileKind::B, 13}, std::pair{FileKind::M, 17}}) {
+    const SectionLayout& section = LayoutOf(kind).sections[0];
+    EXPECT_EQ(widths(section.fields, section.recordWidth), (Reads{static_cast<std::size_t>(width)}))
+        << TypeLetter(kind);
+  }
 }
 
 // A carriage return just before the last byte of a read is dropped and the
@@ -207,12 +201,28 @@ std::string WithACarriageReturnEndingEveryRead(FileKind kind, std::string_view b
   return out;
 }
 
+// A file of every kind, of 18 horses, its values at their widest.
+std::string WidestBytes(FileKind kind) {
+  if (kind == FileKind::Z) return odds_maker::ZFileBytes(WidestZ());
+  if (kind == FileKind::U) return odds_maker::UFileBytes(WidestU());
+  if (kind == FileKind::M) return odds_maker::TotalsFileBytes(pool_files::FullTotals());
+  for (const auto& [pool, poolKind] : pool_files::kPoolKinds) {
+    if (poolKind == kind) {
+      return odds_maker::CombinationFileBytes(pool_files::FullFile(pool, kMostHorses));
+    }
+  }
+  return {};
+}
+
 TEST(OddsFileParts, AFileReadFromItsPathReadsAsAllItsBytes) {
   TempDir dir;
   for (const FileKind kind : kEveryFileKind) {
-    const std::string plain =
-        kind == FileKind::Z ? odds_maker::ZFileBytes(WidestZ()) : odds_maker::UFileBytes(WidestU());
-    const std::string spread = WithACarriageReturnEndingEveryRead(kind, plain);
+    const std::string plain = WidestBytes(kind);
+    std::string spread = WithACarriageReturnEndingEveryRead(kind, plain);
+    // A file of few records stays within the most an odds file holds; the
+    // Ctrl-Z padding DOS tools add after it takes it past that.
+    const std::size_t larger = MostOddsFileBytes(kind) + 2;
+    if (spread.size() < larger) spread.append(larger - spread.size(), '\x1a');
     ASSERT_GT(spread.size(), MostOddsFileBytes(kind) + 1);
     dir.Write("f.qxt", spread);
     const std::optional<OddsFileParts> read = ReadOddsFileParts(dir.str() + "\\f.qxt", kind);

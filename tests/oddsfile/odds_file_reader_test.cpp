@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,74 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"zero bytes are data", Bytes({'a', 0, 'b'}), {3}, {{3, "a"}}},
         ReadCase{"a read of nothing", "ab", {0, 2}, {{0, ""}, {2, "ab"}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// The rules read byte by byte, with no chunk and no shortcut: what the
+// reader must deliver for any bytes and any reads.
+class ByteByByte {
+ public:
+  explicit ByteByByte(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::string Read(std::size_t count) {
+    count = std::min(count, OddsFileReader::kBufferSize);
+    std::string delivered;
+    for (std::size_t taken = 0; taken < count && !ended_; ++taken) {
+      if (at_ >= bytes_.size()) break;
+      char byte = bytes_[at_++];
+      if (byte == '\r') {
+        if (taken + 1 < count) continue;
+        if (at_ >= bytes_.size()) break;
+        byte = bytes_[at_++];
+      }
+      if (byte == '\x1a') {
+        ended_ = true;
+        break;
+      }
+      delivered += byte;
+    }
+    return delivered;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+};
+
+// Long files of records with CRs, zeros and now and then a Ctrl-Z, read in
+// reads of every size, across the reader's chunks, from a file and from
+// memory: each read and each text in it as byte by byte.
+TEST(OddsFileReader, ReadsAsTheRulesByteByByteAcrossItsChunks) {
+  std::mt19937 random(18);
+  const char kBytes[] = {'1', ' ', '.', '-', '\r', '\n', '\0', '\x1a'};
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::uniform_int_distribution<std::size_t> readSize(0, 140);
+  TempDir dir;
+  for (int file = 0; file < 60; ++file) {
+    std::string bytes;
+    const int rare = file % 4;  // how often a byte of the rules comes
+    for (int i = 0; i < 3000; ++i) {
+      const int p = pick(random);
+      const int k = p < 90 - 20 * rare ? p % 4 : 4 + p % (file % 5 == 0 ? 4 : 3);
+      bytes += kBytes[k];
+    }
+    dir.Write("f.qxt", bytes);
+    OddsFileReader fromFile(dir.str() + "\\f.qxt");
+    OddsFileReader fromMemory = OddsFileReader::OfBytes(bytes);
+    ByteByByte rules(bytes);
+    for (int r = 0; r < 400; ++r) {
+      const std::size_t count = readSize(random);
+      const std::string expected = rules.Read(count);
+      const std::string text = expected.substr(0, expected.find('\0'));
+      for (OddsFileReader* reader : {&fromFile, &fromMemory}) {
+        ASSERT_EQ(reader->Read(count), expected.size()) << "file " << file << ", read " << r;
+        ASSERT_EQ(reader->Text(0, expected.size()), text) << "file " << file << ", read " << r;
+        const std::size_t from = expected.size() / 3;
+        const std::string part = expected.substr(from, expected.size() / 2);
+        ASSERT_EQ(reader->Text(from, expected.size() / 2), part.substr(0, part.find('\0')));
+      }
+    }
+  }
+}
 
 TEST(OddsFileReader, ShortReadLeavesNoStaleBytesInTheField) {
   TempDir dir;
@@ -219,6 +289,31 @@ TEST(ConvertOddsReal, AsTheDecimalConversionGivesIt) {
   EXPECT_TRUE(std::isinf(ConvertOddsReal("-99999999e99999999999999999999")));
   EXPECT_EQ(ConvertOddsReal("0.000000001e-999999999999"), 0.0);
   EXPECT_EQ(ConvertOddsReal(std::string(400, '0') + "1e-400"), 0.0);
+}
+
+// Odds as files write them, and longer numbers on either side of the
+// digits a double holds exactly: each converted as the C library converts it.
+TEST(ConvertOddsReal, GivesWhatTheCLibraryGives) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> length(1, 18);
+  std::vector<std::string> texts = {
+      "999999.9",          " 9999.9",         "0.1", "0.3", "123456789012345", "1234567890123456",
+      "0.000000000000001", "99999999999999.9"};
+  for (int i = 0; i < 20000; ++i) {
+    const int digits = length(random);
+    std::uniform_int_distribution<int> point(0, digits);
+    const int at = point(random);
+    std::string text = i % 3 == 0 ? "  " : (i % 3 == 1 ? "-" : "");
+    for (int d = 0; d < digits; ++d) {
+      if (d == at) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ConvertOddsReal(text), std::strtod(text.c_str(), nullptr)) << '"' << text << '"';
+  }
 }
 
 }  // namespace

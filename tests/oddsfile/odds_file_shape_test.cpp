@@ -4,6 +4,7 @@
 #include <string>
 
 #include "oddsfile/odds_file_shape.h"
+#include "tests/oddsfile/pool_files.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tools/odds_maker.h"
@@ -97,6 +98,90 @@ TEST(OddsFileLayout, OneShapeForEveryFile) {
       {"U of a record past the 153rd", FileKind::U, u18 + " 1- 2   10.0", TooLarge},
   };
   for (const Case& c : cases) EXPECT_EQ(ShapeOfOddsFile(c.kind, c.bytes), c.shape) << c.name;
+}
+
+// The other pools' files by the same rule: every combination their horse
+// count has (a bracket exacta and a sales file promise none), no more, each
+// record whole.
+TEST(OddsFileLayout, OneShapeForThePoolFiles) {
+  using enum OddsFileShape;
+  using odds_maker::CombinationPool;
+  auto bytes = [](CombinationPool pool, int horses) {
+    return odds_maker::CombinationFileBytes(pool_files::FullFile(pool, horses));
+  };
+  const std::string wide = bytes(CombinationPool::Wide, 18);
+  const std::string exacta = bytes(CombinationPool::Exacta, 18);
+  const std::string trio = bytes(CombinationPool::Trio, 5);
+  const std::string trifecta = bytes(CombinationPool::Trifecta, 18);
+  const std::string bracket = bytes(CombinationPool::BracketExacta, 18);
+  const std::string totals = odds_maker::TotalsFileBytes(pool_files::FullTotals());
+  ASSERT_EQ(trio.size(), 143u + 10 * 17);
+  ASSERT_EQ(trifecta.size(), 143u + 4896 * 18);
+  struct Case {
+    const char* name;
+    FileKind kind;
+    std::string bytes;
+    OddsFileShape shape;
+  } cases[] = {
+      {"wide as written", FileKind::W, wide, Whole},
+      {"wide with CR LF line ends and a line end after it", FileKind::W,
+       WithCrLfLineEnds(wide) + "\r\n", Whole},
+      {"wide with a Ctrl-Z end mark", FileKind::W, wide + std::string(128, '\x1a'), Whole},
+      {"wide one pair short", FileKind::W, wide.substr(0, wide.size() - 20), CutShort},
+      {"wide one pair more", FileKind::W, wide + wide.substr(143, 20), TooLarge},
+      {"wide ended by a Ctrl-Z before its last pair", FileKind::W,
+       WithCtrlZAt(wide, wide.size() - 20), CutShort},
+      {"exacta as written", FileKind::E, exacta, Whole},
+      {"exacta cut inside its last record", FileKind::E, exacta.substr(0, exacta.size() - 3),
+       CutShort},
+      {"exacta of a byte more", FileKind::E, exacta + " ", TooLarge},
+      {"trio of 5 horses", FileKind::T, trio, Whole},
+      {"trio of 5 horses and a triple more", FileKind::T, trio + trio.substr(143, 17), TooLarge},
+      {"trio of 5 horses read as of 6", FileKind::T, ReplacedAt(trio, 141, '6'), CutShort},
+      {"trio cut to its header", FileKind::T, trio.substr(0, 143), CutShort},
+      {"trifecta as written", FileKind::S, trifecta, Whole},
+      {"trifecta with a CR added to a record", FileKind::S,
+       odds_maker::InsertBytes(trifecta, 143 + 100 * 18 + 4, "\r"), CutShort},
+      {"trifecta of no horses", FileKind::S,
+       trifecta.substr(0, 140) + " 0\n" + trifecta.substr(143), TooLarge},
+      {"trifecta header of no horses alone", FileKind::S, trifecta.substr(0, 140) + " 0\n", Whole},
+      {"bracket exacta as written", FileKind::B, bracket, Whole},
+      {"bracket exacta of no records", FileKind::B, bracket.substr(0, 143), Whole},
+      {"bracket exacta of half its records", FileKind::B, bracket.substr(0, 143 + 32 * 13), Whole},
+      {"bracket exacta cut inside a record", FileKind::B, bracket.substr(0, 143 + 32 * 13 + 5),
+       CutShort},
+      {"bracket exacta of a 65th record", FileKind::B, bracket + bracket.substr(143, 13), TooLarge},
+      {"totals as written", FileKind::M, totals, Whole},
+      {"totals with CR LF line ends", FileKind::M, WithCrLfLineEnds(totals) + "\r\n", Whole},
+      {"totals of no pool", FileKind::M, totals.substr(0, 143), Whole},
+      {"totals cut inside a record", FileKind::M, totals.substr(0, totals.size() - 1), CutShort},
+      {"totals of a 10th record", FileKind::M, totals + totals.substr(143, 17), TooLarge},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShapeOfOddsFile(c.kind, c.bytes), c.shape) << c.name;
+}
+
+// What a header's horse count promises, kind by kind: every pair, ordered
+// pair or triple of its horses.
+TEST(OddsFileLayout, EachPoolPromisesEveryCombinationOfItsHorses) {
+  const int counts[] = {-1, 0, 1, 2, 3, 5, 8, 18, 25};
+  const struct {
+    FileKind kind;
+    std::vector<std::size_t> promised;
+  } cases[] = {
+      {FileKind::U, {0, 0, 0, 1, 3, 10, 28, 153, 153}},
+      {FileKind::W, {0, 0, 0, 1, 3, 10, 28, 153, 153}},
+      {FileKind::E, {0, 0, 0, 2, 6, 20, 56, 306, 306}},
+      {FileKind::T, {0, 0, 0, 0, 1, 10, 56, 816, 816}},
+      {FileKind::S, {0, 0, 0, 0, 6, 60, 336, 4896, 4896}},
+      {FileKind::B, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {FileKind::M, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {FileKind::Z, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::size_t> promised;
+    for (const int n : counts) promised.push_back(PromisedOddsRecords(c.kind, n));
+    EXPECT_EQ(promised, c.promised) << TypeLetter(c.kind);
+  }
 }
 
 // However large a file is, no more of it is read than tells its shape.
