@@ -37,7 +37,7 @@ struct MainProgram {
   ShownView shown = ShownView::Nothing;
   // Follows the loaded race's files; none unless the run follows them.
   std::unique_ptr<RaceFollower> follower;
-  FixedText<256> pathBuffer;
+  text::FixedText<256> pathBuffer;
   // Whether the data directory was scanned, and whether a scan ever found a
   // race there: when none did, the user is told why after the run.
   bool scanned = false;

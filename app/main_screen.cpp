@@ -5,6 +5,8 @@
 #include "console/print_at.h"
 #include "text/sjis_literal.h"
 
+using text::ToSjis;
+
 namespace {
 
 struct Label {

@@ -22,9 +22,9 @@ class OddsFileEntry {
   OddsFileEntry(const OddsFileEntry&) = delete;
   OddsFileEntry& operator=(const OddsFileEntry&) = delete;
 
-  std::int16_t index = 0;  // position in the list, counted from 0
-  FixedText<32> name;      // the first file found of the race, type letter included
-  FixedText<128> title;    // from that file's header; empty when it could not be read
+  std::int16_t index = 0;      // position in the list, counted from 0
+  text::FixedText<32> name;    // the first file found of the race, type letter included
+  text::FixedText<128> title;  // from that file's header; empty when it could not be read
   std::int16_t hasZ = 0;
   std::int16_t hasU = 0;
   OddsFileEntry* prev = nullptr;

@@ -14,14 +14,14 @@ constexpr int kTimeWidth = 5;
 constexpr int kOddsWidth = 7;
 
 std::string AsOf(const HistoryRow& row) {
-  FixedText<16> text;
+  text::FixedText<16> text;
   text.Format("%02d:%02d", row.hour, row.minute);
   return std::string(text.view());
 }
 
 std::string Odds(const std::optional<double>& odds) {
   if (!odds) return {};
-  FixedText<32> text;
+  text::FixedText<32> text;
   text.Format("%.1f", *odds);
   return std::string(text.view());
 }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "oddsfile/file_kind.h"
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
@@ -206,7 +205,8 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
     if (!CanWalk(path, path, diagnostics)) return std::nullopt;
     return RacePath{path, path, std::nullopt};
   }
-  if (EqualIgnoringAsciiCase(fs::path(path).filename().string(), settings::kSettingsFileName)) {
+  if (text::EqualIgnoringAsciiCase(fs::path(path).filename().string(),
+                                   settings::kSettingsFileName)) {
     return FindSettingsDirectory(path, diagnostics);
   }
   return FindOddsFile(path, diagnostics);

@@ -81,7 +81,7 @@ std::optional<RaceDate> ParseRaceDate(std::string_view text) {
 }
 
 std::string FormatRaceDate(const RaceDate& date) {
-  FixedText<32> text;
+  text::FixedText<32> text;
   text.Format("%04d-%02d-%02d", date.year, date.month, date.day);
   return std::string(text.view());
 }

@@ -15,7 +15,7 @@ namespace {
 std::string FoldedName(std::string_view codeset) {
   std::string folded;
   for (char c : codeset) {
-    if (c != '-' && c != '_') folded.push_back(FoldAsciiCase(c));
+    if (c != '-' && c != '_') folded.push_back(text::FoldAsciiCase(c));
   }
   return folded;
 }
@@ -66,7 +66,7 @@ OutputCharset OutputCharset::ForCodeset(std::string_view codeset) {
   }
   // Text that is not the screen's own goes out through code page 932 in a
   // Shift-JIS terminal: the set the screen's bytes are in.
-  auto converter = std::make_unique<IconvConverter>(
+  auto converter = std::make_unique<text::IconvConverter>(
       charset.kind_ == Kind::kShiftJis ? std::string_view("CP932") : codeset, "UTF-8");
   if (converter->IsOpen()) charset.converter_ = std::move(converter);
   return charset;

@@ -28,7 +28,7 @@ class OutputCharset {
  private:
   enum class Kind { kUtf8, kShiftJis, kOther };
   Kind kind_ = Kind::kUtf8;
-  std::unique_ptr<IconvConverter> converter_;  // none for UTF-8 or a set iconv lacks
+  std::unique_ptr<text::IconvConverter> converter_;  // none for UTF-8 or a set iconv lacks
 };
 
 // Takes LC_CTYPE, and nothing else, from the environment; where that is only

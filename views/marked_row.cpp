@@ -6,7 +6,7 @@
 namespace views {
 
 void MarkedRow::AddValue(const char* format, double value, OddsMove move) {
-  FixedText<64> piece;
+  text::FixedText<64> piece;
   piece.Format(format, value);
   const std::size_t offset = text_.size();
   text_.Append(piece.view());

@@ -9,7 +9,7 @@ constexpr char16_t kReplacement = u'?';
 
 char16_t SingleCharacter(const Glyph& glyph, std::uint8_t byte) {
   if (glyph.utf8 == kReplacementGlyph) return kReplacement;
-  const char16_t point = cp932::SingleByteCodePoint(byte);
+  const char16_t point = text::cp932::SingleByteCodePoint(byte);
   return point == 0 ? kReplacement : point;
 }
 
@@ -26,7 +26,7 @@ ConsoleRow ConsoleRowOf(const Screen& screen, int row) {
       continue;
     }
     const Cell& second = screen.At(glyph.column + 1, row);
-    const char16_t point = cp932::DoubleByteCodePoint(first.ch, second.ch);
+    const char16_t point = text::cp932::DoubleByteCodePoint(first.ch, second.ch);
     out.character = point;
     out.attributes |= kLeadingByteFlag;
     cells[glyph.column] = {point, static_cast<std::uint16_t>(

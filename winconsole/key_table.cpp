@@ -56,8 +56,8 @@ DosKeyValues Two(std::int16_t first, std::int16_t second) {
 }
 
 DosKeyValues Typed(char16_t character) {
-  const std::uint16_t code = cp932::CodeOf(character);
-  if (character == 0 || code == cp932::kNoCode) return {};
+  const std::uint16_t code = text::cp932::CodeOf(character);
+  if (character == 0 || code == text::cp932::kNoCode) return {};
   if (code <= kLowByte) return One(static_cast<std::int16_t>(code));
   return Two(static_cast<std::int16_t>(code >> kByteBits),
              static_cast<std::int16_t>(code & kLowByte));

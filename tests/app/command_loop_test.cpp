@@ -10,6 +10,8 @@
 #include "tests/support/temp_dir.h"
 #include "text/sjis_literal.h"
 
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kWinPlaceMessage = ToSjis("単勝・複勝 オッズ が読み込まれていません");

@@ -8,6 +8,8 @@
 #include "tests/support/scripted_keys.h"
 #include "text/sjis_literal.h"
 
+using text::ToSjis;
+
 namespace {
 
 class MainScreen : public testing::Test {

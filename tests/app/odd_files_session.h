@@ -35,9 +35,9 @@ namespace odd_files {
 
 namespace fs = std::filesystem;
 
-inline constexpr auto kWinPlaceMessage = ToSjis("単勝・複勝 オッズ が読み込まれていません");
-inline constexpr auto kBracketMessage = ToSjis("枠連 オッズ が読み込まれていません");
-inline constexpr auto kQuinellaMessage = ToSjis("馬連 オッズ が読み込まれていません");
+inline constexpr auto kWinPlaceMessage = text::ToSjis("単勝・複勝 オッズ が読み込まれていません");
+inline constexpr auto kBracketMessage = text::ToSjis("枠連 オッズ が読み込まれていません");
+inline constexpr auto kQuinellaMessage = text::ToSjis("馬連 オッズ が読み込まれていません");
 
 class Session {
   TempDir dir_;  // first, since the paths below are made from it
@@ -255,24 +255,24 @@ inline std::string Padded(std::string bytes, std::size_t width) {
 // The pick list title of a file with this header.
 inline std::string CatalogueTitle(const odds_maker::Header& header) {
   const std::string place = Padded(odds_maker::ToCp932(header.place), 4);
-  const std::string date = Format(ToSjis("%2d月%2d日").c_str(), header.month, header.day);
+  const std::string date = Format(text::ToSjis("%2d月%2d日").c_str(), header.month, header.day);
   const std::string part = Padded(odds_maker::ToCp932(header.name1), 28);
-  return Format(ToSjis("%s %s %2dＲ %s").c_str(), place.c_str(), date.c_str(), header.race,
+  return Format(text::ToSjis("%s %s %2dＲ %s").c_str(), place.c_str(), date.c_str(), header.race,
                 part.c_str());
 }
 
 // A row of the win/place table of the fixture horse `horse`, from column 20.
 inline std::string WinRow(int horse) {
   using namespace odds_fixtures;
-  return Format(ToSjis("%3d  [%6.2f]  [%5.2f ～ %5.2f]").c_str(), horse, WinOf(horse),
+  return Format(text::ToSjis("%3d  [%6.2f]  [%5.2f ～ %5.2f]").c_str(), horse, WinOf(horse),
                 PlaceMinOf(horse), PlaceMaxOf(horse));
 }
 
 // A row of the quinella list from column 15.
 inline std::string QuinellaRow(int first, int second, double odds) {
   const std::string numbers = Format(" %2d-%2d ", first, second);
-  return Format(ToSjis("%s  [%7.1f]     [%7.1f ～ %7.1f]").c_str(), numbers.c_str(), odds, 0.0,
-                0.0);
+  return Format(text::ToSjis("%s  [%7.1f]     [%7.1f ～ %7.1f]").c_str(), numbers.c_str(), odds,
+                0.0, 0.0);
 }
 
 // A row of the bracket quinella list from column 25.
