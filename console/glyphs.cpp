@@ -2,6 +2,8 @@
 
 #include "text/cp932.h"
 
+namespace console {
+
 void GlyphRow::Add(const Glyph& glyph) {
   for (int column = glyph.column; column <= glyph.lastColumn(); ++column) {
     glyphAt_[column - 1] = static_cast<std::uint8_t>(count_);
@@ -45,3 +47,5 @@ GlyphRow PairRow(const Screen& screen, int row) {
   }
   return glyphs;
 }
+
+}  // namespace console

@@ -5,6 +5,8 @@
 
 #include "console/keys.h"
 
+namespace Key = console::Key;
+
 namespace {
 
 constexpr char kEsc = '\x1B';

@@ -41,7 +41,7 @@ constexpr std::array<JisForm, 6> kJisForms = {{
     {0x81, 0xCA, "\u00AC"},  // not sign, CP932 full-width
 }};
 
-std::string_view JisFormOf(const Glyph& glyph) {
+std::string_view JisFormOf(const console::Glyph& glyph) {
   if (glyph.width != 2) return {};
   const auto* form = std::find_if(kJisForms.begin(), kJisForms.end(), [&](const JisForm& f) {
     return f.lead == glyph.bytes[0] && f.trail == glyph.bytes[1];
@@ -72,11 +72,11 @@ OutputCharset OutputCharset::ForCodeset(std::string_view codeset) {
   return charset;
 }
 
-bool OutputCharset::Append(const Glyph& glyph, std::string& out) const {
+bool OutputCharset::Append(const console::Glyph& glyph, std::string& out) const {
   if (kind_ == Kind::kShiftJis) {
     // Pairing took every byte that is no character (controls among them)
     // for a replacement: what is left is text the terminal reads as it is.
-    if (glyph.utf8 == kReplacementGlyph) return false;
+    if (glyph.utf8 == console::kReplacementGlyph) return false;
     out.push_back(static_cast<char>(glyph.bytes[0]));
     if (glyph.width == 2) out.push_back(static_cast<char>(glyph.bytes[1]));
     return true;

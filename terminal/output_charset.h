@@ -23,7 +23,7 @@ class OutputCharset {
   bool Append(std::string_view utf8, std::string& out) const;
   // Appends what shows a glyph of the screen; false (and nothing appended)
   // when the character set has no form of it, or it is a replacement.
-  bool Append(const Glyph& glyph, std::string& out) const;
+  bool Append(const console::Glyph& glyph, std::string& out) const;
 
  private:
   enum class Kind { kUtf8, kShiftJis, kOther };

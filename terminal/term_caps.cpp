@@ -10,6 +10,8 @@
 // last and only here.
 #include <term.h>
 
+namespace Key = console::Key;
+
 namespace {
 
 // Padding ("$<5>", "$<2*/>") is for real serial lines; terminals of today

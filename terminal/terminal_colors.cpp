@@ -2,6 +2,8 @@
 
 #include "console/pc_colors.h"
 
+using console::CellMark;
+
 namespace {
 
 constexpr int kAnsiBlack = 0;

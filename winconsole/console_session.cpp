@@ -9,8 +9,8 @@ namespace {
 constexpr UINT kShiftJisCodePage = 932;
 constexpr int kNoEvent = -1;
 constexpr DWORD kInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
-constexpr SHORT kColumns = kScreenColumns;
-constexpr SHORT kRows = kScreenRows;
+constexpr SHORT kColumns = console::kScreenColumns;
+constexpr SHORT kRows = console::kScreenRows;
 
 // What the session changed, to give back. Global because the control
 // handler and the crash filter run where no object can be reached.

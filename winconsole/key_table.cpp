@@ -5,6 +5,8 @@
 #include "console/keys.h"
 #include "text/cp932.h"
 
+namespace Key = console::Key;
+
 namespace {
 
 // Virtual-key codes (VK_ in <winuser.h>), named here so the table builds on

@@ -20,6 +20,10 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/screen_text.h"
 
+using console::CellMark;
+using console::kScreenColumns;
+using console::kScreenRows;
+
 namespace {
 
 enum class Charset { kUtf8, kLatin1, kEucJp, kAsciiOnly };
@@ -161,9 +165,9 @@ void CheckFrame(std::string_view out, Charset charset, const Area& area) {
   }
 }
 
-void Put(Screen& screen, int column, int row, std::uint8_t ch, std::uint8_t colours,
+void Put(console::Screen& screen, int column, int row, std::uint8_t ch, std::uint8_t colours,
          CellMark mark = CellMark::None) {
-  Cell& cell = screen.At(column, row);
+  console::Cell& cell = screen.At(column, row);
   cell.ch = ch;
   cell.fg = colours & 0x0F;
   cell.bg = colours >> 4;
@@ -185,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int columns = data[2];
   std::size_t at = 3;
 
-  Screen screen;
+  console::Screen screen;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns && at + 1 < size; ++column, at += 2) {
       Put(screen, column, row, data[at], data[at + 1]);

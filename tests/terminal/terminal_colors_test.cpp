@@ -4,6 +4,9 @@
 
 #include "console/pc_colors.h"
 
+using console::CellMark;
+namespace PcColor = console::PcColor;
+
 namespace {
 
 TEST(TerminalColors, PcToAnsiIndex) {

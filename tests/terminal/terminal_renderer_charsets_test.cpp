@@ -9,6 +9,8 @@
 #include "text/iconv_converter.h"
 #include "text/sjis_literal.h"
 
+using console::Screen;
+
 namespace {
 
 // The six codes code page 932 and JIS X 0208 read as different characters,

@@ -6,6 +6,8 @@
 #include "tests/views/view_test_support.h"
 #include "text/sjis_literal.h"
 
+using console::ConsoleScreen;
+
 namespace {
 
 constexpr auto kNotLoaded = text::ToSjis("枠連 オッズ が読み込まれていません");

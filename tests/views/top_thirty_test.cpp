@@ -6,6 +6,8 @@
 #include "tests/views/view_test_support.h"
 #include "text/sjis_literal.h"
 
+using console::ConsoleScreen;
+
 using text::ToSjis;
 
 namespace {

@@ -5,6 +5,8 @@
 #include "tests/views/view_test_support.h"
 #include "text/sjis_literal.h"
 
+using console::ConsoleScreen;
+
 using text::ToSjis;
 
 namespace {
@@ -117,7 +119,7 @@ TEST_F(WinPlace, ACountOutsideTheSlotsStaysWithinThem) {
 }
 
 TEST_F(WinPlace, DrawsOverTheScreenWithoutClearingIt) {
-  PrintAt(60, 12, "KEEP", 7, 1);
+  console::PrintAt(60, 12, "KEEP", 7, 1);
   LoadHorses(race, 2);
   race.ShowWinPlace();
   EXPECT_EQ(ScreenBytes(60, 12, 4), "KEEP");

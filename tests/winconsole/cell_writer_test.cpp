@@ -7,6 +7,9 @@
 
 #include "console/pc_colors.h"
 
+namespace PcColor = console::PcColor;
+using console::Screen;
+
 namespace {
 
 constexpr std::uint8_t kWhite = PcColor::White;

@@ -7,6 +7,8 @@
 
 #include "console/keys.h"
 
+namespace Key = console::Key;
+
 namespace {
 
 std::vector<int> Values(const ConsoleKeyEvent& event) {
