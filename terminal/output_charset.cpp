@@ -9,6 +9,8 @@
 
 #include "text/ascii_case.h"
 
+namespace terminal {
+
 namespace {
 
 // Upper case, without '-' and '_': "Shift_JIS" and "shift-jis" are one name.
@@ -125,3 +127,5 @@ std::string SetUpCharacterLocale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr ? codeset : "ANSI_X3.4-1968";
 }
+
+}  // namespace terminal

@@ -7,6 +7,8 @@
 #include "console/glyphs.h"
 #include "text/iconv_converter.h"
 
+namespace terminal {
+
 // The character set the terminal reads: UTF-8 as a rule, else the codeset of
 // the LC_CTYPE locale. A Shift-JIS terminal gets the screen's own bytes; any
 // other set gets each glyph converted on its own.
@@ -34,3 +36,5 @@ class OutputCharset {
 // Takes LC_CTYPE, and nothing else, from the environment; where that is only
 // the C or POSIX locale, C.UTF-8 when the machine has it. Gives the codeset.
 std::string SetUpCharacterLocale();
+
+}  // namespace terminal

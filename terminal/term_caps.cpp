@@ -10,6 +10,8 @@
 // last and only here.
 #include <term.h>
 
+namespace terminal {
+
 namespace Key = console::Key;
 
 namespace {
@@ -133,3 +135,5 @@ bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& why
   caps = std::move(loaded);
   return true;
 }
+
+}  // namespace terminal

@@ -2,6 +2,8 @@
 
 #include "console/pc_colors.h"
 
+namespace terminal {
+
 using console::CellMark;
 
 namespace {
@@ -31,3 +33,5 @@ TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, int colorCount
   marked.underline = mark == CellMark::Up;
   return marked;
 }
+
+}  // namespace terminal

@@ -5,6 +5,8 @@
 #include "console/pc_colors.h"
 #include "console/screen.h"
 
+namespace terminal {
+
 // The PC palette (bit 0 blue, 1 green, 2 red, 3 bright) to the ANSI one
 // (bit 0 red, 1 green, 2 blue, 3 bright): blue and red trade places.
 constexpr int AnsiFromPc(int pc) {
@@ -78,3 +80,5 @@ constexpr PlainAttributes PlainAttributesOf(std::uint8_t pcBg, console::CellMark
   if (mark == console::CellMark::None) return {reversed, false};
   return {!reversed, mark == console::CellMark::Up};
 }
+
+}  // namespace terminal

@@ -9,6 +9,8 @@
 
 #include "console/keys.h"
 
+namespace terminal {
+
 namespace {
 
 // How long the rest of an escape sequence may take before a pending Esc
@@ -143,6 +145,8 @@ void TerminalConsole::ReadSize() {
   }
 }
 
+}  // namespace terminal
+
 std::unique_ptr<console::Presenter> console::OpenPresenter(std::string& whyNot) {
-  return TerminalConsole::Open(whyNot);
+  return terminal::TerminalConsole::Open(whyNot);
 }

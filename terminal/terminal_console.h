@@ -10,6 +10,8 @@
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminal_session.h"
 
+namespace terminal {
+
 // The real terminal behind the console: shows the in-memory screen before
 // every wait for a key and turns the terminal's input into DOS key values.
 class TerminalConsole : public console::Presenter {
@@ -54,3 +56,5 @@ class TerminalConsole : public console::Presenter {
   console::WakeSource* wakeSource_ = nullptr;
   bool wakeReady_ = false;  // its handle was readable in the last wait
 };
+
+}  // namespace terminal

@@ -5,6 +5,8 @@
 
 #include "console/pc_colors.h"
 
+namespace terminal {
+
 using console::GlyphRow;
 using console::PairRow;
 namespace PcColor = console::PcColor;
@@ -264,3 +266,5 @@ void TerminalRenderer::MoveTo(int line, int column) {
 bool TerminalRenderer::Forbidden(int line, int column) const {
   return caps_.autoRightMargin && !caps_.eatNewlineGlitch && line == rows_ && column == columns_;
 }
+
+}  // namespace terminal

@@ -8,6 +8,8 @@
 #include "terminal/term_caps.h"
 #include "terminal/terminal_colors.h"
 
+namespace terminal {
+
 // Turns the in-memory screen into what a terminal must be sent to show it,
 // sending after the first frame only the cells that changed. It writes
 // nothing itself; the caller sends each frame in one piece.
@@ -74,3 +76,5 @@ class TerminalRenderer {
   int cursorRow_ = 0;
   int cursorColumn_ = 0;  // 0: unknown
 };
+
+}  // namespace terminal

@@ -99,7 +99,7 @@ TEST(DrawnTexts, EveryTextShowsInEveryJapaneseCharacterSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.codeset) + " read as " + c.readAs);
-    const OutputCharset charset = OutputCharset::ForCodeset(c.codeset);
+    const terminal::OutputCharset charset = terminal::OutputCharset::ForCodeset(c.codeset);
     const text::IconvConverter back("UTF-8", c.readAs);
     std::set<std::string> lost;
     for (const auto& [bytes, utf8] : glyphs) {

@@ -21,7 +21,7 @@ void Show(int column, int row, std::string_view bytes, int fg, int bg) {
 
 int main() {
   std::string whyNot;
-  std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(whyNot);
+  std::unique_ptr<terminal::TerminalConsole> terminal = terminal::TerminalConsole::Open(whyNot);
   if (!terminal) {
     std::fprintf(stderr, "key_echo: %s\n", whyNot.c_str());
     return 1;

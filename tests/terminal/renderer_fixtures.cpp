@@ -8,6 +8,8 @@
 #include "console/glyphs.h"
 #include "terminal/terminal_colors.h"
 
+namespace terminal {
+
 using console::Screen;
 
 void Put(Screen& screen, int column, int row, std::string_view bytes, int fg, int bg) {
@@ -107,3 +109,5 @@ void ExpectOnlyRendererControls(const std::string& out) {
     i = end;
   }
 }
+
+}  // namespace terminal

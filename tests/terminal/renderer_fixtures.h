@@ -7,6 +7,8 @@
 #include "terminal/term_caps.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
 // Screens to render and the checks of what a terminal then shows, shared by
 // the renderer's emulator tests.
 
@@ -36,3 +38,5 @@ std::string LineText(const VtermTerminal& terminal, int line, int columns);
 // renderer's: CSI with digits and semicolons ending in H, m or J, or the
 // charset reset.
 void ExpectOnlyRendererControls(const std::string& out);
+
+}  // namespace terminal

@@ -4,6 +4,8 @@
 
 #include "console/pc_colors.h"
 
+namespace terminal {
+
 using console::CellMark;
 namespace PcColor = console::PcColor;
 
@@ -118,3 +120,5 @@ TEST(TerminalColors, MarkedCellsWithoutColours) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -18,6 +18,8 @@
 #include "console/keys.h"
 #include "console/wake_source.h"
 
+namespace terminal {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -388,3 +390,5 @@ TEST(TerminalConsole, OneWaitForKeysAndTheWakeSource) {
   const std::string polls = child.NextReport();
   EXPECT_EQ(polls.rfind("polls ", 0), 0u) << polls;
 }
+
+}  // namespace terminal

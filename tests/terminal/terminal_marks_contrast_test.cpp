@@ -12,6 +12,8 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
 namespace PcColor = console::PcColor;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(MarksContrast, MarksAreAtLeastAsClearAsUnmarkedTextOn8Colours) {
 }
 
 }  // namespace
+
+}  // namespace terminal

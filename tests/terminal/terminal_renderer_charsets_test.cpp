@@ -9,6 +9,8 @@
 #include "text/iconv_converter.h"
 #include "text/sjis_literal.h"
 
+namespace terminal {
+
 using console::Screen;
 
 namespace {
@@ -108,3 +110,5 @@ TEST(RendererCharsets, Utf8KeepsCodePage932sForms) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -11,6 +11,8 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
 namespace PcColor = console::PcColor;
 
 namespace {
@@ -106,3 +108,5 @@ TEST(RendererDirectColour, IndexedTerminalsAreNotTakenForDirectOnes) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -7,6 +7,8 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
 using console::kScreenColumns;
 using console::kScreenRows;
 using console::Screen;
@@ -135,3 +137,5 @@ TEST(RendererNoColours, CursorThatCannotBeHiddenIsParkedOnABlank) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -7,6 +7,8 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
 namespace {
 
 // The rows a terminal smaller than the screen shows, and whether it says
@@ -89,3 +91,5 @@ TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -9,6 +9,8 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
 using console::CellMark;
 using console::Screen;
 
@@ -286,3 +288,5 @@ TEST(RendererVterm, MarksComingAndGoingAreSent) {
     }
   }
 }
+
+}  // namespace terminal
