@@ -3,6 +3,8 @@
 #include "console/glyphs.h"
 #include "text/cp932.h"
 
+namespace winconsole {
+
 namespace {
 
 constexpr char16_t kReplacement = u'?';
@@ -47,3 +49,5 @@ ConsoleFrame::RowSet ConsoleFrame::Update(const console::Screen& screen) {
   valid_ = true;
   return changed;
 }
+
+}  // namespace winconsole

@@ -6,6 +6,8 @@
 
 #include "console/screen.h"
 
+namespace winconsole {
+
 // One cell of the Windows console's screen buffer, as CHAR_INFO holds it:
 // a UTF-16 character and the attribute word. Plain, so the conversion builds
 // and is tested on every platform.
@@ -53,3 +55,5 @@ class ConsoleFrame {
   std::array<ConsoleRow, console::kScreenRows> rows_{};
   bool valid_ = false;
 };
+
+}  // namespace winconsole

@@ -4,6 +4,8 @@
 
 #include "console/screen.h"
 
+namespace winconsole {
+
 namespace {
 
 constexpr UINT kShiftJisCodePage = 932;
@@ -161,3 +163,5 @@ void ConsoleSession::FitBuffer() const {
   const SMALL_RECT whole{0, 0, kColumns - 1, kRows - 1};
   SetConsoleWindowInfo(gSaved.buffer, TRUE, &whole);
 }
+
+}  // namespace winconsole

@@ -5,6 +5,8 @@
 #include "console/keys.h"
 #include "text/cp932.h"
 
+namespace winconsole {
+
 namespace Key = console::Key;
 
 namespace {
@@ -81,3 +83,5 @@ DosKeyValues KeyValuesOf(const ConsoleKeyEvent& event) {
   if (vk == Vk::Enter) return One(Key::Enter);
   return Typed(event.character);
 }
+
+}  // namespace winconsole

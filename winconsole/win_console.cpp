@@ -10,6 +10,8 @@
 #include "console/wake_source.h"
 #include "winconsole/key_table.h"
 
+namespace winconsole {
+
 using console::kScreenColumns;
 
 namespace {
@@ -124,6 +126,8 @@ void WinConsole::Present(const console::Screen& screen) {
   }
 }
 
+}  // namespace winconsole
+
 std::unique_ptr<console::Presenter> console::OpenPresenter(std::string& whyNot) {
-  return WinConsole::Open(whyNot);
+  return winconsole::WinConsole::Open(whyNot);
 }

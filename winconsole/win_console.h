@@ -9,6 +9,8 @@
 #include "winconsole/cell_writer.h"
 #include "winconsole/console_session.h"
 
+namespace winconsole {
+
 // The presenter on the Windows console: the screen written cell for cell
 // into the session's buffer, rows that changed only; keys read as console
 // input events and turned into DOS key values.
@@ -37,3 +39,5 @@ class WinConsole : public console::Presenter {
   bool inputEnded_ = false;
   console::WakeSource* wakeSource_ = nullptr;
 };
+
+}  // namespace winconsole

@@ -7,6 +7,8 @@
 
 #include "console/pc_colors.h"
 
+namespace winconsole {
+
 namespace PcColor = console::PcColor;
 using console::Screen;
 
@@ -122,3 +124,5 @@ TEST(CellWriter, FrameGivesOnlyChangedRows) {
 }
 
 }  // namespace
+
+}  // namespace winconsole

@@ -7,6 +7,8 @@
 
 #include "console/keys.h"
 
+namespace winconsole {
+
 namespace Key = console::Key;
 
 namespace {
@@ -88,3 +90,5 @@ TEST(KeyTable, PassesOver) {
 }
 
 }  // namespace
+
+}  // namespace winconsole
