@@ -10,6 +10,8 @@
 #include "cli/history_access.h"
 #include "forms/output_file.h"
 
+using chart::ChartData;
+
 namespace {
 
 constexpr int kMinutesPerHour = 60;
@@ -32,7 +34,7 @@ ChartData ChartOf(const OddsHistory& history, std::size_t top) {
     data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
   }
   for (const std::size_t column : MostPopularColumns(history, top)) {
-    ChartLine line;
+    chart::ChartLine line;
     line.label = ColumnLabel(history.columns[column]);
     for (const HistoryRow& row : history.rows) {
       line.odds.push_back(row.odds[column]);
@@ -83,7 +85,7 @@ void Run(const ChartArguments& arguments) {
       out.Write(bytes);
       return !out.Failed();
     });
-  } catch (const ChartError& error) {
+  } catch (const chart::ChartError& error) {
     // The file's own failure says more than the drawing's.
     if (!out.Failed()) throw CommandFailure(CommandFailure::kFileProblem, error.what());
   }
