@@ -9,6 +9,8 @@
 #include "oddsfile/file_kind.h"
 #include "text/fixed_text.h"
 
+namespace history {
+
 namespace {
 
 constexpr std::string_view kRaceOnDate = R"sql(
@@ -180,3 +182,5 @@ std::string BaseNameOfRaceArgument(std::string_view argument) {
   }
   return fileName;
 }
+
+}  // namespace history

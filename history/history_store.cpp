@@ -10,6 +10,8 @@
 #include "oddsfile/pool_table.h"
 #include "text/fixed_text.h"
 
+namespace history {
+
 namespace {
 
 constexpr std::string_view kSchema = R"sql(
@@ -303,3 +305,5 @@ std::string UtcTimestampNow() {
               utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
   return std::string(text.view());
 }
+
+}  // namespace history
