@@ -77,11 +77,12 @@ int main() {
   std::printf(
       "// Made by tools/make_cp932_table.cpp from glibc's iconv \"CP932\"; do not edit.\n"
       "// 0 stands for a code with no character (or only a control character).\n"
-      "#pragma once\n\n#include <array>\n");
+      "#pragma once\n\n#include <array>\n\nnamespace text::cp932 {\n");
   WriteTable("The one-byte codes 0x00-0xFF.", "kSingleByteCodePoints", single);
   WriteTable(
       "The double-byte codes: lead bytes 0x81-0x9F then 0xE0-0xFC, each with trail bytes "
       "0x40-0xFC.",
       "kDoubleByteCodePoints", pairs);
+  std::printf("\n}  // namespace text::cp932\n");
   return 0;
 }
