@@ -47,7 +47,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
                                    std::ostream& err) {
   ParsedCommandLine parsed;
   CLI::App app(kDescription, kProgramName);
-  app.set_version_flag("--version", VersionLine(kProgramName), "Print the version and exit");
+  app.set_version_flag("--version", version::VersionLine(kProgramName),
+                       "Print the version and exit");
   // Each option that shapes the run fills one member of CommandLine; a flag is
   // app.add_flag("--name", parsed.options.member, "...").
   app.add_option("--data", parsed.options.dataDir,

@@ -6,6 +6,11 @@
 #include "console/keys.h"
 #include "console/pc_colors.h"
 
+namespace Key = console::Key;
+using console::MoveCursor;
+namespace PcColor = console::PcColor;
+using console::WriteFormatted;
+
 namespace {
 
 // Each piece of the box is one blank cell.
@@ -14,8 +19,8 @@ void Piece() {
 }
 
 void Colors(std::int16_t text, std::int16_t background) {
-  SetTextColor(text);
-  SetBackgroundColor(background);
+  console::SetTextColor(text);
+  console::SetBackgroundColor(background);
 }
 
 }  // namespace
@@ -80,9 +85,9 @@ std::int16_t cDialog::Select(OddsFileEntry* list) {
   for (;;) {
     DrawItems(topEntry);
     redraw = 1;
-    std::int16_t key = ReadKey();
+    std::int16_t key = console::ReadKey();
     const bool withoutCharacter = key == Key::Extended;
-    if (withoutCharacter) key = ReadKey();
+    if (withoutCharacter) key = console::ReadKey();
 
     if (withoutCharacter && (key == Key::Up || key == Key::Left)) {
       if (current > 0) {

@@ -9,10 +9,10 @@
 // of odds file entries, one a row, and lets the arrow keys move a highlight
 // through them, scrolling a list longer than the box. The region keeps what
 // the box covers; the caller puts it back with Restore.
-class cDialog : public cVGA {
+class cDialog : public console::cVGA {
  public:
   cDialog(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom)
-      : cVGA(left, top, right, bottom) {}
+      : console::cVGA(left, top, right, bottom) {}
 
   // Runs the list until Enter or Esc and gives the index of the highlighted
   // entry. An empty list gives 0 at once, with nothing saved or drawn.

@@ -14,14 +14,14 @@ int main(int argc, char** argv) {
   if (commandLine.exitStatus) return *commandLine.exitStatus;
 
   std::string whyNot;
-  std::unique_ptr<Presenter> presenter = OpenPresenter(whyNot);
+  std::unique_ptr<console::Presenter> presenter = console::OpenPresenter(whyNot);
   if (!presenter) {
     std::fprintf(stderr, "tarvex: %s\n", whyNot.c_str());
     return kExitFailure;
   }
   std::string noRaceNotice;
   {
-    const ScopedPresenter installed(*presenter);
+    const console::ScopedPresenter installed(*presenter);
     RunTarvex(commandLine.options, &noRaceNotice);
   }
   const int signal = presenter->endingSignal();

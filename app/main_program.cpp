@@ -11,6 +11,10 @@
 #include "console/print_at.h"
 #include "views/view_support.h"
 
+namespace Key = console::Key;
+namespace PcColor = console::PcColor;
+using console::ReadKey;
+
 namespace {
 
 void ClearContentArea(MainProgram& program) {
@@ -19,7 +23,8 @@ void ClearContentArea(MainProgram& program) {
 
 void ShowHelp(MainProgram& program) {
   // Only the region part of a dialog is used: it keeps the view under the panel.
-  auto underPanel = std::make_unique<cDialog>(1, kFirstContentRow, kScreenColumns, kLastContentRow);
+  auto underPanel = std::make_unique<cDialog>(1, console::kFirstContentRow, console::kScreenColumns,
+                                              console::kLastContentRow);
   underPanel->Save();
   ClearContentArea(program);
   DrawHelpPanel();
@@ -220,7 +225,7 @@ int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
   MainProgram program;
   if (commandLine.follow) {
     program.follower = std::make_unique<RaceFollower>();
-    SetWakeSource(program.follower.get());
+    console::SetWakeSource(program.follower.get());
   }
   program.settings = std::make_unique<settings::cEnv>();
   program.settings->ReadSettings(settings::kCurrentDirectory);
@@ -228,15 +233,15 @@ int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
     program.settings->dataDir.Assign(commandLine.dataDir);
     program.settings->dataDirSource = settings::DataDirSource::CommandLine;
   }
-  program.savedScreen = std::make_unique<cVGA>();
+  program.savedScreen = std::make_unique<console::cVGA>();
   program.savedScreen->Save();
-  ClearScreen();
+  console::ClearScreen();
   DrawMainScreen();
-  program.contentArea =
-      std::make_unique<cVGA>(1, kFirstContentRow, kScreenColumns, kLastContentRow);
+  program.contentArea = std::make_unique<console::cVGA>(
+      1, console::kFirstContentRow, console::kScreenColumns, console::kLastContentRow);
   program.contentArea->Save();
-  PrintAt(27, 8, "Odds File Viewer for DOS/V", PcColor::White, PcColor::Black);
-  PrintAt(27, 9, "    [ Tarvex Ver 1.00 ]   ", PcColor::White, PcColor::Black);
+  console::PrintAt(27, 8, "Odds File Viewer for DOS/V", PcColor::White, PcColor::Black);
+  console::PrintAt(27, 9, "    [ Tarvex Ver 1.00 ]   ", PcColor::White, PcColor::Black);
 
   while (!program.quitRequested) {
     std::int16_t key = Key::Extended;
@@ -250,7 +255,7 @@ int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
     RunKeyCommand(program, key);
   }
 
-  if (program.follower) SetWakeSource(nullptr);
+  if (program.follower) console::SetWakeSource(nullptr);
   program.follower.reset();
   program.race.reset();
   program.savedScreen->Restore();
@@ -260,7 +265,7 @@ int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
     *noRaceNotice = NoRaceNotice(*program.settings, DataDirectoryExists(*program.settings));
   }
   program.settings.reset();
-  SetTextColor(PcColor::White);
-  SetBackgroundColor(PcColor::Black);
+  console::SetTextColor(PcColor::White);
+  console::SetBackgroundColor(PcColor::Black);
   return 0;
 }

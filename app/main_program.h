@@ -26,10 +26,10 @@ enum class ShownView {
 struct MainProgram {
   std::unique_ptr<settings::cEnv> settings;
   // The screen as found at start, put back at the end.
-  std::unique_ptr<cVGA> savedScreen;
+  std::unique_ptr<console::cVGA> savedScreen;
   // Rows 2 to 24 as they stood blank after the frame was drawn: putting them
   // back clears the content area without touching the two bars.
-  std::unique_ptr<cVGA> contentArea;
+  std::unique_ptr<console::cVGA> contentArea;
   // The loaded race; empty until the first load.
   std::unique_ptr<cOdds> race;
   // Set by Esc or F12; the command loop ends after that command.
@@ -37,7 +37,7 @@ struct MainProgram {
   ShownView shown = ShownView::Nothing;
   // Follows the loaded race's files; none unless the run follows them.
   std::unique_ptr<RaceFollower> follower;
-  FixedText<256> pathBuffer;
+  text::FixedText<256> pathBuffer;
   // Whether the data directory was scanned, and whether a scan ever found a
   // race there: when none did, the user is told why after the run.
   bool scanned = false;

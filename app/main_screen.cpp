@@ -5,6 +5,11 @@
 #include "console/print_at.h"
 #include "text/sjis_literal.h"
 
+namespace PcColor = console::PcColor;
+using console::PrintAt;
+
+using text::ToSjis;
+
 namespace {
 
 struct Label {
@@ -67,14 +72,14 @@ static_assert([] {
 }  // namespace
 
 void DrawMainScreen() {
-  SetTextColor(PcColor::Black);
-  SetBackgroundColor(PcColor::White);
-  MoveCursor(1, 1);
-  for (int column = 1; column <= kScreenColumns; ++column) WriteFormatted(" ");
-  PrintAt(3, kTitleRow, "Odds File Viewer for DOS/V", PcColor::Black, PcColor::White);
-  PrintAt(62, kTitleRow, "[Tarvex] Ver1.00", PcColor::Black, PcColor::White);
+  console::SetTextColor(PcColor::Black);
+  console::SetBackgroundColor(PcColor::White);
+  console::MoveCursor(1, 1);
+  for (int column = 1; column <= console::kScreenColumns; ++column) console::WriteFormatted(" ");
+  PrintAt(3, console::kTitleRow, "Odds File Viewer for DOS/V", PcColor::Black, PcColor::White);
+  PrintAt(62, console::kTitleRow, "[Tarvex] Ver1.00", PcColor::Black, PcColor::White);
   for (const Label& label : kFunctionKeyLabels)
-    PrintAt(label.column, kFunctionKeyRow, label.text, PcColor::Black, PcColor::White);
+    PrintAt(label.column, console::kFunctionKeyRow, label.text, PcColor::Black, PcColor::White);
 }
 
 void DrawHelpPanel() {

@@ -19,14 +19,14 @@ std::string Shown(std::string_view text) {
     std::size_t take = 1;
     if (lead >= 0x80) {
       std::string_view rest = text;
-      take = TakeUtf8CodePoint(rest) ? text.size() - rest.size() : 0;
+      take = text::TakeUtf8CodePoint(rest) ? text.size() - rest.size() : 0;
     }
     if (take > 0 && lead >= kFirstPrintable && lead != kDelete) {
       out.append(text.substr(0, take));
       text.remove_prefix(take);
       continue;
     }
-    FixedText<8> escaped;
+    text::FixedText<8> escaped;
     escaped.Format("\\x%02X", static_cast<unsigned>(lead));
     out.append(escaped.view());
     text.remove_prefix(1);

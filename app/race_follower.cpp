@@ -28,7 +28,8 @@ RaceFollower::Armed::~Armed() {
 }
 
 std::intptr_t RaceFollower::waitHandle() const {
-  return watch_ != nullptr && watch_->descriptor() >= 0 ? watch_->descriptor() : kNoWaitHandle;
+  return watch_ != nullptr && watch_->descriptor() >= 0 ? watch_->descriptor()
+                                                        : console::kNoWaitHandle;
 }
 
 int RaceFollower::msUntilDue() const {

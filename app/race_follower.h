@@ -13,7 +13,7 @@ class cEnv;
 // Follows the loaded race's Z and U files for the key wait: its news is a
 // change to them that has settled, given only while the command loop waits
 // for a command (see Armed); a change at any other time is kept until then.
-class RaceFollower : public WakeSource {
+class RaceFollower : public console::WakeSource {
  public:
   // From now on follows the race the settings name; nothing when its
   // directory cannot be found.

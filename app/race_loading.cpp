@@ -7,7 +7,7 @@
 #include "odds/odds_moves.h"
 #include "oddsfile/file_kind.h"
 
-bool FormOddsFilePath(FixedText<256>& path, const settings::cEnv& settings, char typeLetter) {
+bool FormOddsFilePath(text::FixedText<256>& path, const settings::cEnv& settings, char typeLetter) {
   if (settings.dataDir.size() + 2 + settings.fileName.size() > path.kCapacity) {
     path.Clear();
     return false;
@@ -18,7 +18,7 @@ bool FormOddsFilePath(FixedText<256>& path, const settings::cEnv& settings, char
 
 void LoadRace(MainProgram& program) {
   settings::cEnv& settings = *program.settings;
-  const FixedText<32> previousRace = settings.fileName;
+  const text::FixedText<32> previousRace = settings.fileName;
   std::unique_ptr<OddsFileEntry> races =
       ScanOddsFiles(settings.dataDir.c_str(), oddsfile::kOddsFilePattern);
   WriteDebugList(races.get());

@@ -7,7 +7,7 @@ void WriteDebugList(const OddsFileEntry* list) {
   // Written in one piece: a list of thousands of races costs one write, not
   // one per line.
   std::string lines;
-  FixedText<256> line;
+  text::FixedText<256> line;
   for (const OddsFileEntry* entry = list; entry != nullptr; entry = entry->next.get()) {
     line.Format("%d,%s,%s,%d,%d\r\n", entry->index, entry->name.c_str(), entry->title.c_str(),
                 entry->hasZ, entry->hasU);

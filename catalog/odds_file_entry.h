@@ -23,9 +23,9 @@ class OddsFileEntry {
   OddsFileEntry(const OddsFileEntry&) = delete;
   OddsFileEntry& operator=(const OddsFileEntry&) = delete;
 
-  std::int16_t index = 0;  // position in the list, counted from 0
-  FixedText<32> name;      // the first file found of the race, type letter included
-  FixedText<128> title;    // from that file's header; empty when it could not be read
+  std::int16_t index = 0;      // position in the list, counted from 0
+  text::FixedText<32> name;    // the first file found of the race, type letter included
+  text::FixedText<128> title;  // from that file's header; empty when it could not be read
   // The kinds of file found of the race; hasZ and hasU, which the viewer
   // reads, say the same of its two (NoteFileOfRace keeps them in step).
   oddsfile::FileKindSet files;

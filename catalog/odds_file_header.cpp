@@ -7,6 +7,9 @@
 #include "oddsfile/odds_file_reader.h"
 #include "text/sjis_literal.h"
 
+using text::FixedText;
+using text::ToSjis;
+
 namespace {
 
 // The title reads "<place> <month>月<day>日 <race>Ｒ <name>", each number

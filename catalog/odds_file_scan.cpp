@@ -8,7 +8,7 @@
 
 namespace {
 
-using DosPath = FixedText<256>;
+using DosPath = text::FixedText<256>;
 
 // A title comes only from a file whose DOS path fits, as when a file is
 // opened by its path; the search's open handle needs no path, but the list
@@ -44,7 +44,7 @@ std::unique_ptr<OddsFileEntry> ScanOddsFiles(const char* directory, std::string_
   const std::vector<std::string>& names = search.Names();
   index.Reserve(std::min(names.size(), kMostOddsFileEntries));
   for (std::size_t found = 0; found < names.size(); ++found) {
-    const FixedText<32> name(names[found]);
+    const text::FixedText<32> name(names[found]);
     if (MarkPairedEntry(list.get(), name.view(), &index) == 1) continue;
     if (last != nullptr && last->index == std::numeric_limits<std::int16_t>::max()) continue;
 

@@ -3,6 +3,8 @@
 #include <exception>
 #include <type_traits>
 
+namespace chart {
+
 namespace {
 
 bool MissingCharacters(const ChartData& data, std::vector<std::string>& missing,
@@ -36,10 +38,12 @@ constexpr ChartModule kModule{kChartModuleInterface, sizeof(ChartData), sizeof(C
 
 }  // namespace
 
-extern "C" const ChartModule* tarvex_chart_module();
-static_assert(std::is_same_v<decltype(&tarvex_chart_module), ChartModuleEntry>);
+}  // namespace chart
+
+extern "C" const chart::ChartModule* tarvex_chart_module();
+static_assert(std::is_same_v<decltype(&tarvex_chart_module), chart::ChartModuleEntry>);
 
 // The one symbol the module shows (chart_module.map hides the rest).
-const ChartModule* tarvex_chart_module() {
-  return &kModule;
+const chart::ChartModule* tarvex_chart_module() {
+  return &chart::kModule;
 }

@@ -13,6 +13,8 @@
 
 #include "chart/odds_chart.h"
 
+namespace chart {
+
 // Changes whenever the table below does: a module of another build of the
 // table is refused rather than called. The sizes of the chart's data catch
 // a field added without it.
@@ -33,3 +35,5 @@ struct ChartModule {
 };
 
 using ChartModuleEntry = const ChartModule* (*)();
+
+}  // namespace chart

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string_view>
 
+namespace chart {
+
 namespace {
 
 constexpr double kWidth = 960;
@@ -457,3 +459,5 @@ void WriteChart(const std::string& name, const ChartData& data, const ChartSink&
     throw ChartError(name + ": the file name must end in .png or .svg");
   }
 }
+
+}  // namespace chart

@@ -10,6 +10,8 @@
 
 typedef struct _cairo cairo_t;
 
+namespace chart {
+
 // A chart of odds over the as-of times: odds on a log scale, one line per
 // horse or pair, each labelled with its number at its end.
 
@@ -83,3 +85,5 @@ using ChartSink = std::function<bool(std::string_view bytes)>;
 // .svg), which also names the file in errors; ChartError for another ending
 // or when the sink refused the bytes.
 void WriteChart(const std::string& name, const ChartData& data, const ChartSink& sink);
+
+}  // namespace chart

@@ -14,6 +14,8 @@
 #include "oddsfile/odds_file_layout.h"
 #include "race/race_record.h"
 
+using chart::ChartData;
+
 namespace {
 
 constexpr int kMinutesPerHour = 60;
@@ -42,16 +44,16 @@ struct ChartArguments {
   std::string race;
 };
 
-ChartData ChartOf(const OddsHistory& history, std::size_t top) {
+ChartData ChartOf(const history::OddsHistory& history, std::size_t top) {
   ChartData data;
   data.title = RaceTitle(history.race) + " " + std::string(oddsfile::InfoOf(history.pool).label);
-  for (const HistoryRow& row : history.rows) {
+  for (const history::HistoryRow& row : history.rows) {
     data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
   }
-  for (const std::size_t column : MostPopularColumns(history, top)) {
-    ChartLine line;
-    line.label = ColumnLabel(history.columns[column]);
-    for (const HistoryRow& row : history.rows) {
+  for (const std::size_t column : history::MostPopularColumns(history, top)) {
+    chart::ChartLine line;
+    line.label = history::ColumnLabel(history.columns[column]);
+    for (const history::HistoryRow& row : history.rows) {
       line.odds.push_back(row.odds[column]);
       // Odds given as a range (place) are drawn as their lower and upper bound.
       if (oddsfile::InfoOf(history.pool).range) line.upper.push_back(row.oddsMax[column]);
@@ -77,15 +79,15 @@ void WarnOfMissingFonts(const ChartDrawer& drawer, const std::string& output,
 }
 
 void Run(const ChartArguments& arguments) {
-  const std::optional<RaceDate> date = DateOption(arguments.date);
+  const std::optional<history::RaceDate> date = DateOption(arguments.date);
   const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
-  const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
+  const std::unique_ptr<history::HistoryStore> store = OpenHistory(arguments.db, false);
   RefuseOutputOverInputs(arguments.output, *store, arguments.race, "chart");
-  OddsHistory history;
+  history::OddsHistory history;
   try {
-    const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
+    const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
     history = LoadHistoryOrFail(*store, race, pool);
-  } catch (const HistoryError& error) {
+  } catch (const history::HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
   const ChartData chart = ChartOf(history, arguments.top);
@@ -100,7 +102,7 @@ void Run(const ChartArguments& arguments) {
       out.Write(bytes);
       return !out.Failed();
     });
-  } catch (const ChartError& error) {
+  } catch (const chart::ChartError& error) {
     // The file's own failure says more than the drawing's.
     if (!out.Failed()) throw CommandFailure(CommandFailure::kFileProblem, error.what());
   }

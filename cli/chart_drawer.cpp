@@ -4,7 +4,7 @@
 
 ChartDrawer::ChartDrawer() : module_(&LoadChartModule()) {}
 
-std::vector<std::string> ChartDrawer::CharactersWithoutFont(const ChartData& data) const {
+std::vector<std::string> ChartDrawer::CharactersWithoutFont(const chart::ChartData& data) const {
   std::vector<std::string> missing;
   std::string error;
   if (!module_->charactersWithoutFont(data, missing, error)) {
@@ -13,8 +13,8 @@ std::vector<std::string> ChartDrawer::CharactersWithoutFont(const ChartData& dat
   return missing;
 }
 
-void ChartDrawer::WriteChart(const std::string& name, const ChartData& data,
-                             const ChartSink& sink) const {
+void ChartDrawer::WriteChart(const std::string& name, const chart::ChartData& data,
+                             const chart::ChartSink& sink) const {
   std::string error;
-  if (!module_->writeChart(name, data, sink, error)) throw ChartError(error);
+  if (!module_->writeChart(name, data, sink, error)) throw chart::ChartError(error);
 }

@@ -11,7 +11,7 @@
 // The module beside this program, loaded once and kept to the end of the
 // process (glib, under pango, cannot be unloaded). CommandFailure with
 // "cannot draw charts: PATH: why" when it cannot be had.
-const ChartModule& LoadChartModule();
+const chart::ChartModule& LoadChartModule();
 
 // The chart's functions, called through the module.
 class ChartDrawer {
@@ -21,11 +21,12 @@ class ChartDrawer {
 
   // CharactersWithoutFont(ChartTexts(data)); CommandFailure when pango could
   // not say.
-  std::vector<std::string> CharactersWithoutFont(const ChartData& data) const;
+  std::vector<std::string> CharactersWithoutFont(const chart::ChartData& data) const;
 
   // WriteChart: ChartError when the chart could not be given to `sink`.
-  void WriteChart(const std::string& name, const ChartData& data, const ChartSink& sink) const;
+  void WriteChart(const std::string& name, const chart::ChartData& data,
+                  const chart::ChartSink& sink) const;
 
  private:
-  const ChartModule* module_;
+  const chart::ChartModule* module_;
 };

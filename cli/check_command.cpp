@@ -15,6 +15,8 @@
 #include "forms/race_source.h"
 #include "text/fixed_text.h"
 
+using text::FixedText;
+
 namespace {
 
 enum class CheckFormat { kTable, kJson };

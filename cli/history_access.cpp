@@ -4,9 +4,13 @@
 #include "forms/diagnostics.h"
 #include "forms/output_file.h"
 
+using history::HistoryStore;
+using history::RaceDate;
+using history::RecordedRace;
+
 std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool create) {
   const std::optional<std::string> path =
-      dbOption.empty() ? DefaultHistoryPath() : std::optional<std::string>(dbOption);
+      dbOption.empty() ? history::DefaultHistoryPath() : std::optional<std::string>(dbOption);
   if (!path) {
     throw CommandFailure(CommandFailure::kBadInput,
                          "no history database: neither XDG_DATA_HOME nor HOME names an absolute "
@@ -14,7 +18,7 @@ std::unique_ptr<HistoryStore> OpenHistory(const std::string& dbOption, bool crea
   }
   try {
     return std::make_unique<HistoryStore>(*path, create);
-  } catch (const HistoryError& error) {
+  } catch (const history::HistoryError& error) {
     // SQLite's own words ("file is not a database") do not say which file.
     const std::string what = error.what();
     const std::string shown = odds_io::ShownName(*path);
@@ -40,31 +44,32 @@ void RefuseOutputOverInputs(const std::string& output, const HistoryStore& store
 
 std::optional<RaceDate> DateOption(const std::string& text) {
   if (text.empty()) return std::nullopt;
-  const std::optional<RaceDate> date = ParseRaceDate(text);
+  const std::optional<RaceDate> date = history::ParseRaceDate(text);
   if (!date) throw CommandFailure(CommandFailure::kBadInput, "--date " + text + ": not YYYY-MM-DD");
   return date;
 }
 
 RecordedRace FindRaceOrFail(HistoryStore& store, const std::string& raceArgument,
                             const std::optional<RaceDate>& date) {
-  const std::string baseName = BaseNameOfRaceArgument(raceArgument);
-  std::optional<RecordedRace> race = FindRecordedRace(store, baseName, date);
+  const std::string baseName = history::BaseNameOfRaceArgument(raceArgument);
+  std::optional<RecordedRace> race = history::FindRecordedRace(store, baseName, date);
   if (!race) {
     std::string message = store.path() + ": no race " + baseName + " recorded";
-    if (date) message += " on " + FormatRaceDate(*date);
+    if (date) message += " on " + history::FormatRaceDate(*date);
     throw CommandFailure(CommandFailure::kBadInput, message);
   }
   return *race;
 }
 
-OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race, oddsfile::Pool pool) {
-  OddsHistory history = LoadOddsHistory(store, race, pool);
+history::OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& race,
+                                       oddsfile::Pool pool) {
+  history::OddsHistory history = history::LoadOddsHistory(store, race, pool);
   if (history.rows.empty()) {
-    throw CommandFailure(CommandFailure::kBadInput,
-                         store.path() + ": no " + std::string(oddsfile::NameOf(pool)) +
-                             " odds of " + race.baseName + " on " + FormatRaceDate(race.date) +
-                             " recorded (its " + oddsfile::TypeLetter(oddsfile::InfoOf(pool).file) +
-                             " file was never read)");
+    throw CommandFailure(
+        CommandFailure::kBadInput,
+        store.path() + ": no " + std::string(oddsfile::NameOf(pool)) + " odds of " + race.baseName +
+            " on " + history::FormatRaceDate(race.date) + " recorded (its " +
+            oddsfile::TypeLetter(oddsfile::InfoOf(pool).file) + " file was never read)");
   }
   return history;
 }

@@ -27,14 +27,14 @@ struct HistoryArguments {
 };
 
 void Run(const HistoryArguments& arguments) {
-  const std::optional<RaceDate> date = DateOption(arguments.date);
+  const std::optional<history::RaceDate> date = DateOption(arguments.date);
   const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
-  const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
+  const std::unique_ptr<history::HistoryStore> store = OpenHistory(arguments.db, false);
   RefuseOutputOverInputs(arguments.output, *store, arguments.race, "history");
   std::ostringstream text;
   try {
-    const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
-    const OddsHistory history = LoadHistoryOrFail(*store, race, pool);
+    const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
+    const history::OddsHistory history = LoadHistoryOrFail(*store, race, pool);
     switch (arguments.format) {
       case HistoryFormat::kTable:
         WriteHistoryTable(text, history, arguments.all);
@@ -46,7 +46,7 @@ void Run(const HistoryArguments& arguments) {
         WriteHistoryJson(text, history);
         break;
     }
-  } catch (const HistoryError& error) {
+  } catch (const history::HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
   odds_io::OutputFile out(arguments.output);

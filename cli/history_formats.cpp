@@ -7,6 +7,9 @@
 #include "cli/history_access.h"
 #include "text/fixed_text.h"
 
+using history::HistoryRow;
+using history::OddsHistory;
+
 namespace {
 
 constexpr std::size_t kTableColumns = 10;
@@ -14,14 +17,14 @@ constexpr int kTimeWidth = 5;
 constexpr int kOddsWidth = 7;
 
 std::string AsOf(const HistoryRow& row) {
-  FixedText<16> text;
+  text::FixedText<16> text;
   text.Format("%02d:%02d", row.hour, row.minute);
   return std::string(text.view());
 }
 
 std::string Odds(const std::optional<double>& odds) {
   if (!odds) return {};
-  FixedText<32> text;
+  text::FixedText<32> text;
   text.Format("%.1f", *odds);
   return std::string(text.view());
 }
@@ -40,7 +43,7 @@ void WriteHistoryTable(std::ostream& out, const OddsHistory& history, bool all) 
     shown.resize(history.columns.size());
     std::iota(shown.begin(), shown.end(), 0);
   } else {
-    shown = MostPopularColumns(history, kTableColumns);
+    shown = history::MostPopularColumns(history, kTableColumns);
   }
   out << history.race.baseName << ' ' << RaceTitle(history.race) << ' '
       << oddsfile::NameOf(history.pool) << '\n';
@@ -53,7 +56,7 @@ void WriteHistoryTable(std::ostream& out, const OddsHistory& history, bool all) 
   }
   out << std::string(kTimeWidth, ' ');
   for (const std::size_t column : shown) {
-    out << RightAligned(ColumnLabel(history.columns[column]), kOddsWidth);
+    out << RightAligned(history::ColumnLabel(history.columns[column]), kOddsWidth);
   }
   out << '\n';
   for (const HistoryRow& row : history.rows) {
@@ -69,8 +72,8 @@ void WriteHistoryTable(std::ostream& out, const OddsHistory& history, bool all) 
 void WriteHistoryCsv(std::ostream& out, const OddsHistory& history) {
   const bool ranges = oddsfile::InfoOf(history.pool).range;
   out << "as_of,recorded_at";
-  for (const OddsColumn& column : history.columns) {
-    const std::string label = ColumnLabel(column);
+  for (const history::OddsColumn& column : history.columns) {
+    const std::string label = history::ColumnLabel(column);
     if (ranges) {
       out << ',' << label << "_min," << label << "_max";
     } else {
@@ -90,9 +93,9 @@ void WriteHistoryCsv(std::ostream& out, const OddsHistory& history) {
 
 void WriteHistoryJson(std::ostream& out, const OddsHistory& history) {
   using Json = nlohmann::ordered_json;
-  const RecordedRace& race = history.race;
+  const history::RecordedRace& race = history.race;
   Json columns = Json::array();
-  for (const OddsColumn& column : history.columns) {
+  for (const history::OddsColumn& column : history.columns) {
     Json entry = {{"first", column.first}};
     if (column.second) entry["second"] = *column.second;
     columns.push_back(entry);
@@ -111,7 +114,7 @@ void WriteHistoryJson(std::ostream& out, const OddsHistory& history) {
   }
   const Json document = {
       {"race", race.baseName},
-      {"date", FormatRaceDate(race.date)},
+      {"date", history::FormatRaceDate(race.date)},
       {"place", race.place},
       {"meeting", race.meeting},
       {"day_of_meeting", race.dayOfMeeting},

@@ -9,11 +9,11 @@
 
 // Fits 80 columns with the ten most popular at the last snapshot, in that
 // order; `all`: every column in number order.
-void WriteHistoryTable(std::ostream& out, const OddsHistory& history, bool all);
+void WriteHistoryTable(std::ostream& out, const history::OddsHistory& history, bool all);
 
 // A header row "as_of,recorded_at,<column>..." (place: "<column>_min",
 // "<column>_max"), then one row per snapshot; empty cells where there are no
 // odds.
-void WriteHistoryCsv(std::ostream& out, const OddsHistory& history);
+void WriteHistoryCsv(std::ostream& out, const history::OddsHistory& history);
 
-void WriteHistoryJson(std::ostream& out, const OddsHistory& history);
+void WriteHistoryJson(std::ostream& out, const history::OddsHistory& history);

@@ -84,10 +84,10 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
   std::optional<WriteFailure> failure;
   int stopSignal = 0;
   try {
-    const StopSignal stop;
+    const history::StopSignal stop;
     failure = writer.Write(files, options.force, notes);
     stopSignal = stop.Signal();
-  } catch (const HistoryError& error) {
+  } catch (const history::HistoryError& error) {
     failure = WriteFailure{WriteFailure::Kind::kCannotWrite, options.directory, error.what()};
   }
   if (failure) {
@@ -101,9 +101,9 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
   }
   if (stopSignal != 0) {
     diagnostics.Report(Problem::kFileError, source, placeInInput,
-                       "import stopped by " + std::string(SignalName(stopSignal)) +
+                       "import stopped by " + std::string(history::SignalName(stopSignal)) +
                            " after this race; no race after it was written");
-    EndBySignal(stopSignal);
+    history::EndBySignal(stopSignal);
   }
   return !failure;
 }

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
       "Exit status: 0 done, 1 a file could not be read or written (check: something was "
       "flagged), 2 bad usage or bad input.",
       "tarvex-odds"};
-  app.set_version_flag("--version", VersionLine("tarvex-odds"),
+  app.set_version_flag("--version", version::VersionLine("tarvex-odds"),
                        "Print the name and the version, and exit");
   app.require_subcommand(1, 1);
   int status = odds_io::kExitDone;

@@ -49,7 +49,7 @@ void CheckDirectories(const std::vector<std::string>& dataDirs) {
   }
 }
 
-void Report(const PassResult& result) {
+void Report(const history::PassResult& result) {
   for (const std::string& problem : result.problems)
     std::cerr << "tarvex-odds: " << problem << '\n';
   // A snapshot is of one file, so files are counted, and the races they
@@ -63,17 +63,17 @@ void Report(const PassResult& result) {
 
 void Run(const RecordArguments& arguments) {
   CheckDirectories(arguments.dataDirs);
-  const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, true);
+  const std::unique_ptr<history::HistoryStore> store = OpenHistory(arguments.db, true);
   // Installed for a single pass too, so that a signal never cuts one short.
-  const StopSignal stop;
+  const history::StopSignal stop;
   try {
-    RecordOptions record;
+    history::RecordOptions record;
     record.settleWait = std::chrono::milliseconds(arguments.settleMs);
     if (arguments.watch) {
-      WatchOptions options;
+      history::WatchOptions options;
       options.record = record;
       options.forcePolling = arguments.poll;
-      options.onPass = [](const PassResult& result) {
+      options.onPass = [](const history::PassResult& result) {
         if (result.recorded > 0 || !result.problems.empty()) Report(result);
       };
       options.onDirectory = [](const std::string& dir, bool there) {
@@ -82,11 +82,11 @@ void Run(const RecordArguments& arguments) {
                             : ": the directory is gone; it is recorded again once it is back")
                   << std::endl;
       };
-      WatchAndRecord(*store, arguments.dataDirs, options, stop);
+      history::WatchAndRecord(*store, arguments.dataDirs, options, stop);
     } else {
-      Report(RecordPass(*store, arguments.dataDirs, record));
+      Report(history::RecordPass(*store, arguments.dataDirs, record));
     }
-  } catch (const HistoryError& error) {
+  } catch (const history::HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
 }

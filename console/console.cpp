@@ -5,6 +5,8 @@
 #include "console/keys.h"
 #include "console/presenter.h"
 
+namespace console {
+
 namespace {
 
 Screen& TheScreen() {
@@ -148,3 +150,5 @@ void WriteTexts(std::string_view format, std::initializer_list<std::string_view>
     screen.Write(static_cast<std::uint8_t>(format[i]));
   }
 }
+
+}  // namespace console

@@ -7,6 +7,8 @@
 
 #include "console/screen.h"
 
+namespace console {
+
 class Presenter;
 class WakeSource;
 
@@ -55,3 +57,5 @@ template <typename... Texts>
 void WriteFormatted(std::string_view format, const Texts&... texts) {
   WriteTexts(format, {std::string_view(texts)...});
 }
+
+}  // namespace console

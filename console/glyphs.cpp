@@ -2,6 +2,8 @@
 
 #include "text/cp932.h"
 
+namespace console {
+
 void GlyphRow::Add(const Glyph& glyph) {
   for (int column = glyph.column; column <= glyph.lastColumn(); ++column) {
     glyphAt_[column - 1] = static_cast<std::uint8_t>(count_);
@@ -15,9 +17,10 @@ GlyphRow PairRow(const Screen& screen, int row) {
   while (column <= kScreenColumns) {
     const Cell& cell = screen.At(column, row);
     Glyph glyph{column, 1, cell.fg, cell.bg, kReplacementGlyph, {cell.ch, 0}, cell.mark};
-    if (cp932::IsLeadByte(cell.ch)) {
-      if (column < kScreenColumns && cp932::IsTrailByte(screen.At(column + 1, row).ch)) {
-        const std::string_view utf8 = cp932::DoubleByteUtf8(cell.ch, screen.At(column + 1, row).ch);
+    if (text::cp932::IsLeadByte(cell.ch)) {
+      if (column < kScreenColumns && text::cp932::IsTrailByte(screen.At(column + 1, row).ch)) {
+        const std::string_view utf8 =
+            text::cp932::DoubleByteUtf8(cell.ch, screen.At(column + 1, row).ch);
         if (!utf8.empty()) {
           glyph.width = 2;
           glyph.utf8 = utf8;
@@ -36,7 +39,7 @@ GlyphRow PairRow(const Screen& screen, int row) {
         continue;
       }
     } else {
-      const std::string_view utf8 = cp932::SingleByteUtf8(cell.ch);
+      const std::string_view utf8 = text::cp932::SingleByteUtf8(cell.ch);
       if (!utf8.empty()) glyph.utf8 = utf8;
     }
     glyphs.Add(glyph);
@@ -44,3 +47,5 @@ GlyphRow PairRow(const Screen& screen, int row) {
   }
   return glyphs;
 }
+
+}  // namespace console

@@ -6,6 +6,8 @@
 
 #include "console/screen.h"
 
+namespace console {
+
 // What a terminal is to show for a row of cells: the Shift-JIS bytes paired
 // into characters, each with its place, width and UTF-8 form.
 struct Glyph {
@@ -44,3 +46,5 @@ class GlyphRow {
 
 // Pairs the cells of one row (1-based) into glyphs covering every column once.
 GlyphRow PairRow(const Screen& screen, int row);
+
+}  // namespace console

@@ -6,7 +6,7 @@
 // a key without a character comes as Key::Extended and then, on the next
 // read, its PC scan code. Typed characters are written as character literals
 // ('T', 'j') where they are meant.
-namespace Key {
+namespace console::Key {
 
 inline constexpr std::int16_t Extended = 0;
 inline constexpr std::int16_t Enter = 13;
@@ -24,4 +24,4 @@ inline constexpr std::int16_t Home = 71, Up = 72, PageUp = 73, Left = 75, Right 
 // changed (see WakeSource). Only a wait that asked for such news gives it.
 inline constexpr std::int16_t FilesChanged = 0x100;
 
-}  // namespace Key
+}  // namespace console::Key

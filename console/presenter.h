@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+namespace console {
+
 class Screen;
 class WakeSource;
 
@@ -36,3 +38,5 @@ class ScopedPresenter {
 // and the reason in `whyNot`, when there is none to take over. Each platform's
 // presenter library defines it; the program links one.
 std::unique_ptr<Presenter> OpenPresenter(std::string& whyNot);
+
+}  // namespace console

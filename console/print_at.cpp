@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+namespace console {
+
 void PrintAt(std::int16_t column, std::int16_t row, std::string_view text, std::int16_t foreground,
              std::int16_t background) {
   SetTextColor(foreground);
@@ -9,3 +11,5 @@ void PrintAt(std::int16_t column, std::int16_t row, std::string_view text, std::
   MoveCursor(column, row);
   WriteFormatted("%s", text);
 }
+
+}  // namespace console

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace console {
+
 void Screen::MoveCursor(int column, int row) {
   cursorColumn_ = std::clamp(column, 1, kScreenColumns);
   cursorRow_ = std::clamp(row, 1, kScreenRows);
@@ -31,3 +33,5 @@ void Screen::Reset() {
   backgroundColor_ = kDefaultBackground;
   Clear();
 }
+
+}  // namespace console

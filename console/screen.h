@@ -5,6 +5,8 @@
 
 #include "console/pc_colors.h"
 
+namespace console {
+
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 // Row 1 is the title bar and row 25 the function-key bar; the views and
@@ -70,3 +72,5 @@ class Screen {
   std::uint8_t textColor_ = kDefaultForeground;
   std::uint8_t backgroundColor_ = kDefaultBackground;
 };
+
+}  // namespace console

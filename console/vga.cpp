@@ -1,5 +1,7 @@
 #include "console/vga.h"
 
+namespace console {
+
 std::int16_t cVGA::Save() {
   save = std::make_unique<std::array<std::uint8_t, kCellBufferSize>>();
   GetCells(left, top, right, bottom, *save);
@@ -14,3 +16,5 @@ std::int16_t cVGA::Restore() {
   MoveCursor(curX, curY);
   return 1;
 }
+
+}  // namespace console

@@ -6,6 +6,8 @@
 
 #include "console/console.h"
 
+namespace console {
+
 // A rectangle of the screen whose cells and cursor position are saved once and
 // put back as often as needed.
 class cVGA {
@@ -26,3 +28,5 @@ class cVGA {
   std::int16_t right;
   std::int16_t bottom;
 };
+
+}  // namespace console

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace console {
+
 // Something besides the keyboard that the wait for a key also waits on (a
 // watch on files), so that one wait serves both and an idle program sleeps.
 // The presenter asks it only while the program is ready for its news; when
@@ -21,3 +23,5 @@ class WakeSource {
 };
 
 inline constexpr std::intptr_t kNoWaitHandle = -1;
+
+}  // namespace console

@@ -51,7 +51,7 @@ std::string ShownName(std::string_view name) {
       }
     }
     if (named) continue;
-    FixedText<8> octal;
+    text::FixedText<8> octal;
     octal.Format("\\%03o", static_cast<unsigned>(byte));
     shown.append(octal.view());
   }

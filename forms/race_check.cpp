@@ -16,7 +16,7 @@ constexpr double kPercent = 100.0;
 constexpr std::size_t kPairsListed = 10;
 
 std::string Percent(double fraction) {
-  FixedText<32> text;
+  text::FixedText<32> text;
   text.Format("%.1f %%", fraction * kPercent);
   return std::string(text.view());
 }

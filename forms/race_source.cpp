@@ -202,7 +202,8 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
     if (!CanWalk(path, path, diagnostics)) return std::nullopt;
     return RacePath{path, path, std::nullopt};
   }
-  if (EqualIgnoringAsciiCase(fs::path(path).filename().string(), settings::kSettingsFileName)) {
+  if (text::EqualIgnoringAsciiCase(fs::path(path).filename().string(),
+                                   settings::kSettingsFileName)) {
     return FindSettingsDirectory(path, diagnostics);
   }
   return FindOddsFile(path, diagnostics);

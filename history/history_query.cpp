@@ -9,6 +9,8 @@
 #include "oddsfile/file_kind.h"
 #include "text/fixed_text.h"
 
+namespace history {
+
 namespace {
 
 constexpr std::string_view kRaceOnDate = R"sql(
@@ -81,7 +83,7 @@ std::optional<RaceDate> ParseRaceDate(std::string_view text) {
 }
 
 std::string FormatRaceDate(const RaceDate& date) {
-  FixedText<32> text;
+  text::FixedText<32> text;
   text.Format("%04d-%02d-%02d", date.year, date.month, date.day);
   return std::string(text.view());
 }
@@ -180,3 +182,5 @@ std::string BaseNameOfRaceArgument(std::string_view argument) {
   }
   return fileName;
 }
+
+}  // namespace history

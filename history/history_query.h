@@ -11,6 +11,8 @@
 #include "oddsfile/pool_table.h"
 #include "race/odds_rows.h"
 
+namespace history {
+
 struct RaceDate {
   int year = 0;
   int month = 0;
@@ -75,3 +77,5 @@ std::vector<std::size_t> MostPopularColumns(const OddsHistory& history, std::siz
 // The base name a RACE argument names: a base name as it is, or a path to a
 // Z or U file (its file name without the type letter).
 std::string BaseNameOfRaceArgument(std::string_view argument);
+
+}  // namespace history

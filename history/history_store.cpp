@@ -10,6 +10,8 @@
 #include "oddsfile/pool_table.h"
 #include "text/fixed_text.h"
 
+namespace history {
+
 namespace {
 
 constexpr std::string_view kSchema = R"sql(
@@ -302,8 +304,10 @@ std::string UtcTimestampNow() {
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   constexpr int kYearBase = 1900;
-  FixedText<32> text;
+  text::FixedText<32> text;
   text.Format("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + kYearBase, utc.tm_mon + 1,
               utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
   return std::string(text.view());
 }
+
+}  // namespace history

@@ -12,6 +12,8 @@
 #include "race/odds_rows.h"
 #include "race/race_record.h"
 
+namespace history {
+
 // The key of a file's latest hash: its type letter and base name.
 std::string LatestHashKey(std::string_view baseName, oddsfile::FileKind kind);
 using LatestHashes = std::unordered_map<std::string, std::string>;
@@ -67,3 +69,5 @@ std::optional<std::string> DefaultHistoryPath();
 
 // Now in UTC as "YYYY-MM-DDTHH:MM:SS.mmmZ".
 std::string UtcTimestampNow();
+
+}  // namespace history

@@ -2,6 +2,8 @@
 
 #include "race/race_reading.h"
 
+namespace history {
+
 namespace {
 
 // The history keeps each horse's win and place side by side, in the order
@@ -38,3 +40,5 @@ FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
   });
   return reading;
 }
+
+}  // namespace history

@@ -7,6 +7,8 @@
 #include "race/odds_rows.h"
 #include "race/race_record.h"
 
+namespace history {
+
 // What one reading of an odds file gives, in the terms the history keeps:
 // the file's header and one row per odds value.
 struct FileReading {
@@ -17,3 +19,5 @@ struct FileReading {
 
 // The rows of an odds file's parts, as the race's plain data gives them.
 FileReading ReadingOf(const oddsfile::OddsFileParts& parts);
+
+}  // namespace history

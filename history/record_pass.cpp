@@ -13,6 +13,8 @@
 #include "oddsfile/file_kind.h"
 #include "oddsfile/odds_file_parts.h"
 
+namespace history {
+
 namespace {
 
 using oddsfile::FileKind;
@@ -161,3 +163,5 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   result.racesRecorded = static_cast<int>(racesRecorded.size());
   return result;
 }
+
+}  // namespace history

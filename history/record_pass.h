@@ -7,6 +7,8 @@
 
 #include "history/history_store.h"
 
+namespace history {
+
 // One recording pass over data directories: a snapshot of every odds file
 // whose contents differ from its race's latest snapshot, all of them in one
 // transaction. A file is taken only when it has settled: its bytes the same
@@ -33,3 +35,5 @@ struct PassResult {
 // `dataDirs` are paths as the viewer takes its data directory.
 PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataDirs,
                       const RecordOptions& options);
+
+}  // namespace history

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace history {
+
 std::string Sha256Hex(std::string_view bytes) {
   sha256_ctx context;
   sha256_init(&context);
@@ -21,3 +23,5 @@ std::string Sha256Hex(std::string_view bytes) {
   }
   return hex;
 }
+
+}  // namespace history

@@ -5,6 +5,8 @@
 #include <limits>
 #include <thread>
 
+namespace history {
+
 namespace {
 
 // The primary result code of an extended one (SQLITE_BUSY of SQLITE_BUSY_*).
@@ -168,3 +170,5 @@ void SqliteTransaction::Commit() {
   db_.Exec("COMMIT");
   open_ = false;
 }
+
+}  // namespace history

@@ -10,6 +10,9 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace history {
+
 class SqliteDb;
 
 // Anything the history database refused or could not do; the message says
@@ -110,3 +113,5 @@ class SqliteTransaction {
   SqliteDb& db_;
   bool open_ = true;
 };
+
+}  // namespace history

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace history {
+
 // While one of these lives, SIGINT, SIGTERM and SIGHUP do not end the
 // process: they set a flag and wake a wait on fd(), so that a loop can stop
 // between two passes. A signal the process was started ignoring (nohup, a
@@ -28,3 +30,5 @@ std::string_view SignalName(int signal);
 // interrupted is done, so that a shell sees the command killed by it (status
 // 128 + the signal's number) and a script's loop stops too.
 [[noreturn]] void EndBySignal(int signal);
+
+}  // namespace history

@@ -8,6 +8,8 @@
 #include "history/record_pass.h"
 #include "history/stop_signal.h"
 
+namespace history {
+
 // Records a pass, then waits for a change to the odds files of any of the
 // directories and records again, until a stop signal: the pass in progress
 // always ends whole. Changes come from the file watch (host/file_watch.h),
@@ -27,3 +29,5 @@ struct WatchOptions {
 
 void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDirs,
                     const WatchOptions& options, const StopSignal& stop);
+
+}  // namespace history

@@ -18,8 +18,8 @@ bool MatchesPart(std::string_view name, std::string_view pattern) {
     if (j < pattern.size() && pattern[j] == '*') {
       star = j++;
       starTakesFrom = i;
-    } else if (j < pattern.size() &&
-               (pattern[j] == '?' || FoldAsciiCase(pattern[j]) == FoldAsciiCase(name[i]))) {
+    } else if (j < pattern.size() && (pattern[j] == '?' || text::FoldAsciiCase(pattern[j]) ==
+                                                               text::FoldAsciiCase(name[i]))) {
       ++i;
       ++j;
     } else if (star != kNoStar) {

@@ -126,8 +126,9 @@ std::unique_ptr<FileWatch::State> Started(std::string_view dosDirectory, Watched
 std::unique_ptr<FileWatch> FileWatch::Open(std::string_view dosDirectory,
                                            std::vector<std::string> names, Method method) {
   auto watched = [names = std::move(names)](std::string_view name) {
-    return std::any_of(names.begin(), names.end(),
-                       [name](const std::string& n) { return EqualIgnoringAsciiCase(n, name); });
+    return std::any_of(names.begin(), names.end(), [name](const std::string& n) {
+      return text::EqualIgnoringAsciiCase(n, name);
+    });
   };
   std::unique_ptr<State> state = Started(dosDirectory, std::move(watched), method, true);
   if (!state) return nullptr;

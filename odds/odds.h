@@ -57,7 +57,7 @@ inline constexpr int kHorseSlots = static_cast<int>(oddsfile::kHorseSlots);
 inline constexpr int kBracketSlots = static_cast<int>(oddsfile::kBracketRecords);
 inline constexpr int kQuinellaSlots = static_cast<int>(oddsfile::kQuinellaRecords);
 
-using OddsText = FixedText<128>;
+using OddsText = text::FixedText<128>;
 
 // Everything known about the one race on screen: its tables, header texts,
 // the current view and the selected number. Slots own their records, so that

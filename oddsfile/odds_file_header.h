@@ -15,16 +15,16 @@ struct OddsFileHeaderFields {
   std::int16_t year = 0;
   std::int16_t month = 0;
   std::int16_t day = 0;
-  FixedText<8> place;
+  text::FixedText<8> place;
   std::int16_t meeting = 0;
   std::int16_t meetingDay = 0;
   std::int16_t race = 0;
   std::int16_t hour = 0;
   std::int16_t minute = 0;
-  FixedText<32> namePart1;  // the name area's first part
-  FixedText<32> namePart2;  // its second
-  FixedText<40> nameRest;   // the rest of it
-  FixedText<96> nameArea;   // all of it
+  text::FixedText<32> namePart1;  // the name area's first part
+  text::FixedText<32> namePart2;  // its second
+  text::FixedText<40> nameRest;   // the rest of it
+  text::FixedText<96> nameArea;   // all of it
   std::int16_t horseCount = 0;
 };
 

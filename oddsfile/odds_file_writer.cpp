@@ -96,7 +96,7 @@ void AppendOdds(std::string& bytes, const FieldRef& ref, const FieldLayout& fiel
 void AppendText(std::string& bytes, const FieldRef& ref, std::size_t width, std::string_view utf8) {
   std::string encoded;
   std::string problem;
-  if (!EncodeCp932(utf8, encoded, problem)) {
+  if (!text::EncodeCp932(utf8, encoded, problem)) {
     throw Refusal(ref, "holds " + problem + ", which code page 932 does not have");
   }
   if (encoded.size() > width) {

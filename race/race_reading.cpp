@@ -12,7 +12,7 @@ using oddsfile::OddsRecord;
 
 std::string Text(std::string_view bytes, std::string_view field, ReplacedFields& replaced) {
   bool any = false;
-  std::string text = DecodeCp932(bytes, any);
+  std::string text = text::DecodeCp932(bytes, any);
   if (any) replaced.push_back(field);
   return text;
 }

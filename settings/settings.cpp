@@ -19,7 +19,7 @@ class PieceReader {
  public:
   explicit PieceReader(HostFile& file) : file_(file) {}
 
-  bool Next(FixedText<kPieceBytes + 1>& piece) {
+  bool Next(text::FixedText<kPieceBytes + 1>& piece) {
     piece.Clear();
     lineNumber_ += endedLine_ ? 1 : 0;
     endedLine_ = false;
@@ -92,7 +92,7 @@ std::int16_t cEnv::ReadSettings(std::string_view directory) {
   if (!file.IsOpen()) return 0;
   dataDirSource = DataDirSource::DefaultKept;
   PieceReader reader(file);
-  FixedText<kPieceBytes + 1> piece;
+  text::FixedText<kPieceBytes + 1> piece;
   // Whether the text of the piece that named the directory runs on into
   // the next piece of its line.
   bool runsOn = false;

@@ -43,12 +43,12 @@ struct DataDirLine {
 // the race the user chose last.
 class cEnv {
  public:
-  FixedText<256> dataDir;
+  text::FixedText<256> dataDir;
   DataDirSource dataDirSource = DataDirSource::Default;
   // The piece that named dataDir, when one did.
   std::optional<DataDirLine> dataDirLine;
   // The chosen race's file name without its type letter.
-  FixedText<32> fileName;
+  text::FixedText<32> fileName;
   std::int16_t hasZ = 0;
   std::int16_t hasU = 0;
 

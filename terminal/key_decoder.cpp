@@ -5,6 +5,10 @@
 
 #include "console/keys.h"
 
+namespace terminal {
+
+namespace Key = console::Key;
+
 namespace {
 
 constexpr char kEsc = '\x1B';
@@ -190,3 +194,5 @@ void KeyDecoder::EmitScan(std::int16_t scanCode) {
   keys_.push_back(Key::Extended);
   keys_.push_back(scanCode);
 }
+
+}  // namespace terminal

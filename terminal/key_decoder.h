@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace terminal {
+
 // Turns the bytes a terminal sends for keys into DOS key values: a character
 // code, or 0 followed by a PC scan code. Pure: it is fed bytes and flushed when
 // the input has been quiet for a while; it never reads or waits itself.
@@ -47,3 +49,5 @@ class KeyDecoder {
   std::string pending_;
   std::deque<std::int16_t> keys_;
 };
+
+}  // namespace terminal

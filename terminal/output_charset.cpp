@@ -9,13 +9,15 @@
 
 #include "text/ascii_case.h"
 
+namespace terminal {
+
 namespace {
 
 // Upper case, without '-' and '_': "Shift_JIS" and "shift-jis" are one name.
 std::string FoldedName(std::string_view codeset) {
   std::string folded;
   for (char c : codeset) {
-    if (c != '-' && c != '_') folded.push_back(FoldAsciiCase(c));
+    if (c != '-' && c != '_') folded.push_back(text::FoldAsciiCase(c));
   }
   return folded;
 }
@@ -41,7 +43,7 @@ constexpr std::array<JisForm, 6> kJisForms = {{
     {0x81, 0xCA, "\u00AC"},  // not sign, CP932 full-width
 }};
 
-std::string_view JisFormOf(const Glyph& glyph) {
+std::string_view JisFormOf(const console::Glyph& glyph) {
   if (glyph.width != 2) return {};
   const auto* form = std::find_if(kJisForms.begin(), kJisForms.end(), [&](const JisForm& f) {
     return f.lead == glyph.bytes[0] && f.trail == glyph.bytes[1];
@@ -66,17 +68,17 @@ OutputCharset OutputCharset::ForCodeset(std::string_view codeset) {
   }
   // Text that is not the screen's own goes out through code page 932 in a
   // Shift-JIS terminal: the set the screen's bytes are in.
-  auto converter = std::make_unique<IconvConverter>(
+  auto converter = std::make_unique<text::IconvConverter>(
       charset.kind_ == Kind::kShiftJis ? std::string_view("CP932") : codeset, "UTF-8");
   if (converter->IsOpen()) charset.converter_ = std::move(converter);
   return charset;
 }
 
-bool OutputCharset::Append(const Glyph& glyph, std::string& out) const {
+bool OutputCharset::Append(const console::Glyph& glyph, std::string& out) const {
   if (kind_ == Kind::kShiftJis) {
     // Pairing took every byte that is no character (controls among them)
     // for a replacement: what is left is text the terminal reads as it is.
-    if (glyph.utf8 == kReplacementGlyph) return false;
+    if (glyph.utf8 == console::kReplacementGlyph) return false;
     out.push_back(static_cast<char>(glyph.bytes[0]));
     if (glyph.width == 2) out.push_back(static_cast<char>(glyph.bytes[1]));
     return true;
@@ -125,3 +127,5 @@ std::string SetUpCharacterLocale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr ? codeset : "ANSI_X3.4-1968";
 }
+
+}  // namespace terminal

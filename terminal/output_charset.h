@@ -7,6 +7,8 @@
 #include "console/glyphs.h"
 #include "text/iconv_converter.h"
 
+namespace terminal {
+
 // The character set the terminal reads: UTF-8 as a rule, else the codeset of
 // the LC_CTYPE locale. A Shift-JIS terminal gets the screen's own bytes; any
 // other set gets each glyph converted on its own.
@@ -23,14 +25,16 @@ class OutputCharset {
   bool Append(std::string_view utf8, std::string& out) const;
   // Appends what shows a glyph of the screen; false (and nothing appended)
   // when the character set has no form of it, or it is a replacement.
-  bool Append(const Glyph& glyph, std::string& out) const;
+  bool Append(const console::Glyph& glyph, std::string& out) const;
 
  private:
   enum class Kind { kUtf8, kShiftJis, kOther };
   Kind kind_ = Kind::kUtf8;
-  std::unique_ptr<IconvConverter> converter_;  // none for UTF-8 or a set iconv lacks
+  std::unique_ptr<text::IconvConverter> converter_;  // none for UTF-8 or a set iconv lacks
 };
 
 // Takes LC_CTYPE, and nothing else, from the environment; where that is only
 // the C or POSIX locale, C.UTF-8 when the machine has it. Gives the codeset.
 std::string SetUpCharacterLocale();
+
+}  // namespace terminal

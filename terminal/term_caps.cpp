@@ -10,6 +10,10 @@
 // last and only here.
 #include <term.h>
 
+namespace terminal {
+
+namespace Key = console::Key;
+
 namespace {
 
 // Padding ("$<5>", "$<2*/>") is for real serial lines; terminals of today
@@ -131,3 +135,5 @@ bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& why
   caps = std::move(loaded);
   return true;
 }
+
+}  // namespace terminal

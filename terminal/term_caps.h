@@ -5,6 +5,8 @@
 
 #include "terminal/key_decoder.h"
 
+namespace terminal {
+
 // What the renderer and the keyboard need of a terminal's terminfo entry,
 // copied out so that nothing else depends on ncurses' global state.
 struct TermCaps {
@@ -42,3 +44,5 @@ struct TermCaps {
 // Reads the entry for `termName` (nullptr: $TERM); `fd` is the terminal's
 // descriptor, or -1. False with the reason when there is no usable entry.
 bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& whyNot);
+
+}  // namespace terminal

@@ -2,6 +2,10 @@
 
 #include "console/pc_colors.h"
 
+namespace terminal {
+
+using console::CellMark;
+
 namespace {
 
 constexpr int kAnsiBlack = 0;
@@ -29,3 +33,5 @@ TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, int colorCount
   marked.underline = mark == CellMark::Up;
   return marked;
 }
+
+}  // namespace terminal

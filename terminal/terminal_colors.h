@@ -5,6 +5,8 @@
 #include "console/pc_colors.h"
 #include "console/screen.h"
 
+namespace terminal {
+
 // The PC palette (bit 0 blue, 1 green, 2 red, 3 bright) to the ANSI one
 // (bit 0 red, 1 green, 2 blue, 3 bright): blue and red trade places.
 constexpr int AnsiFromPc(int pc) {
@@ -51,7 +53,7 @@ TerminalColors MapColors(std::uint8_t pcFg, std::uint8_t pcBg, int colorCount);
 // but black stands out in reverse video: the title and key bars, the grey
 // stripes and cells, the pick list's box and its highlight.
 constexpr bool ReversedWithoutColours(std::uint8_t pcBg) {
-  return (pcBg & 0xF) != PcColor::Black;
+  return (pcBg & 0xF) != console::PcColor::Black;
 }
 
 // A marked cell's colours on a terminal with `colorCount` colours (8 or
@@ -62,7 +64,7 @@ constexpr bool ReversedWithoutColours(std::uint8_t pcBg) {
 // turns its cell the other way from its row, as without colours: white on
 // black on a grey row, black on bright white (reversed) on a black one; a
 // value that went up is underlined as well.
-TerminalColors MarkedColors(TerminalColors mapped, CellMark mark, int colorCount);
+TerminalColors MarkedColors(TerminalColors mapped, console::CellMark mark, int colorCount);
 
 // How a cell shows on a terminal without colours: in reverse video or not
 // (ReversedWithoutColours), and underlined. A mark turns its cell the other
@@ -73,8 +75,10 @@ struct PlainAttributes {
   bool underline = false;
   bool operator==(const PlainAttributes&) const = default;
 };
-constexpr PlainAttributes PlainAttributesOf(std::uint8_t pcBg, CellMark mark) {
+constexpr PlainAttributes PlainAttributesOf(std::uint8_t pcBg, console::CellMark mark) {
   const bool reversed = ReversedWithoutColours(pcBg);
-  if (mark == CellMark::None) return {reversed, false};
-  return {!reversed, mark == CellMark::Up};
+  if (mark == console::CellMark::None) return {reversed, false};
+  return {!reversed, mark == console::CellMark::Up};
 }
+
+}  // namespace terminal

@@ -9,6 +9,8 @@
 
 #include "console/keys.h"
 
+namespace terminal {
+
 namespace {
 
 // How long the rest of an escape sequence may take before a pending Esc
@@ -43,12 +45,12 @@ TerminalConsole::TerminalConsole(std::unique_ptr<TerminalSession> session,
   ReadSize();
 }
 
-std::int16_t TerminalConsole::NextKeyValue(const Screen& screen) {
+std::int16_t TerminalConsole::NextKeyValue(const console::Screen& screen) {
   for (;;) {
     HandleEvents();
-    if (ending()) return Key::Esc;
+    if (ending()) return console::Key::Esc;
     if (decoder_.hasKey()) return decoder_.NextKey();
-    if (WakeSourceFired()) return Key::FilesChanged;
+    if (WakeSourceFired()) return console::Key::FilesChanged;
     Present(screen);
 
     // The terminal, the signals and the wake source in one wait; its time
@@ -110,7 +112,7 @@ void TerminalConsole::HandleEvents() {
   if (events.resized) ReadSize();
 }
 
-void TerminalConsole::Present(const Screen& screen) {
+void TerminalConsole::Present(const console::Screen& screen) {
   Send(renderer_.Frame(screen));
 }
 
@@ -139,10 +141,12 @@ void TerminalConsole::ReadSize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     renderer_.Resize(size.ws_row, size.ws_col);
   } else {
-    renderer_.Resize(kScreenRows, kScreenColumns);
+    renderer_.Resize(console::kScreenRows, console::kScreenColumns);
   }
 }
 
-std::unique_ptr<Presenter> OpenPresenter(std::string& whyNot) {
-  return TerminalConsole::Open(whyNot);
+}  // namespace terminal
+
+std::unique_ptr<console::Presenter> console::OpenPresenter(std::string& whyNot) {
+  return terminal::TerminalConsole::Open(whyNot);
 }

@@ -10,9 +10,11 @@
 #include "terminal/terminal_renderer.h"
 #include "terminal/terminal_session.h"
 
+namespace terminal {
+
 // The real terminal behind the console: shows the in-memory screen before
 // every wait for a key and turns the terminal's input into DOS key values.
-class TerminalConsole : public Presenter {
+class TerminalConsole : public console::Presenter {
  public:
   // Takes over the terminal on standard input and output. Gives nothing, and
   // the reason in `whyNot`, when they are no terminal or its type is unknown;
@@ -24,14 +26,14 @@ class TerminalConsole : public Presenter {
   // Queued keys come at once; otherwise the screen is shown and the next key
   // waited for. Once input has ended (hang-up, end of file) or a terminating
   // signal came in, every call gives Esc, so the program ends its usual way.
-  std::int16_t NextKeyValue(const Screen& screen) override;
+  std::int16_t NextKeyValue(const console::Screen& screen) override;
 
   // SIGINT, SIGTERM, SIGHUP or SIGQUIT when one ended the program, else 0:
   // to raise again once the terminal is given back.
   int endingSignal() const override { return caughtSignal_; }
 
   // Keys waiting in the terminal come before the source's news.
-  void SetWakeSource(WakeSource* source) override { wakeSource_ = source; }
+  void SetWakeSource(console::WakeSource* source) override { wakeSource_ = source; }
 
   TerminalConsole(std::unique_ptr<TerminalSession> session, TerminalRenderer renderer,
                   KeyDecoder decoder);
@@ -41,7 +43,7 @@ class TerminalConsole : public Presenter {
   void HandleEvents();
   // True when the wake source has news for the program now.
   bool WakeSourceFired();
-  void Present(const Screen& screen);
+  void Present(const console::Screen& screen);
   void Send(const std::string& bytes);
   void ReadSize();
 
@@ -51,6 +53,8 @@ class TerminalConsole : public Presenter {
   int caughtSignal_ = 0;
   bool inputEnded_ = false;
   bool outputFailed_ = false;
-  WakeSource* wakeSource_ = nullptr;
+  console::WakeSource* wakeSource_ = nullptr;
   bool wakeReady_ = false;  // its handle was readable in the last wait
 };
+
+}  // namespace terminal

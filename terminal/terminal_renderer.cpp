@@ -5,6 +5,16 @@
 
 #include "console/pc_colors.h"
 
+namespace terminal {
+
+using console::GlyphRow;
+using console::PairRow;
+namespace PcColor = console::PcColor;
+using console::kReplacementGlyph;
+using console::kScreenColumns;
+using console::kScreenRows;
+using console::Screen;
+
 namespace {
 
 // The one size smaller than the screen that still shows all of its content.
@@ -35,7 +45,7 @@ void TerminalRenderer::Resize(int rows, int columns) {
     lines_ = kScreenRows;
   } else if (wideEnough && rows_ == kRowsWithoutTitle) {
     // The title bar never changes: it is the row to do without.
-    firstRow_ = kTitleRow + 1;
+    firstRow_ = console::kTitleRow + 1;
     lines_ = kRowsWithoutTitle;
   } else {
     lines_ = std::min(kScreenRows, rows_ - 1);
@@ -101,7 +111,7 @@ void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyp
   const int columns = std::min(kScreenColumns, columns_);
   int column = from;
   while (column <= to) {
-    const Glyph& glyph = glyphs.At(column);
+    const console::Glyph& glyph = glyphs.At(column);
     if (glyph.width == 1) {
       std::string bytes;
       const bool shown = charset_.Append(glyph, bytes);
@@ -131,7 +141,7 @@ void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyp
 }
 
 void TerminalRenderer::DrawNarrow(int line, int column, std::string_view bytes,
-                                  const Glyph& colours) {
+                                  const console::Glyph& colours) {
   if (Forbidden(line, column)) return;
   SetColors(colours.fg, colours.bg, colours.mark);
   if (cursorRow_ != line || cursorColumn_ != column) MoveTo(line, column);
@@ -166,7 +176,7 @@ void TerminalRenderer::PaintUncovered(int noticeLength) {
     }
     const int to = Forbidden(line, columns_) ? columns_ - 1 : columns_;
     if (from > to) continue;
-    SetColors(kDefaultForeground, kDefaultBackground);
+    SetColors(console::kDefaultForeground, console::kDefaultBackground);
     MoveTo(line, from);
     out_.append(static_cast<std::size_t>(to - from + 1), ' ');
     cursorColumn_ = 0;  // at the last column the terminal may have wrapped
@@ -176,8 +186,9 @@ void TerminalRenderer::PaintUncovered(int noticeLength) {
 bool TerminalRenderer::BlankOnBlack(const Screen& screen, int line, int column) const {
   if (column < 1 || column > columns_) return true;  // the terminal's edge
   if (line <= lines_ && column <= kScreenColumns) {
-    const Cell& cell = screen.At(column, line + firstRow_ - 1);
-    return cell.ch == ' ' && (cell.bg & 0xF) == PcColor::Black && cell.mark == CellMark::None;
+    const console::Cell& cell = screen.At(column, line + firstRow_ - 1);
+    return cell.ch == ' ' && (cell.bg & 0xF) == PcColor::Black &&
+           cell.mark == console::CellMark::None;
   }
   return !(sizeNotice_ && line == rows_ && column <= noticeLength_);
 }
@@ -200,7 +211,7 @@ bool TerminalRenderer::HasColours() const {
   return caps_.colors >= 8 && !caps_.setForeground.empty() && !caps_.setBackground.empty();
 }
 
-void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, CellMark mark) {
+void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, console::CellMark mark) {
   if (!HasColours()) {
     SetPlain(PlainAttributesOf(bg, mark));
     return;
@@ -255,3 +266,5 @@ void TerminalRenderer::MoveTo(int line, int column) {
 bool TerminalRenderer::Forbidden(int line, int column) const {
   return caps_.autoRightMargin && !caps_.eatNewlineGlitch && line == rows_ && column == columns_;
 }
+
+}  // namespace terminal

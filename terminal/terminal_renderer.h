@@ -8,6 +8,8 @@
 #include "terminal/term_caps.h"
 #include "terminal/terminal_colors.h"
 
+namespace terminal {
+
 // Turns the in-memory screen into what a terminal must be sent to show it,
 // sending after the first frame only the cells that changed. It writes
 // nothing itself; the caller sends each frame in one piece.
@@ -29,13 +31,13 @@ class TerminalRenderer {
   // The terminal's cells that the screen does not cover are painted black.
   // Where the cursor cannot be hidden, each frame leaves it on a blank cell
   // with nothing beside it.
-  std::string Frame(const Screen& screen);
+  std::string Frame(const console::Screen& screen);
 
   const TermCaps& caps() const { return caps_; }
 
  private:
-  void DrawSpan(int line, int from, int to, const GlyphRow& glyphs);
-  void DrawNarrow(int line, int column, std::string_view bytes, const Glyph& colours);
+  void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);
+  void DrawNarrow(int line, int column, std::string_view bytes, const console::Glyph& colours);
   // Gives the notice's length in columns.
   int DrawSizeNotice();
   // Blanks on black in every cell of the terminal that no screen cell or
@@ -43,9 +45,10 @@ class TerminalRenderer {
   // already what the screen's black shows as.
   void PaintUncovered(int noticeLength);
   // A cell of the terminal that is blank on black, away from anything drawn.
-  void ParkCursor(const Screen& screen);
-  bool BlankOnBlack(const Screen& screen, int line, int column) const;
-  void SetColors(std::uint8_t fg, std::uint8_t bg, CellMark mark = CellMark::None);
+  void ParkCursor(const console::Screen& screen);
+  bool BlankOnBlack(const console::Screen& screen, int line, int column) const;
+  void SetColors(std::uint8_t fg, std::uint8_t bg,
+                 console::CellMark mark = console::CellMark::None);
   void SetPlain(PlainAttributes wanted);
   bool HasColours() const;
   void MoveTo(int line, int column);
@@ -55,15 +58,15 @@ class TerminalRenderer {
 
   TermCaps caps_;
   OutputCharset charset_;
-  int rows_ = kScreenRows;
-  int columns_ = kScreenColumns;
+  int rows_ = console::kScreenRows;
+  int columns_ = console::kScreenColumns;
   // Which screen rows the terminal's lines show, from its first line.
   int firstRow_ = 1;
-  int lines_ = kScreenRows;
+  int lines_ = console::kScreenRows;
   bool sizeNotice_ = false;  // in the terminal's last line
   int noticeLength_ = 0;
   bool whole_ = true;
-  Screen last_;
+  console::Screen last_;
 
   // State of the frame being built.
   std::string out_;
@@ -73,3 +76,5 @@ class TerminalRenderer {
   int cursorRow_ = 0;
   int cursorColumn_ = 0;  // 0: unknown
 };
+
+}  // namespace terminal

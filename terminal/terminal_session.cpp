@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace terminal {
+
 namespace {
 
 // Everything a signal handler touches lives here, prepared before any
@@ -273,3 +275,5 @@ void TerminalSession::DrainWakeups() {
   while (read(state.wakeRead, bytes, sizeof bytes) > 0) {
   }
 }
+
+}  // namespace terminal

@@ -5,6 +5,8 @@
 
 #include "terminal/term_caps.h"
 
+namespace terminal {
+
 // The terminal taken over for full-screen work, and given back: raw input
 // (signals from Ctrl-C, Ctrl-Z, Ctrl-\ still on), the alternate screen, the
 // cursor hidden; the modes, screen, cursor and colours restored on every way
@@ -48,3 +50,5 @@ class TerminalSession {
  public:
   explicit TerminalSession(Key) {}
 };
+
+}  // namespace terminal

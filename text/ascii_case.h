@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace text {
+
 // ASCII-only case folding, as DOS compares names: bytes of other scripts are
 // never changed, so Shift-JIS and UTF-8 names stay as they are.
 constexpr char FoldAsciiCase(char c) {
@@ -15,3 +17,5 @@ constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+}  // namespace text

@@ -4,7 +4,7 @@
 
 #include "text/cp932_table.inc"
 
-namespace cp932 {
+namespace text::cp932 {
 namespace {
 
 // Code page 932 reaches no further than the Basic Multilingual Plane: at most
@@ -158,4 +158,4 @@ std::string_view DoubleByteUtf8(std::uint8_t lead, std::uint8_t trail) {
   return kDoubleUtf8[PairIndex(lead, trail)].view();
 }
 
-}  // namespace cp932
+}  // namespace text::cp932

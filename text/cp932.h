@@ -8,7 +8,7 @@
 // Code page 932 (Microsoft's Shift-JIS) to Unicode, one character at a time,
 // from a table of every code made from glibc's "CP932" converter
 // (tools/make_cp932_table.cpp writes cp932_table.inc).
-namespace cp932 {
+namespace text::cp932 {
 
 constexpr bool IsLeadByte(std::uint8_t byte) {
   return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
@@ -45,4 +45,4 @@ std::uint16_t CodeOf(char16_t point);
 std::optional<std::u16string> ToUtf16(std::string_view text);
 std::optional<std::string> FromUtf16(std::u16string_view text);
 
-}  // namespace cp932
+}  // namespace text::cp932

@@ -7,6 +7,8 @@
 #include "text/fixed_text.h"
 #include "text/utf8.h"
 
+namespace text {
+
 namespace {
 
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
@@ -83,3 +85,5 @@ bool EncodeCp932(std::string_view utf8, std::string& bytes, std::string& problem
   }
   return true;
 }
+
+}  // namespace text

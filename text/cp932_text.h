@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace text {
+
 // The UTF-8 text of a field's bytes, its trailing blanks removed. A byte or
 // pair that is no character of code page 932 becomes U+FFFD and sets
 // `replaced`.
@@ -17,3 +19,5 @@ std::string DecodeCp932(std::string_view bytes, bool& replaced);
 // or holds a character code page 932 does not have; `problem` then says
 // which ("U+00E9 'é'", "a byte that is not UTF-8 at byte 3").
 bool EncodeCp932(std::string_view utf8, std::string& bytes, std::string& problem);
+
+}  // namespace text

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace text {
+
 // A text buffer of N bytes. It always holds a zero-terminated text of at most
 // N - 1 bytes; every write is cut at that limit, so nothing can overflow it.
 // The limits matter: they decide where long texts are cut.
@@ -71,3 +73,5 @@ class FixedText {
   std::array<char, N> bytes_{};
   std::size_t length_ = 0;
 };
+
+}  // namespace text

@@ -5,6 +5,8 @@
 #include <array>
 #include <cerrno>
 
+namespace text {
+
 namespace {
 
 iconv_t Handle(void* handle) {
@@ -53,3 +55,5 @@ std::optional<std::string> IconvConverter::Convert(std::string_view in) const {
   out.append(chunk.data(), chunk.size() - outLeft);
   return out;
 }
+
+}  // namespace text

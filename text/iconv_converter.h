@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace text {
+
 // One iconv conversion between two character sets, closed when it goes. The
 // one place the program and its tools call iconv.
 class IconvConverter {
@@ -25,3 +27,5 @@ class IconvConverter {
   };
   std::unique_ptr<void, Closer> handle_;  // an iconv_t
 };
+
+}  // namespace text

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace text {
+
 // Screen and file texts are Shift-JIS (code page 932). The source keeps them
 // readable as UTF-8; ToSjis turns a literal into its code page 932 bytes while
 // compiling, so the program holds the same bytes whatever the compiler's
@@ -136,3 +138,5 @@ consteval SjisLiteral<N> ToSjis(const char (&utf8)[N]) {
   out.bytes[out.length] = '\0';
   return out;
 }
+
+}  // namespace text

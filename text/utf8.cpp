@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+namespace text {
+
 namespace {
 
 // UTF-8's byte patterns: the lead byte of a sequence of 1 to 4 bytes, the
@@ -50,3 +52,5 @@ std::optional<char32_t> TakeUtf8CodePoint(std::string_view& utf8) {
   }
   return std::nullopt;
 }
+
+}  // namespace text

@@ -35,7 +35,7 @@ char16_t DecodeUtf8(const std::string& utf8) {
 
 // The character of one code, or 0 for none; control characters count as none,
 // so no code can ever reach a terminal as one.
-char16_t CodePoint(const IconvConverter& toUtf8, const std::string& code) {
+char16_t CodePoint(const text::IconvConverter& toUtf8, const std::string& code) {
   const std::optional<std::string> utf8 = toUtf8.Convert(code);
   if (!utf8) return 0;
   const char16_t point = DecodeUtf8(*utf8);
@@ -55,7 +55,7 @@ void WriteTable(const char* comment, const char* name, const std::vector<char16_
 }  // namespace
 
 int main() {
-  const IconvConverter toUtf8("UTF-8", "CP932");
+  const text::IconvConverter toUtf8("UTF-8", "CP932");
   if (!toUtf8.IsOpen()) {
     std::fprintf(stderr, "make-cp932-table: iconv has no CP932\n");
     return 1;
@@ -77,11 +77,12 @@ int main() {
   std::printf(
       "// Made by tools/make_cp932_table.cpp from glibc's iconv \"CP932\"; do not edit.\n"
       "// 0 stands for a code with no character (or only a control character).\n"
-      "#pragma once\n\n#include <array>\n");
+      "#pragma once\n\n#include <array>\n\nnamespace text::cp932 {\n");
   WriteTable("The one-byte codes 0x00-0xFF.", "kSingleByteCodePoints", single);
   WriteTable(
       "The double-byte codes: lead bytes 0x81-0x9F then 0xE0-0xFC, each with trail bytes "
       "0x40-0xFC.",
       "kDoubleByteCodePoints", pairs);
+  std::printf("\n}  // namespace text::cp932\n");
   return 0;
 }

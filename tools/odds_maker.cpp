@@ -64,7 +64,7 @@ void CheckOffset(std::string_view bytes, std::size_t offset) {
 }  // namespace
 
 std::string ToCp932(std::string_view utf8) {
-  const IconvConverter toCp932("CP932", "UTF-8");
+  const text::IconvConverter toCp932("CP932", "UTF-8");
   if (!toCp932.IsOpen()) throw MakerError("iconv has no CP932");
   std::optional<std::string> bytes = toCp932.Convert(utf8);
   if (!bytes) throw MakerError("\"" + std::string(utf8) + "\" cannot be written in code page 932");

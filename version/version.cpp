@@ -9,6 +9,8 @@
 #define TARVEX_COMMIT ""
 #endif
 
+namespace version {
+
 std::string_view TarvexVersion() {
   return TARVEX_VERSION;
 }
@@ -28,3 +30,5 @@ std::string VersionLine(std::string_view programName) {
   }
   return line;
 }
+
+}  // namespace version

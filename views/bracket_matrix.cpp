@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr auto kTitle = ToSjis("枠連");
+constexpr auto kTitle = text::ToSjis("枠連");
 
 constexpr const char* kHeads[] = {"  -1-  ", "  -2-  ", "  -3-  ", "  -4-  ",
                                   "  -5-  ", "  -6-  ", "  -7-  ", "  -8-  "};
@@ -55,7 +55,7 @@ void cOdds::ShowBracketMatrix() const {
     if (bracket > 4) Write(cellColumn, HeadRow(bracket), kHeads[bracket - 1], kGrey);
     for (int second = bracket; second <= 8; ++second) {
       const int row = LineRow(bracket, second);
-      FixedText<128> label;
+      text::FixedText<128> label;
       label.Format("%d-", second);
       Write(cellColumn - 3, row, label.view(), kGrey);
 

@@ -6,7 +6,7 @@
 namespace views {
 
 void MarkedRow::AddValue(const char* format, double value, OddsMove move) {
-  FixedText<64> piece;
+  text::FixedText<64> piece;
   piece.Format(format, value);
   const std::size_t offset = text_.size();
   text_.Append(piece.view());
@@ -21,15 +21,17 @@ void MarkedRow::Write(int column, int row, std::int16_t background) const {
     const int at = column + static_cast<int>(value.offset);
     // Only a value whole on the row is marked; rows cut by the content area's
     // end lose nothing they did not lose already.
-    if (row > kLastContentRow || at + static_cast<int>(value.width) - 1 > kScreenColumns) {
+    if (row > console::kLastContentRow ||
+        at + static_cast<int>(value.width) - 1 > console::kScreenColumns) {
       continue;
     }
     const bool shorter = value.move == OddsMove::Shorter;
-    PrintAt(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
-            text_.view().substr(value.offset, value.width), shorter ? kShorterColor : kLongerColor,
-            background);
-    MarkCells(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
-              static_cast<std::int16_t>(value.width), shorter ? CellMark::Down : CellMark::Up);
+    console::PrintAt(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
+                     text_.view().substr(value.offset, value.width),
+                     shorter ? kShorterColor : kLongerColor, background);
+    console::MarkCells(static_cast<std::int16_t>(at), static_cast<std::int16_t>(row),
+                       static_cast<std::int16_t>(value.width),
+                       shorter ? console::CellMark::Down : console::CellMark::Up);
   }
 }
 

@@ -33,7 +33,7 @@ class MarkedRow {
   };
   static constexpr std::size_t kMostValues = 4;
 
-  FixedText<128> text_;
+  text::FixedText<128> text_;
   std::array<Value, kMostValues> values_{};
   std::size_t valueCount_ = 0;
 };

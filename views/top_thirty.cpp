@@ -6,6 +6,8 @@
 #include "views/marked_row.h"
 #include "views/view_support.h"
 
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kTitle = ToSjis("人気上位組み合わせ");
@@ -56,7 +58,7 @@ void cOdds::ShowQuinellaTop() const {
 
   for (int i = 0; i < kShown && quinellas[i]->first > 0; ++i) {
     const cOddsType2& pair = *quinellas[i];
-    FixedText<128> numbers;
+    text::FixedText<128> numbers;
     numbers.Format(" %2d %2d-%2d ", i + 1, pair.first, pair.second);
     MarkedRow row;
     row.Add(numbers.view());
@@ -81,7 +83,7 @@ void cOdds::ShowBracketTop() const {
 
   for (int i = 0; i < kShown && brackets[i]->first > 0; ++i) {
     const cOddsType2& pair = *brackets[i];
-    FixedText<32> numbers;
+    text::FixedText<32> numbers;
     numbers.Format(" %2d-%2d   [", pair.first, pair.second);
     MarkedRow row;
     row.Add(numbers.view());

@@ -3,6 +3,8 @@
 #include "views/marked_row.h"
 #include "views/view_support.h"
 
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kHorseHead = ToSjis("馬番");
@@ -54,7 +56,7 @@ void cOdds::ShowQuinellaList() const {
   for (const auto& slot : quinellas) {
     const cOddsType2& pair = *slot;
     if (!Contains(pair, selected)) continue;
-    FixedText<128> numbers;
+    text::FixedText<128> numbers;
     numbers.Format(" %2d-%2d ", pair.first, pair.second);
     MarkedRow row;
     row.Add(numbers.view());
@@ -86,7 +88,7 @@ void cOdds::ShowBracketList() const {
   for (const auto& slot : brackets) {
     const cOddsType2& pair = *slot;
     if (!Contains(pair, selected)) continue;
-    FixedText<32> numbers;
+    text::FixedText<32> numbers;
     numbers.Format(" %2d-%2d   [", pair.first, pair.second);
     MarkedRow row;
     row.Add(numbers.view());

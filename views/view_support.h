@@ -12,17 +12,17 @@
 // hold nothing, and the one way they write.
 namespace views {
 
-inline constexpr std::int16_t kWhite = PcColor::White;
-inline constexpr std::int16_t kGrey = PcColor::DarkGrey;
-inline constexpr std::int16_t kBlack = PcColor::Black;
+inline constexpr std::int16_t kWhite = console::PcColor::White;
+inline constexpr std::int16_t kGrey = console::PcColor::DarkGrey;
+inline constexpr std::int16_t kBlack = console::PcColor::Black;
 // Odds that moved since the reading before: shorter in yellow, longer in light
 // cyan, both clear on the grey and the black rows.
-inline constexpr std::int16_t kShorterColor = PcColor::Yellow;
-inline constexpr std::int16_t kLongerColor = PcColor::LightCyan;
+inline constexpr std::int16_t kShorterColor = console::PcColor::Yellow;
+inline constexpr std::int16_t kLongerColor = console::PcColor::LightCyan;
 
-inline constexpr auto kWinPlaceNotLoaded = ToSjis("単勝・複勝 オッズ が読み込まれていません");
-inline constexpr auto kBracketNotLoaded = ToSjis("枠連 オッズ が読み込まれていません");
-inline constexpr auto kQuinellaNotLoaded = ToSjis("馬連 オッズ が読み込まれていません");
+inline constexpr auto kWinPlaceNotLoaded = text::ToSjis("単勝・複勝 オッズ が読み込まれていません");
+inline constexpr auto kBracketNotLoaded = text::ToSjis("枠連 オッズ が読み込まれていません");
+inline constexpr auto kQuinellaNotLoaded = text::ToSjis("馬連 オッズ が読み込まれていません");
 
 // Rows of a list or column alternate grey and black, starting on grey.
 constexpr std::int16_t RowBackground(int counter) {
@@ -34,19 +34,20 @@ constexpr std::int16_t RowBackground(int counter) {
 // end of row 24. Only damaged files (a list with more rows than the area, odds
 // of absurd size) ever meet either limit.
 inline void Write(int column, int row, std::string_view text, std::int16_t background) {
-  if (row > kLastContentRow) return;
-  const int room = (kLastContentRow - row) * kScreenColumns + (kScreenColumns - column + 1);
+  if (row > console::kLastContentRow) return;
+  const int room = (console::kLastContentRow - row) * console::kScreenColumns +
+                   (console::kScreenColumns - column + 1);
   if (room <= 0) return;
   if (text.size() > static_cast<std::size_t>(room)) text = text.substr(0, room);
-  PrintAt(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), text, kWhite,
-          background);
+  console::PrintAt(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row), text, kWhite,
+                   background);
 }
 
 // Every view heads its table with the headline and race name of the file
 // its odds come from.
 inline void WriteRaceHeading(std::string_view headline, std::string_view raceName) {
-  Write(1, kFirstContentRow, headline, kBlack);
-  Write(1, kFirstContentRow + 1, raceName, kBlack);
+  Write(1, console::kFirstContentRow, headline, kBlack);
+  Write(1, console::kFirstContentRow + 1, raceName, kBlack);
 }
 
 // The whole output of a view whose table holds nothing.

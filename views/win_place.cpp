@@ -5,6 +5,8 @@
 #include "views/marked_row.h"
 #include "views/view_support.h"
 
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kNumberHead = ToSjis("馬番");
@@ -29,7 +31,7 @@ void cOdds::ShowWinPlace() const {
   const int rows = std::clamp<int>(horseCount, 0, kHorseSlots);
   for (int i = 0; i < rows; ++i) {
     const cOddsType1& horse = *horses[i];
-    FixedText<16> number;
+    text::FixedText<16> number;
     number.Format("%3d  [", horse.number);
     MarkedRow row;
     row.Add(number.view());

@@ -4,13 +4,15 @@
 
 #include "console/screen.h"
 
+namespace winconsole {
+
 namespace {
 
 constexpr UINT kShiftJisCodePage = 932;
 constexpr int kNoEvent = -1;
 constexpr DWORD kInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
-constexpr SHORT kColumns = kScreenColumns;
-constexpr SHORT kRows = kScreenRows;
+constexpr SHORT kColumns = console::kScreenColumns;
+constexpr SHORT kRows = console::kScreenRows;
 
 // What the session changed, to give back. Global because the control
 // handler and the crash filter run where no object can be reached.
@@ -161,3 +163,5 @@ void ConsoleSession::FitBuffer() const {
   const SMALL_RECT whole{0, 0, kColumns - 1, kRows - 1};
   SetConsoleWindowInfo(gSaved.buffer, TRUE, &whole);
 }
+
+}  // namespace winconsole

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace winconsole {
+
 // The console taken over for the program: a screen buffer of its own, 80x25,
 // made active; the keyboard's modes set for key events; code page 932 in and
 // out. Everything is given back as it was when the session ends, and on
@@ -35,3 +37,5 @@ class ConsoleSession {
   // may have resized the console.
   void FitBuffer() const;
 };
+
+}  // namespace winconsole

@@ -5,6 +5,10 @@
 #include "console/keys.h"
 #include "text/cp932.h"
 
+namespace winconsole {
+
+namespace Key = console::Key;
+
 namespace {
 
 // Virtual-key codes (VK_ in <winuser.h>), named here so the table builds on
@@ -56,8 +60,8 @@ DosKeyValues Two(std::int16_t first, std::int16_t second) {
 }
 
 DosKeyValues Typed(char16_t character) {
-  const std::uint16_t code = cp932::CodeOf(character);
-  if (character == 0 || code == cp932::kNoCode) return {};
+  const std::uint16_t code = text::cp932::CodeOf(character);
+  if (character == 0 || code == text::cp932::kNoCode) return {};
   if (code <= kLowByte) return One(static_cast<std::int16_t>(code));
   return Two(static_cast<std::int16_t>(code >> kByteBits),
              static_cast<std::int16_t>(code & kLowByte));
@@ -79,3 +83,5 @@ DosKeyValues KeyValuesOf(const ConsoleKeyEvent& event) {
   if (vk == Vk::Enter) return One(Key::Enter);
   return Typed(event.character);
 }
+
+}  // namespace winconsole

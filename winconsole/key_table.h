@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace winconsole {
+
 // One key event of the Windows console as this program needs it; filled
 // from a KEY_EVENT_RECORD, so the table needs no Windows header.
 struct ConsoleKeyEvent {
@@ -24,3 +26,5 @@ struct DosKeyValues {
 // enhanced-key flag and the character of special keys; only a key that is
 // none of the special ones counts as the character it typed.
 DosKeyValues KeyValuesOf(const ConsoleKeyEvent& event);
+
+}  // namespace winconsole

@@ -10,6 +10,10 @@
 #include "console/wake_source.h"
 #include "winconsole/key_table.h"
 
+namespace winconsole {
+
+using console::kScreenColumns;
+
 namespace {
 
 // Enough for a paste to arrive in few reads.
@@ -56,16 +60,16 @@ int WinConsole::endingSignal() const {
   }
 }
 
-std::int16_t WinConsole::NextKeyValue(const Screen& screen) {
+std::int16_t WinConsole::NextKeyValue(const console::Screen& screen) {
   for (;;) {
     // Asked to end: Esc until the program has unwound, as from the terminal.
-    if (ending()) return Key::Esc;
+    if (ending()) return console::Key::Esc;
     if (!pending_.empty()) {
       const std::int16_t value = pending_.front();
       pending_.pop_front();
       return value;
     }
-    if (WakeSourceFired()) return Key::FilesChanged;
+    if (WakeSourceFired()) return console::Key::FilesChanged;
     Present(screen);
     ReadEvents(wakeSource_ != nullptr ? wakeSource_->msUntilDue() : -1);
   }
@@ -94,7 +98,7 @@ void WinConsole::ReadEvents(int timeoutMs) {
     const INPUT_RECORD& record = records[i];
     if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
       const COORD size = record.Event.WindowBufferSizeEvent.dwSize;
-      if (size.X != kScreenColumns || size.Y != kScreenRows) session_->FitBuffer();
+      if (size.X != kScreenColumns || size.Y != console::kScreenRows) session_->FitBuffer();
       frame_.Invalidate();
       continue;
     }
@@ -107,11 +111,11 @@ void WinConsole::ReadEvents(int timeoutMs) {
   }
 }
 
-void WinConsole::Present(const Screen& screen) {
+void WinConsole::Present(const console::Screen& screen) {
   const ConsoleFrame::RowSet changed = frame_.Update(screen);
   const COORD rowSize{kScreenColumns, 1};
   std::array<CHAR_INFO, kScreenColumns> cells{};
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= console::kScreenRows; ++row) {
     if (!changed.test(row - 1)) continue;
     const ConsoleRow& source = frame_.Row(row);
     for (int column = 0; column < kScreenColumns; ++column)
@@ -122,6 +126,8 @@ void WinConsole::Present(const Screen& screen) {
   }
 }
 
-std::unique_ptr<Presenter> OpenPresenter(std::string& whyNot) {
-  return WinConsole::Open(whyNot);
+}  // namespace winconsole
+
+std::unique_ptr<console::Presenter> console::OpenPresenter(std::string& whyNot) {
+  return winconsole::WinConsole::Open(whyNot);
 }

@@ -8,6 +8,8 @@
 #include "cli/chart_drawer.h"
 #include "cli/command_failure.h"
 
+using chart::ChartModule;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,11 +53,12 @@ const ChartModule& Load() {
   // Never closed: the module stays loaded for the rest of the process.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) CannotDraw(path, LastLoadError());
-  void* entry = dlsym(handle, kChartModuleEntry);
+  void* entry = dlsym(handle, chart::kChartModuleEntry);
   if (entry == nullptr) CannotDraw(path, LastLoadError());
-  const ChartModule* module = reinterpret_cast<ChartModuleEntry>(entry)();
-  if (module == nullptr || module->interface != kChartModuleInterface ||
-      module->dataSize != sizeof(ChartData) || module->lineSize != sizeof(ChartLine)) {
+  const ChartModule* module = reinterpret_cast<chart::ChartModuleEntry>(entry)();
+  if (module == nullptr || module->interface != chart::kChartModuleInterface ||
+      module->dataSize != sizeof(chart::ChartData) ||
+      module->lineSize != sizeof(chart::ChartLine)) {
     CannotDraw(path, "the chart module is of another build of tarvex-odds");
   }
   return *module;

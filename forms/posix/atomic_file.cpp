@@ -36,7 +36,7 @@ std::string Reason() {
 }
 
 std::string UpperCase(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(), FoldAsciiCase);
+  std::transform(name.begin(), name.end(), name.begin(), text::FoldAsciiCase);
   return name;
 }
 

@@ -10,6 +10,8 @@
 
 #include "history/sqlite_db.h"
 
+namespace history {
+
 namespace {
 
 constexpr mode_t kPrivateDirectory = 0700;
@@ -38,3 +40,5 @@ void MakePrivateFile(const std::string& path) {
   }
   close(descriptor);
 }
+
+}  // namespace history

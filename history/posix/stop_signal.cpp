@@ -11,6 +11,8 @@
 
 #include "history/sqlite_db.h"
 
+namespace history {
+
 namespace {
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
@@ -112,3 +114,5 @@ void EndBySignal(int signal) {
   // Not reached for the stop signals, whose default action ends the process.
   std::_Exit(kSignalExitBase + signal);
 }
+
+}  // namespace history

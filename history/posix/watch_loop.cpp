@@ -9,6 +9,8 @@
 #include "host/file_watch.h"
 #include "oddsfile/file_kind.h"
 
+namespace history {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -80,3 +82,5 @@ void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDir
     WaitForChange(watches, options, stop, retryAt);
   }
 }
+
+}  // namespace history

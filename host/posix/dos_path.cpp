@@ -28,7 +28,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& directory, std::s
   std::optional<std::string> best;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view candidate(entry->d_name);
-    if (EqualIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) {
+    if (text::EqualIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) {
       best = std::string(candidate);
     }
   }

@@ -85,7 +85,7 @@ DosFileSearch::DosFileSearch(const DosPathIn& path)
   const std::string searchPath = JoinedDosPath(path);
   std::size_t start = 0;
   for (std::size_t i = 0; i < searchPath.size(); ++i) {
-    if (cp932::IsLeadByte(static_cast<std::uint8_t>(searchPath[i]))) {
+    if (text::cp932::IsLeadByte(static_cast<std::uint8_t>(searchPath[i]))) {
       ++i;  // its trail byte may be a backslash
     } else if (searchPath[i] == '\\' || searchPath[i] == '/') {
       start = i + 1;

@@ -18,7 +18,7 @@ std::size_t LastComponentStart(std::string_view dosPath) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < dosPath.size(); ++i) {
     const auto byte = static_cast<std::uint8_t>(dosPath[i]);
-    if (cp932::IsLeadByte(byte)) {
+    if (text::cp932::IsLeadByte(byte)) {
       ++i;
     } else if (kSeparators.find(dosPath[i]) != std::string_view::npos) {
       start = i + 1;

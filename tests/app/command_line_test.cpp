@@ -122,9 +122,9 @@ TEST(CommandLine, DataDirectoryIsTheOneScanned) {
   race.header.race = 7;
   other.Write("zo7.qxt", odds_maker::ZFileBytes(race));
   run.commandLine.dataDir = other.str();
-  run.keys.Press(Key::F9).Type("\r");
+  run.keys.Press(console::Key::F9).Type("\r");
   run.Run();
-  const Screen& list = run.Before(2);
+  const console::Screen& list = run.Before(2);
   EXPECT_EQ(ProgramRun::Row(list, 5), std::string(4, ' ') + "  >東京  5月26日  7Ｒ 東京優駿");
   EXPECT_EQ(ProgramRun::Row(list, 6).find("1Ｒ"), std::string::npos);
   EXPECT_NE(ProgramRun::Row(run.Last(), 2).find(" 7レース"), std::string::npos);

@@ -10,6 +10,12 @@
 #include "tests/support/temp_dir.h"
 #include "text/sjis_literal.h"
 
+using console::ConsoleScreen;
+namespace Key = console::Key;
+using console::Screen;
+
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kWinPlaceMessage = ToSjis("単勝・複勝 オッズ が読み込まれていません");
@@ -37,7 +43,7 @@ class CommandLoop : public testing::Test {
 bool OnlyMessageInContent(const Screen& screen, std::string_view message) {
   for (int row = 2; row <= 24; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const Cell& cell = screen.At(column, row);
+      const console::Cell& cell = screen.At(column, row);
       const bool inMessage =
           row == 10 && column >= 20 && column < 20 + static_cast<int>(message.size());
       if (inMessage) {
@@ -56,7 +62,7 @@ bool OnlyMessageInContent(const Screen& screen, std::string_view message) {
 TEST_F(CommandLoop, EscOrF12EndsAndGivesTheScreenBack) {
   for (bool useF12 : {false, true}) {
     ConsoleScreen().Reset();
-    PrintAt(1, 1, "user@host:~$", 7, 0);
+    console::PrintAt(1, 1, "user@host:~$", 7, 0);
     const Screen before = ConsoleScreen();
     if (useF12) {
       keys.Press(Key::F12);
@@ -68,8 +74,8 @@ TEST_F(CommandLoop, EscOrF12EndsAndGivesTheScreenBack) {
     EXPECT_TRUE(keys.usedUp());
     EXPECT_EQ(ScreenBytes(ConsoleScreen(), 1, 1, 12), "user@host:~$");
     for (int row = 2; row <= 25; ++row) EXPECT_TRUE(ScreenRowBlank(row)) << row;
-    EXPECT_EQ(CursorColumn(), before.cursorColumn());
-    EXPECT_EQ(CursorRow(), before.cursorRow());
+    EXPECT_EQ(console::CursorColumn(), before.cursorColumn());
+    EXPECT_EQ(console::CursorRow(), before.cursorRow());
     EXPECT_EQ(ConsoleScreen().textColor(), 15);
     EXPECT_EQ(ConsoleScreen().backgroundColor(), 0);
   }

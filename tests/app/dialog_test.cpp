@@ -8,6 +8,9 @@
 #include "tests/support/screen_probe.h"
 #include "tests/support/scripted_keys.h"
 
+using console::ConsoleScreen;
+namespace Key = console::Key;
+
 namespace {
 
 // Entries titled "RACE 00", "RACE 01", ...
@@ -58,7 +61,7 @@ class PickList : public testing::Test {
  protected:
   // The list rows before each read of a key value.
   void RecordShown() {
-    keys.onRead = [this](const Screen&) { shown.push_back(ReadListRows()); };
+    keys.onRead = [this](const console::Screen&) { shown.push_back(ReadListRows()); };
   }
   ScriptedKeys keys;
   ScopedTestPresenter console{keys};
@@ -68,10 +71,10 @@ class PickList : public testing::Test {
 
 TEST_F(PickList, DrawsItsBoxOverTheRegionButItsLastColumn) {
   for (int row = 3; row <= 16; ++row) {
-    MoveCursor(1, static_cast<std::int16_t>(row));
-    WriteFormatted(std::string(80, '.'));
+    console::MoveCursor(1, static_cast<std::int16_t>(row));
+    console::WriteFormatted(std::string(80, '.'));
   }
-  MoveCursor(30, 20);
+  console::MoveCursor(30, 20);
   EXPECT_EQ(dialog.DrawFrame(), 1);
   ASSERT_TRUE(dialog.save);
   for (int row : {4, 15}) {
@@ -91,8 +94,8 @@ TEST_F(PickList, DrawsItsBoxOverTheRegionButItsLastColumn) {
 
   dialog.Restore();
   for (int row = 3; row <= 16; ++row) EXPECT_EQ(ScreenRow(row), std::string(80, '.')) << row;
-  EXPECT_EQ(CursorColumn(), 30);
-  EXPECT_EQ(CursorRow(), 20);
+  EXPECT_EQ(console::CursorColumn(), 30);
+  EXPECT_EQ(console::CursorRow(), 20);
 }
 
 TEST_F(PickList, AnEmptyListGivesZeroWithoutDrawingOrReading) {
@@ -157,7 +160,7 @@ TEST_F(PickList, ARefusedMoveDrawsNothingAndAnyOtherKeyRedraws) {
   // whether the pass between them wrote the list again.
   keys.Press(Key::Up).Press(Key::Down).Press(Key::Down).Type("x").Type("\r");
   std::vector<char> seen;
-  keys.onRead = [&seen, this](const Screen& screen) {
+  keys.onRead = [&seen, this](const console::Screen& screen) {
     seen.push_back(static_cast<char>(screen.At(9, 5).ch));
     if (keys.readCount() % 2 == 1) ConsoleScreen().At(9, 5).ch = '#';
   };

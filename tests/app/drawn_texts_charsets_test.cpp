@@ -14,13 +14,15 @@
 #include "tests/support/screen_text.h"
 #include "text/iconv_converter.h"
 
+namespace Key = console::Key;
+
 namespace {
 
 // Every glyph the program draws, by its screen bytes: every view of every
 // race of the demo day, the pick list, the help panel, the splash, and the
 // messages for tables a race lacks.
 std::map<std::string, std::string> DrawnGlyphs(std::string& allText) {
-  std::vector<Screen> screens;
+  std::vector<console::Screen> screens;
   {
     ProgramRun run;
     for (const auto& file : std::filesystem::directory_iterator(TARVEX_DEMO_DIR "/data")) {
@@ -53,11 +55,11 @@ std::map<std::string, std::string> DrawnGlyphs(std::string& allText) {
     for (std::size_t i = 0; i < run.reads(); ++i) screens.push_back(run.Before(i));
   }
   std::map<std::string, std::string> glyphs;  // screen bytes: UTF-8
-  for (const Screen& screen : screens) {
+  for (const console::Screen& screen : screens) {
     allText += ScreenTextUtf8(screen);
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (const Glyph& glyph : PairRow(screen, row)) {
-        if (glyph.utf8 == kReplacementGlyph) continue;
+    for (int row = 1; row <= console::kScreenRows; ++row) {
+      for (const console::Glyph& glyph : console::PairRow(screen, row)) {
+        if (glyph.utf8 == console::kReplacementGlyph) continue;
         const std::string bytes(reinterpret_cast<const char*>(glyph.bytes.data()), glyph.width);
         glyphs.emplace(bytes, glyph.utf8);
       }
@@ -97,17 +99,17 @@ TEST(DrawnTexts, EveryTextShowsInEveryJapaneseCharacterSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.codeset) + " read as " + c.readAs);
-    const OutputCharset charset = OutputCharset::ForCodeset(c.codeset);
-    const IconvConverter back("UTF-8", c.readAs);
+    const terminal::OutputCharset charset = terminal::OutputCharset::ForCodeset(c.codeset);
+    const text::IconvConverter back("UTF-8", c.readAs);
     std::set<std::string> lost;
     for (const auto& [bytes, utf8] : glyphs) {
-      const Glyph glyph{1,
-                        static_cast<int>(bytes.size()),
-                        7,
-                        0,
-                        utf8,
-                        {static_cast<std::uint8_t>(bytes[0]),
-                         static_cast<std::uint8_t>(bytes.size() > 1 ? bytes[1] : 0)}};
+      const console::Glyph glyph{1,
+                                 static_cast<int>(bytes.size()),
+                                 7,
+                                 0,
+                                 utf8,
+                                 {static_cast<std::uint8_t>(bytes[0]),
+                                  static_cast<std::uint8_t>(bytes.size() > 1 ? bytes[1] : 0)}};
       std::string out;
       std::string expected = utf8;
       if (c.jisForms && kJisForms.count(utf8) != 0) expected = kJisForms.at(utf8);

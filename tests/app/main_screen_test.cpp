@@ -8,6 +8,10 @@
 #include "tests/support/scripted_keys.h"
 #include "text/sjis_literal.h"
 
+using console::ClearScreen;
+
+using text::ToSjis;
+
 namespace {
 
 class MainScreen : public testing::Test {
@@ -51,8 +55,8 @@ TEST_F(MainScreen, FunctionKeyBarHasTwelveLabelsInThreeGroups) {
   EXPECT_EQ(ScreenColors(1, 25, 80), expectedColors);
   // The F4 label is katakana, an ASCII hyphen and katakana.
   EXPECT_EQ(ScreenBytes(21, 25, 5), "\x83\x5C-\x83\x67");
-  EXPECT_EQ(CursorColumn(), 78);
-  EXPECT_EQ(CursorRow(), 25);
+  EXPECT_EQ(console::CursorColumn(), 78);
+  EXPECT_EQ(console::CursorRow(), 25);
 }
 
 TEST_F(MainScreen, ContentAreaStaysBlank) {
@@ -87,11 +91,11 @@ TEST_F(MainScreen, HelpPanelFillsColumns20To63) {
 }
 
 TEST_F(MainScreen, PrintAtWritesPercentSignsAsTheyStand) {
-  PrintAt(5, 5, "50% %s %d", 15, 8);
+  console::PrintAt(5, 5, "50% %s %d", 15, 8);
   EXPECT_EQ(ScreenBytes(5, 5, 9), "50% %s %d");
   EXPECT_EQ(ScreenColors(5, 5, 1), "F8");
   // The colours stay set for a later write without its own.
-  WriteFormatted("!");
+  console::WriteFormatted("!");
   EXPECT_EQ(ScreenBytes(14, 5, 1), "!");
   EXPECT_EQ(ScreenColors(14, 5, 1), "F8");
 }

@@ -12,6 +12,9 @@
 #include "tests/app/odd_files_cases.h"
 #include "tests/app/odd_files_session.h"
 
+namespace Key = console::Key;
+using console::Screen;
+
 namespace odd_files {
 
 namespace {

@@ -9,6 +9,8 @@
 #include "tests/app/program_run.h"
 #include "tests/support/odds_fixtures.h"
 
+namespace Key = console::Key;
+
 namespace {
 
 // Runs of the whole program and the line each leaves for standard error.

@@ -9,6 +9,8 @@
 #include "tests/app/odd_files_session.h"
 #include "tests/support/fifo_watch.h"
 
+namespace Key = console::Key;
+
 namespace odd_files {
 
 namespace {
@@ -61,7 +63,7 @@ void EntriesThatAreNoOrdinaryFiles() {
   EXPECT_EQ(s.DebugList(), DebugLine(0, "UO1.QXT", title, 1, 1) +
                                DebugLine(1, "UOLINK.QXT", title, 0, 1) +
                                DebugLine(2, "ZOHALF.QXT", title, 1, 0));
-  const Screen& pickList = s.After(list);
+  const console::Screen& pickList = s.After(list);
   EXPECT_TRUE(PickListShown(pickList));
   for (int row = 5; row <= 7; ++row) EXPECT_EQ(ListTitle(pickList, row, 47), title) << row;
   EXPECT_EQ(ListTitle(pickList, 8, 47), std::string(47, ' '));
@@ -139,7 +141,7 @@ void FileChangesBetweenScanAndLoad() {
     WriteRace(s, "O1.QXT");
     std::unique_ptr<FifoWatch> fifo;
     bool changed = false;
-    s.onRead = [&](const Screen& screen, int) {
+    s.onRead = [&](const console::Screen& screen, int) {
       if (changed || !PickListShown(screen)) return;
       change.make(s.data, fifo);
       s.DataChangedOnPurpose();

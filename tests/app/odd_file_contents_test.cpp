@@ -8,6 +8,9 @@
 #include "tests/app/odd_files_cases.h"
 #include "tests/app/odd_files_session.h"
 
+namespace Key = console::Key;
+using console::Screen;
+
 namespace odd_files {
 
 namespace {
@@ -31,7 +34,7 @@ void ExpectWinTable(const Screen& screen, std::size_t length, int horses) {
     EXPECT_TRUE(ShowsOnly(screen, kWinPlaceMessage.view()));
     return;
   }
-  EXPECT_EQ(Bytes(screen, 20, 5, 4), ToSjis("馬番").view());
+  EXPECT_EQ(Bytes(screen, 20, 5, 4), text::ToSjis("馬番").view());
   for (int k = 0; k < horses; ++k) {
     if (kHeader + kSlot * (k + 1) > length) break;
     const std::string row = WinRow(k + 1);

@@ -35,9 +35,9 @@ namespace odd_files {
 
 namespace fs = std::filesystem;
 
-inline constexpr auto kWinPlaceMessage = ToSjis("単勝・複勝 オッズ が読み込まれていません");
-inline constexpr auto kBracketMessage = ToSjis("枠連 オッズ が読み込まれていません");
-inline constexpr auto kQuinellaMessage = ToSjis("馬連 オッズ が読み込まれていません");
+inline constexpr auto kWinPlaceMessage = text::ToSjis("単勝・複勝 オッズ が読み込まれていません");
+inline constexpr auto kBracketMessage = text::ToSjis("枠連 オッズ が読み込まれていません");
+inline constexpr auto kQuinellaMessage = text::ToSjis("馬連 オッズ が読み込まれていません");
 
 class Session {
   TempDir dir_;  // first, since the paths below are made from it
@@ -90,7 +90,7 @@ class Session {
     screens_.clear();
     reads_ = 0;
     barsTouched_ = 0;
-    keys_.onRead = [this](const Screen& screen) { Observe(screen); };
+    keys_.onRead = [this](const console::Screen& screen) { Observe(screen); };
     {
       ScopedCurrentDir inside(work);
       const auto* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -121,7 +121,7 @@ class Session {
 
   // The screen once the command of a step is done: as it stood before the
   // next key was read.
-  const Screen& After(int step) const {
+  const console::Screen& After(int step) const {
     return screens_.at(static_cast<std::size_t>(ReadAfter(step)));
   }
   // The number of that read, for a hook that looks at the screens itself.
@@ -143,7 +143,7 @@ class Session {
   // Off for long scripts: each read then only goes to `onRead`.
   bool keepScreens = true;
   // Called with the screen before every key read and the read's number.
-  std::function<void(const Screen&, int)> onRead;
+  std::function<void(const console::Screen&, int)> onRead;
   // How long the run took, and how many bytes it read from files.
   double seconds = 0.0;
   long long bytesRead = 0;
@@ -157,7 +157,7 @@ class Session {
     return static_cast<int>(starts_.size()) - 1;
   }
 
-  void Observe(const Screen& screen) {
+  void Observe(const console::Screen& screen) {
     const int read = reads_++;
     if (read == 0) {
       frame_ = screen;
@@ -179,8 +179,8 @@ class Session {
     return rchar;
   }
 
-  bool SameBars(const Screen& screen) const {
-    for (int column = 1; column <= kScreenColumns; ++column) {
+  bool SameBars(const console::Screen& screen) const {
+    for (int column = 1; column <= console::kScreenColumns; ++column) {
       if (!(screen.At(column, 1) == frame_.At(column, 1))) return false;
       if (!(screen.At(column, 25) == frame_.At(column, 25))) return false;
     }
@@ -193,23 +193,23 @@ class Session {
   int totalReads_ = 0;
   int reads_ = 0;
   int barsTouched_ = 0;
-  Screen frame_;
-  std::vector<Screen> screens_;
+  console::Screen frame_;
+  std::vector<console::Screen> screens_;
   std::string expected_;
 };
 
 // Screen contents.
 
-inline std::string Bytes(const Screen& screen, int column, int row, int length) {
+inline std::string Bytes(const console::Screen& screen, int column, int row, int length) {
   return ScreenBytes(screen, column, row, length);
 }
 
 // True when the content area holds nothing but `message` at column 20, row
 // 10, white on black: what a view without its data shows.
-inline bool ShowsOnly(const Screen& screen, std::string_view message) {
+inline bool ShowsOnly(const console::Screen& screen, std::string_view message) {
   for (int row = 2; row <= 24; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      const Cell& cell = screen.At(column, row);
+    for (int column = 1; column <= console::kScreenColumns; ++column) {
+      const console::Cell& cell = screen.At(column, row);
       const int at = column - 20;
       if (row == 10 && at >= 0 && at < static_cast<int>(message.size())) {
         if (cell.ch != static_cast<unsigned char>(message[at]) || cell.fg != 15 || cell.bg != 0)
@@ -222,12 +222,12 @@ inline bool ShowsOnly(const Screen& screen, std::string_view message) {
   return true;
 }
 
-inline bool PickListShown(const Screen& screen) {
+inline bool PickListShown(const console::Screen& screen) {
   return screen.At(5, 4).bg == 11 && screen.At(56, 15).bg == 11 && screen.At(57, 4).bg != 11;
 }
 
 // The list row (5 to 14) whose marker is the highlight, 0 when none is.
-inline int HighlightedRow(const Screen& screen) {
+inline int HighlightedRow(const console::Screen& screen) {
   for (int row = 5; row <= 14; ++row) {
     if (screen.At(7, row).ch == '>' && screen.At(7, row).bg == 1) return row;
   }
@@ -235,7 +235,7 @@ inline int HighlightedRow(const Screen& screen) {
 }
 
 // The title shown in a list row, as far as `length` bytes.
-inline std::string ListTitle(const Screen& screen, int row, int length) {
+inline std::string ListTitle(const console::Screen& screen, int row, int length) {
   return Bytes(screen, 8, row, length);
 }
 
@@ -255,24 +255,24 @@ inline std::string Padded(std::string bytes, std::size_t width) {
 // The pick list title of a file with this header.
 inline std::string CatalogueTitle(const odds_maker::Header& header) {
   const std::string place = Padded(odds_maker::ToCp932(header.place), 4);
-  const std::string date = Format(ToSjis("%2d月%2d日").c_str(), header.month, header.day);
+  const std::string date = Format(text::ToSjis("%2d月%2d日").c_str(), header.month, header.day);
   const std::string part = Padded(odds_maker::ToCp932(header.name1), 28);
-  return Format(ToSjis("%s %s %2dＲ %s").c_str(), place.c_str(), date.c_str(), header.race,
+  return Format(text::ToSjis("%s %s %2dＲ %s").c_str(), place.c_str(), date.c_str(), header.race,
                 part.c_str());
 }
 
 // A row of the win/place table of the fixture horse `horse`, from column 20.
 inline std::string WinRow(int horse) {
   using namespace odds_fixtures;
-  return Format(ToSjis("%3d  [%6.2f]  [%5.2f ～ %5.2f]").c_str(), horse, WinOf(horse),
+  return Format(text::ToSjis("%3d  [%6.2f]  [%5.2f ～ %5.2f]").c_str(), horse, WinOf(horse),
                 PlaceMinOf(horse), PlaceMaxOf(horse));
 }
 
 // A row of the quinella list from column 15.
 inline std::string QuinellaRow(int first, int second, double odds) {
   const std::string numbers = Format(" %2d-%2d ", first, second);
-  return Format(ToSjis("%s  [%7.1f]     [%7.1f ～ %7.1f]").c_str(), numbers.c_str(), odds, 0.0,
-                0.0);
+  return Format(text::ToSjis("%s  [%7.1f]     [%7.1f ～ %7.1f]").c_str(), numbers.c_str(), odds,
+                0.0, 0.0);
 }
 
 // A row of the bracket quinella list from column 25.
@@ -281,7 +281,7 @@ inline std::string BracketRow(int first, int second, double odds) {
 }
 
 // The win table of the full 18-horse race, horse by horse from row 6.
-inline bool ShowsWinTable(const Screen& screen) {
+inline bool ShowsWinTable(const console::Screen& screen) {
   for (int k = 0; k < 18; ++k) {
     const std::string row = WinRow(k + 1);
     if (Bytes(screen, 20, 6 + k, static_cast<int>(row.size())) != row) return false;
@@ -290,7 +290,7 @@ inline bool ShowsWinTable(const Screen& screen) {
 }
 
 // Horse 1's seventeen quinella pairs from row 6.
-inline bool ShowsQuinellaListOfOne(const Screen& screen) {
+inline bool ShowsQuinellaListOfOne(const console::Screen& screen) {
   for (int k = 0; k < 17; ++k) {
     const std::string row = QuinellaRow(1, k + 2, odds_fixtures::PairOddsOf(k));
     if (Bytes(screen, 15, 6 + k, static_cast<int>(row.size())) != row) return false;

@@ -6,6 +6,8 @@
 #include "tests/app/odd_files_cases.h"
 #include "tests/app/odd_files_session.h"
 
+namespace Key = console::Key;
+
 namespace odd_files {
 
 namespace {

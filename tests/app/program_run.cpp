@@ -24,14 +24,14 @@ void ProgramRun::RemoveFile(const std::string& name) {
 
 void ProgramRun::Run() {
   ScopedCurrentDir inside(dir.path());
-  keys.onRead = [this](const Screen& screen) {
+  keys.onRead = [this](const console::Screen& screen) {
     screens_.push_back(screen);
     if (beforeRead) beforeRead(screens_.size() - 1);
   };
   RunTarvex(commandLine, &noRaceNotice);
 }
 
-std::string ProgramRun::Row(const Screen& screen, int row) {
+std::string ProgramRun::Row(const console::Screen& screen, int row) {
   std::string text = ScreenRowUtf8(screen, row);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

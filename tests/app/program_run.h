@@ -25,11 +25,11 @@ class ProgramRun {
   void Run();
 
   // The screen before the n-th key read (0-based), and before the last one.
-  const Screen& Before(std::size_t read) const { return screens_.at(read); }
-  const Screen& Last() const { return screens_.back(); }
+  const console::Screen& Before(std::size_t read) const { return screens_.at(read); }
+  const console::Screen& Last() const { return screens_.back(); }
   std::size_t reads() const { return screens_.size(); }
   // A row of a screen as UTF-8, blanks at its end taken off.
-  static std::string Row(const Screen& screen, int row);
+  static std::string Row(const console::Screen& screen, int row);
 
   TempDir dir;
   ScriptedKeys keys;
@@ -42,5 +42,5 @@ class ProgramRun {
 
  private:
   ScopedTestPresenter console_{keys};
-  std::vector<Screen> screens_;
+  std::vector<console::Screen> screens_;
 };

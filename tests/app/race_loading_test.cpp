@@ -10,6 +10,9 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_keys.h"
 
+namespace Key = console::Key;
+using console::Screen;
+
 namespace {
 
 using odds_fixtures::SampleUFile;

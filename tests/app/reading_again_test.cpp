@@ -11,6 +11,10 @@
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/screen_text.h"
 
+using console::CellMark;
+namespace Key = console::Key;
+using console::Screen;
+
 namespace {
 
 using odds_maker::UFile;
@@ -42,12 +46,12 @@ using MarkedRun = std::pair<std::string, CellMark>;
 
 std::vector<MarkedRun> MarkedRuns(const Screen& screen) {
   std::vector<MarkedRun> runs;
-  for (int row = kFirstContentRow; row <= kLastContentRow; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
+  for (int row = console::kFirstContentRow; row <= console::kLastContentRow; ++row) {
+    for (int column = 1; column <= console::kScreenColumns; ++column) {
       const CellMark mark = screen.At(column, row).mark;
       if (mark == CellMark::None) continue;
       std::string text;
-      while (column <= kScreenColumns && screen.At(column, row).mark == mark) {
+      while (column <= console::kScreenColumns && screen.At(column, row).mark == mark) {
         text += static_cast<char>(screen.At(column, row).ch);
         ++column;
       }

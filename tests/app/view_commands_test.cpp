@@ -5,6 +5,9 @@
 #include "tests/support/screen_text.h"
 #include "tests/support/scripted_keys.h"
 
+namespace Key = console::Key;
+using console::Screen;
+
 namespace {
 
 std::string Indent(int columns, const std::string& text) {

@@ -10,6 +10,8 @@
 #include "text/sjis_literal.h"
 #include "tools/odds_maker.h"
 
+using text::ToSjis;
+
 namespace {
 
 using oddsfile::OddsFileReader;
@@ -56,8 +58,8 @@ HeaderRead ReadHeaderOf(const std::string& bytes) {
   dir.Write("ZO1.QXT", bytes);
   OddsFileReader file(dir.str() + "\\ZO1.QXT");
   EXPECT_TRUE(file.IsOpen());
-  FixedText<128> headline("old");
-  FixedText<128> raceName("old");
+  text::FixedText<128> headline("old");
+  text::FixedText<128> raceName("old");
   HeaderRead r;
   r.count = ReadOddsFileHeader(file, headline, raceName);
   r.headline = std::string(headline.view());

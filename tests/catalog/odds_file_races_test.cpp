@@ -73,7 +73,7 @@ TEST(OddsFileRaces, EveryRaceBeyondThePickListsLimit) {
   const std::size_t races = kMostOddsFileEntries + 2;
   // Links to one file: making them costs far less than making files.
   Touch(dir.path() / "one");
-  FixedText<16> name;
+  text::FixedText<16> name;
   for (std::size_t n = 0; n < races; ++n) {
     name.Format("ZO%05zu.QXT", n);
     std::filesystem::create_hard_link(dir.path() / "one", dir.path() / name.c_str());

@@ -24,7 +24,7 @@ std::string Pad(std::string_view text, std::size_t width) {
 }
 
 std::string Two(int n) {
-  FixedText<8> text;
+  text::FixedText<8> text;
   text.Format("%2d", n);
   return std::string(text.view());
 }
@@ -193,8 +193,8 @@ TEST_F(Catalogue, DebugListHasOneCrLfLinePerRace) {
   File("ZO3.QXT", "THIRD");
   ScopedCurrentDir inside(dir.path());
   WriteDebugList(Scan().get());
-  const std::string title = std::string("TKYO ") + std::string(ToSjis(" 3月 2日").view()) + " 11" +
-                            std::string(ToSjis("Ｒ").view()) + " ";
+  const std::string title = std::string("TKYO ") + std::string(text::ToSjis(" 3月 2日").view()) +
+                            " 11" + std::string(text::ToSjis("Ｒ").view()) + " ";
   EXPECT_EQ(dir.Read("debug.txt"), "0,UO1.QXT," + title + Pad("FIRST", 28) + ",1,1\r\n" +
                                        "1,XO2.QXT," + title + Pad("SECOND, WITH A COMMA", 28) +
                                        ",0,0\r\n" + "2,ZO3.QXT," + title + Pad("THIRD", 28) +

@@ -3,10 +3,12 @@
 
 #include "chart/chart_module.h"
 
+using chart::ChartModule;
+
 extern "C" const ChartModule* tarvex_chart_module();
 
 const ChartModule* tarvex_chart_module() {
-  static constexpr ChartModule kStale{kChartModuleInterface + 1, sizeof(ChartData),
-                                      sizeof(ChartLine), nullptr, nullptr};
+  static constexpr ChartModule kStale{chart::kChartModuleInterface + 1, sizeof(chart::ChartData),
+                                      sizeof(chart::ChartLine), nullptr, nullptr};
   return &kStale;
 }

@@ -7,6 +7,8 @@
 #include "tests/support/screen_probe.h"
 #include "tests/support/scripted_keys.h"
 
+namespace console {
+
 namespace {
 
 class ConsoleOps : public testing::Test {
@@ -162,3 +164,5 @@ TEST(ReadKey, ScriptGivesValuesThenEscForever) {
 }
 
 }  // namespace
+
+}  // namespace console

@@ -7,6 +7,8 @@
 
 #include "tests/support/screen_text.h"
 
+namespace console {
+
 namespace {
 
 // A screen whose row 1 holds `bytes` from column `column` on.
@@ -118,3 +120,5 @@ TEST(ScreenText, RowsAsUtf8) {
 }
 
 }  // namespace
+
+}  // namespace console

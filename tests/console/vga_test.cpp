@@ -5,6 +5,8 @@
 #include "tests/support/screen_probe.h"
 #include "tests/support/scripted_keys.h"
 
+namespace console {
+
 namespace {
 
 class Regions : public testing::Test {
@@ -70,3 +72,5 @@ TEST_F(Regions, RestoreWithoutSaveChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace console

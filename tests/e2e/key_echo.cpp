@@ -11,24 +11,24 @@
 namespace {
 
 void Show(int column, int row, std::string_view bytes, int fg, int bg) {
-  SetTextColor(static_cast<std::int16_t>(fg));
-  SetBackgroundColor(static_cast<std::int16_t>(bg));
-  MoveCursor(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
-  WriteFormatted("%s", bytes);
+  console::SetTextColor(static_cast<std::int16_t>(fg));
+  console::SetBackgroundColor(static_cast<std::int16_t>(bg));
+  console::MoveCursor(static_cast<std::int16_t>(column), static_cast<std::int16_t>(row));
+  console::WriteFormatted("%s", bytes);
 }
 
 }  // namespace
 
 int main() {
   std::string whyNot;
-  std::unique_ptr<TerminalConsole> terminal = TerminalConsole::Open(whyNot);
+  std::unique_ptr<terminal::TerminalConsole> terminal = terminal::TerminalConsole::Open(whyNot);
   if (!terminal) {
     std::fprintf(stderr, "key_echo: %s\n", whyNot.c_str());
     return 1;
   }
-  SetPresenter(terminal.get());
-  SetBackgroundColor(0);
-  ClearScreen();
+  console::SetPresenter(terminal.get());
+  console::SetBackgroundColor(0);
+  console::ClearScreen();
   Show(1, 1, std::string(80, ' '), 0, 15);
   Show(3, 1, "key echo", 0, 15);
   // 単勝, half-width katakana, then ○ ※ ① α: each followed by a bar that
@@ -43,14 +43,14 @@ int main() {
   std::string keys;
   int escapes = 0;
   for (;;) {
-    const std::int16_t key = ReadKey();
+    const std::int16_t key = console::ReadKey();
     if (key == 'q') break;
     escapes = key == 27 ? escapes + 1 : 0;
     if (escapes == 2) break;
     keys += " " + std::to_string(key);
     Show(1, 5, keys, 7, 0);
   }
-  SetPresenter(nullptr);
+  console::SetPresenter(nullptr);
   terminal.reset();
   return 0;
 }

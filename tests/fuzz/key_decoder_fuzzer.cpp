@@ -12,6 +12,8 @@
 #include "terminal/key_decoder.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using terminal::KeyDecoder;
+
 namespace {
 
 // Key strings as a terminfo entry gives them, some the built-in table knows

@@ -17,13 +17,15 @@
 #include "oddsfile/odds_file_shape.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using console::ConsoleScreen;
+
 namespace {
 
-using Row = std::array<Cell, kScreenColumns>;
+using Row = std::array<console::Cell, console::kScreenColumns>;
 
-Row CopyRow(const Screen& screen, int row) {
+Row CopyRow(const console::Screen& screen, int row) {
   Row cells;
-  for (int column = 1; column <= kScreenColumns; ++column) {
+  for (int column = 1; column <= console::kScreenColumns; ++column) {
     cells[column - 1] = screen.At(column, row);
   }
   return cells;
@@ -35,9 +37,9 @@ struct Frame {
 };
 
 void CheckBars(const Frame& frame) {
-  const Screen& screen = ConsoleScreen();
+  const console::Screen& screen = ConsoleScreen();
   FUZZ_CHECK(CopyRow(screen, 1) == frame.titleBar);
-  FUZZ_CHECK(CopyRow(screen, kScreenRows) == frame.keyBar);
+  FUZZ_CHECK(CopyRow(screen, console::kScreenRows) == frame.keyBar);
 }
 
 using View = void (cOdds::*)() const;
@@ -89,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   ConsoleScreen().Reset();
   DrawMainScreen();
-  const Frame frame{CopyRow(ConsoleScreen(), 1), CopyRow(ConsoleScreen(), kScreenRows)};
+  const Frame frame{CopyRow(ConsoleScreen(), 1), CopyRow(ConsoleScreen(), console::kScreenRows)};
 
   cOdds race;
   FUZZ_CHECK(race.ReadZFile(path) == 1);

@@ -20,14 +20,20 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/screen_text.h"
 
+using terminal::OutputCharset;
+
+using console::CellMark;
+using console::kScreenColumns;
+using console::kScreenRows;
+
 namespace {
 
 enum class Charset { kUtf8, kLatin1, kEucJp, kAsciiOnly };
 
 // An xterm-like terminal without terminfo: every sequence is ESC [ digits
 // and semicolons, then H, J or m.
-TermCaps FakeCaps(std::uint8_t options) {
-  TermCaps caps;
+terminal::TermCaps FakeCaps(std::uint8_t options) {
+  terminal::TermCaps caps;
   caps.cursorAddress = "\x1B[%i%p1%d;%p2%dH";
   caps.setForeground = "\x1B[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
   caps.setBackground = "\x1B[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
@@ -161,9 +167,9 @@ void CheckFrame(std::string_view out, Charset charset, const Area& area) {
   }
 }
 
-void Put(Screen& screen, int column, int row, std::uint8_t ch, std::uint8_t colours,
+void Put(console::Screen& screen, int column, int row, std::uint8_t ch, std::uint8_t colours,
          CellMark mark = CellMark::None) {
-  Cell& cell = screen.At(column, row);
+  console::Cell& cell = screen.At(column, row);
   cell.ch = ch;
   cell.fg = colours & 0x0F;
   cell.bg = colours >> 4;
@@ -185,13 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int columns = data[2];
   std::size_t at = 3;
 
-  Screen screen;
+  console::Screen screen;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns && at + 1 < size; ++column, at += 2) {
       Put(screen, column, row, data[at], data[at + 1]);
     }
   }
-  TerminalRenderer renderer(FakeCaps(options), MakeCharset(charset));
+  terminal::TerminalRenderer renderer(FakeCaps(options), MakeCharset(charset));
   // 0 for either: the screen's own size.
   Area area{kScreenRows, kScreenColumns};
   if (rows != 0 && columns != 0) {

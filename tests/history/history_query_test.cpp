@@ -5,6 +5,8 @@
 #include "history/record_pass.h"
 #include "tests/history/history_test_support.h"
 
+namespace history {
+
 namespace {
 
 using history_test::Reading;
@@ -111,3 +113,5 @@ TEST(RaceArgument, Dates) {
 }
 
 }  // namespace
+
+}  // namespace history

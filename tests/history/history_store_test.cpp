@@ -19,6 +19,8 @@
 #include "oddsfile/pool_table.h"
 #include "tests/history/history_test_support.h"
 
+namespace history {
+
 namespace {
 
 // A database made by hand: these statements, nothing else.
@@ -328,3 +330,5 @@ TEST(HistoryStore, Sha256OfTheStandardsExamples) {
 }
 
 }  // namespace
+
+}  // namespace history

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace history {
+
 namespace history_test {
 
 namespace {
@@ -59,3 +61,5 @@ std::int64_t QueryInteger(HistoryStore& store, const std::string& sql) {
 }
 
 }  // namespace history_test
+
+}  // namespace history

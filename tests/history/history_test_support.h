@@ -6,6 +6,8 @@
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/temp_dir.h"
 
+namespace history {
+
 // A data directory and a history database in a fresh directory, and odds
 // files of one race made to order.
 namespace history_test {
@@ -44,3 +46,5 @@ class Workspace {
 std::int64_t QueryInteger(HistoryStore& store, const std::string& sql);
 
 }  // namespace history_test
+
+}  // namespace history

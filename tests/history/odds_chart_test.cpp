@@ -14,6 +14,8 @@
 
 #include "tests/support/temp_dir.h"
 
+namespace chart {
+
 namespace {
 
 struct SurfaceDeleter {
@@ -186,3 +188,5 @@ TEST(OddsChart, RefusesAnotherKindOfFile) {
 }
 
 }  // namespace
+
+}  // namespace chart

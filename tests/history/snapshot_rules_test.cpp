@@ -7,6 +7,8 @@
 #include "history/record_pass.h"
 #include "tests/history/history_test_support.h"
 
+namespace history {
+
 namespace {
 
 using history_test::Reading;
@@ -222,3 +224,5 @@ TEST(SnapshotRules, ASnapshotHoldsTheFileAsTheReadersReadIt) {
 }
 
 }  // namespace
+
+}  // namespace history

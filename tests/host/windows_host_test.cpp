@@ -18,7 +18,7 @@
 namespace {
 
 std::wstring Wide(const std::string& cp932) {
-  const auto wide = cp932::ToUtf16(cp932);
+  const auto wide = text::cp932::ToUtf16(cp932);
   return wide ? std::wstring(wide->begin(), wide->end()) : std::wstring();
 }
 
@@ -29,7 +29,7 @@ class WindowsDir : public ::testing::Test {
     wchar_t temp[MAX_PATH];
     ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
     const std::wstring base = temp;
-    const auto name = cp932::FromUtf16(std::u16string(base.begin(), base.end()));
+    const auto name = text::cp932::FromUtf16(std::u16string(base.begin(), base.end()));
     ASSERT_TRUE(name);
     dir_ = *name + "tarvex-host-" + std::to_string(GetCurrentProcessId()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();

@@ -11,6 +11,8 @@
 #include "tests/support/scripted_keys.h"
 #include "tests/support/temp_dir.h"
 
+namespace Key = console::Key;
+
 namespace {
 
 // Every command, and the pick list's keys: load a race, every view, the
@@ -31,7 +33,7 @@ void Script(ScriptedKeys& keys) {
 }
 
 // Cells of rows 2 to 24 that hold something: a loaded table fills hundreds.
-int FilledCells(const Screen& screen) {
+int FilledCells(const console::Screen& screen) {
   int filled = 0;
   for (int row = 2; row <= 24; ++row) {
     for (int column = 1; column <= 80; ++column) filled += screen.At(column, row).ch != ' ';
@@ -50,7 +52,7 @@ int main() {
   ScriptedKeys keys;
   Script(keys);
   int mostFilled = 0;
-  keys.onRead = [&](const Screen& screen) {
+  keys.onRead = [&](const console::Screen& screen) {
     const int filled = FilledCells(screen);
     if (filled > mostFilled) mostFilled = filled;
   };

@@ -2,13 +2,16 @@
 
 #include "console/console.h"
 
+using console::ConsoleScreen;
+using console::kScreenColumns;
+
 namespace {
 char Hex(int value) {
   return "0123456789ABCDEF"[value & 0x0F];
 }
 }  // namespace
 
-std::string ScreenBytes(const Screen& screen, int column, int row, int length) {
+std::string ScreenBytes(const console::Screen& screen, int column, int row, int length) {
   std::string bytes;
   for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
     bytes.push_back(static_cast<char>(screen.At(c, row).ch));
@@ -27,7 +30,7 @@ std::string ScreenRow(int row) {
 std::string ScreenColors(int column, int row, int length) {
   std::string colors;
   for (int c = column; c < column + length && c <= kScreenColumns; ++c) {
-    const Cell& cell = ConsoleScreen().At(c, row);
+    const console::Cell& cell = ConsoleScreen().At(c, row);
     colors.push_back(Hex(cell.fg));
     colors.push_back(Hex(cell.bg));
   }
@@ -36,7 +39,7 @@ std::string ScreenColors(int column, int row, int length) {
 
 bool ScreenRowBlank(int row, int fg, int bg, int fromColumn, int toColumn) {
   for (int c = fromColumn; c <= toColumn; ++c) {
-    const Cell& cell = ConsoleScreen().At(c, row);
+    const console::Cell& cell = ConsoleScreen().At(c, row);
     if (cell.ch != ' ' || cell.fg != fg || cell.bg != bg) return false;
   }
   return true;

@@ -9,7 +9,7 @@
 // The text bytes of `length` cells from a column of a row (1-based).
 std::string ScreenBytes(int column, int row, int length);
 // The same of a screen kept earlier.
-std::string ScreenBytes(const Screen& screen, int column, int row, int length);
+std::string ScreenBytes(const console::Screen& screen, int column, int row, int length);
 // A whole row's 80 bytes.
 std::string ScreenRow(int row);
 // Each cell's colours as two hex digits, foreground then background ("F0"),

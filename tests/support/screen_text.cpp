@@ -2,15 +2,15 @@
 
 #include "console/glyphs.h"
 
-std::string ScreenRowUtf8(const Screen& screen, int row) {
+std::string ScreenRowUtf8(const console::Screen& screen, int row) {
   std::string text;
-  for (const Glyph& glyph : PairRow(screen, row)) text += glyph.utf8;
+  for (const console::Glyph& glyph : console::PairRow(screen, row)) text += glyph.utf8;
   return text;
 }
 
-std::string ScreenTextUtf8(const Screen& screen) {
+std::string ScreenTextUtf8(const console::Screen& screen) {
   std::string text;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= console::kScreenRows; ++row) {
     text += ScreenRowUtf8(screen, row);
     text += '\n';
   }

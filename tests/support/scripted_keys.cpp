@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 
+using console::Presenter;
+
 ScriptedKeys& ScriptedKeys::Type(std::string_view characters) {
   for (char c : characters) keys_.push_back(static_cast<unsigned char>(c));
   return *this;
@@ -18,7 +20,7 @@ ScriptedKeys& ScriptedKeys::Value(std::int16_t value) {
   return *this;
 }
 
-std::int16_t ScriptedKeys::NextKeyValue(const Screen& screen) {
+std::int16_t ScriptedKeys::NextKeyValue(const console::Screen& screen) {
   ++reads_;
   if (onRead) onRead(screen);
   if (keys_.empty()) return 27;
@@ -30,7 +32,7 @@ std::int16_t ScriptedKeys::NextKeyValue(const Screen& screen) {
 namespace {
 
 Presenter& OnFreshScreen(Presenter& presenter) {
-  ConsoleScreen().Reset();
+  console::ConsoleScreen().Reset();
   return presenter;
 }
 

@@ -10,7 +10,7 @@
 
 // Key values from a list, for tests. Once the list is used up every read gives
 // Esc, so a test can never wait forever.
-class ScriptedKeys : public Presenter {
+class ScriptedKeys : public console::Presenter {
  public:
   ScriptedKeys() = default;
 
@@ -21,10 +21,10 @@ class ScriptedKeys : public Presenter {
   // A raw value, as it is.
   ScriptedKeys& Value(std::int16_t value);
 
-  std::int16_t NextKeyValue(const Screen& screen) override;
+  std::int16_t NextKeyValue(const console::Screen& screen) override;
 
   // Called with the screen before every read, as the user would see it then.
-  std::function<void(const Screen&)> onRead;
+  std::function<void(const console::Screen&)> onRead;
   int readCount() const { return reads_; }
   bool usedUp() const { return keys_.empty(); }
 
@@ -36,8 +36,8 @@ class ScriptedKeys : public Presenter {
 // Installs a presenter for the life of the object, on a fresh screen.
 class ScopedTestPresenter {
  public:
-  explicit ScopedTestPresenter(Presenter& presenter);
+  explicit ScopedTestPresenter(console::Presenter& presenter);
 
  private:
-  ScopedPresenter installed_;
+  console::ScopedPresenter installed_;
 };

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace terminal {
+
 namespace {
 
 using Keys = std::vector<std::int16_t>;
@@ -140,3 +142,5 @@ TEST(KeyDecoder, TerminalsOwnKeyStrings) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace terminal {
+
 namespace {
 
 std::string Out(const OutputCharset& charset, std::string_view utf8) {
@@ -39,3 +41,5 @@ TEST(OutputCharset, OtherCodesetsConvertEachGlyph) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -8,6 +8,10 @@
 #include "console/glyphs.h"
 #include "terminal/terminal_colors.h"
 
+namespace terminal {
+
+using console::Screen;
+
 void Put(Screen& screen, int column, int row, std::string_view bytes, int fg, int bg) {
   screen.MoveCursor(column, row);
   screen.SetTextColor(fg);
@@ -55,9 +59,9 @@ Screen Sample() {
 
 void ExpectShows(const VtermTerminal& terminal, const Screen& screen, int colorCount, int rows,
                  int columns, int firstRow) {
-  for (int line = 1; line <= std::min(rows, kScreenRows - firstRow + 1); ++line) {
+  for (int line = 1; line <= std::min(rows, console::kScreenRows - firstRow + 1); ++line) {
     const int row = line + firstRow - 1;
-    for (const Glyph& glyph : PairRow(screen, row)) {
+    for (const console::Glyph& glyph : console::PairRow(screen, row)) {
       if (glyph.column > columns) break;
       const TerminalColors colours = MapColors(glyph.fg, glyph.bg, colorCount);
       const auto where = "row " + std::to_string(row) + " column " + std::to_string(glyph.column);
@@ -105,3 +109,5 @@ void ExpectOnlyRendererControls(const std::string& out) {
     i = end;
   }
 }
+
+}  // namespace terminal

@@ -4,6 +4,11 @@
 
 #include "console/pc_colors.h"
 
+namespace terminal {
+
+using console::CellMark;
+namespace PcColor = console::PcColor;
+
 namespace {
 
 TEST(TerminalColors, PcToAnsiIndex) {
@@ -115,3 +120,5 @@ TEST(TerminalColors, MarkedCellsWithoutColours) {
 }
 
 }  // namespace
+
+}  // namespace terminal

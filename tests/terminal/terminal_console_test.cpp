@@ -18,6 +18,8 @@
 #include "console/keys.h"
 #include "console/wake_source.h"
 
+namespace terminal {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -167,7 +169,7 @@ void ReadKeys(PtyChild& child, int escapes) {
   std::unique_ptr<TerminalConsole> console = TerminalConsole::Open(whyNot);
   child.Report(console ? "open" : "failed: " + whyNot);
   if (!console) return;
-  Screen screen;
+  console::Screen screen;
   screen.MoveCursor(3, 1);
   for (char c : std::string_view("hello")) screen.Write(static_cast<std::uint8_t>(c));
   while (escapes > 0) {
@@ -326,7 +328,7 @@ TEST(TerminalConsole, CrashRestoresTheTerminal) {
 namespace {
 
 // A wake source on a pipe: news when a byte has come down it.
-class PipeSource : public WakeSource {
+class PipeSource : public console::WakeSource {
  public:
   explicit PipeSource(int fd) : fd_(fd) {}
   std::intptr_t waitHandle() const override { return fd_; }
@@ -358,7 +360,7 @@ TEST(TerminalConsole, OneWaitForKeysAndTheWakeSource) {
     if (!console) return;
     PipeSource source(news[0]);
     console->SetWakeSource(&source);
-    const Screen screen;
+    const console::Screen screen;
     self.Report(std::to_string(console->NextKeyValue(screen)));
     // Keys and news both in before the next wait begins.
     self.Report("both?");
@@ -373,14 +375,14 @@ TEST(TerminalConsole, OneWaitForKeysAndTheWakeSource) {
   ASSERT_EQ(child.NextReport(), "open");
   const char byte = 'n';
   ASSERT_EQ(write(news[1], &byte, 1), 1);
-  EXPECT_EQ(child.NextReport(), std::to_string(Key::FilesChanged));
+  EXPECT_EQ(child.NextReport(), std::to_string(console::Key::FilesChanged));
 
   ASSERT_EQ(child.NextReport(), "both?");
   child.Send("ab");
   ASSERT_EQ(write(news[1], &byte, 1), 1);
   EXPECT_EQ(child.NextReport(), "97");
   EXPECT_EQ(child.NextReport(), "98");
-  EXPECT_EQ(child.NextReport(), std::to_string(Key::FilesChanged));
+  EXPECT_EQ(child.NextReport(), std::to_string(console::Key::FilesChanged));
   // A source that has nothing to say after all: the wait goes on to the key.
   close(news[1]);  // readable (end of file) from now on, Poll finds nothing
   child.Send("c");
@@ -388,3 +390,5 @@ TEST(TerminalConsole, OneWaitForKeysAndTheWakeSource) {
   const std::string polls = child.NextReport();
   EXPECT_EQ(polls.rfind("polls ", 0), 0u) << polls;
 }
+
+}  // namespace terminal

@@ -12,6 +12,10 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
+namespace PcColor = console::PcColor;
+
 namespace {
 
 // xterm's default colours 0-15 (its XTerm-col resources), 0xRRGGBB.
@@ -74,12 +78,14 @@ TEST(MarksContrast, MarksAreAtLeastAsClearAsUnmarkedTextOn8Colours) {
   constexpr int kRow = 6, kPlainColumn = 22, kShorterColumn = 28, kLongerColumn = 37;
   for (const RowKind& kind : kinds) {
     SCOPED_TRACE(kind.name);
-    Screen screen;
+    console::Screen screen;
     Put(screen, 20, kRow, "  1  [  3.50]  [ 1.20 ~  1.50]", PcColor::White, kind.pcBg);
     Put(screen, 26, kRow, "  3.50", PcColor::Yellow, kind.pcBg);
     Put(screen, 36, kRow, " 1.20", PcColor::LightCyan, kind.pcBg);
-    for (int column = 26; column < 32; ++column) screen.At(column, kRow).mark = CellMark::Down;
-    for (int column = 36; column < 41; ++column) screen.At(column, kRow).mark = CellMark::Up;
+    for (int column = 26; column < 32; ++column)
+      screen.At(column, kRow).mark = console::CellMark::Down;
+    for (int column = 36; column < 41; ++column)
+      screen.At(column, kRow).mark = console::CellMark::Up;
     TerminalRenderer renderer(caps, OutputCharset::Utf8());
     VtermTerminal terminal;
     terminal.Write(renderer.Frame(screen));
@@ -110,3 +116,5 @@ TEST(MarksContrast, MarksAreAtLeastAsClearAsUnmarkedTextOn8Colours) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -9,6 +9,10 @@
 #include "text/iconv_converter.h"
 #include "text/sjis_literal.h"
 
+namespace terminal {
+
+using console::Screen;
+
 namespace {
 
 // The six codes code page 932 and JIS X 0208 read as different characters,
@@ -32,7 +36,7 @@ void ShowIn(const char* codeset, const Screen& screen, VtermTerminal& terminal,
   TerminalRenderer renderer(Caps("xterm-256color"), OutputCharset::ForCodeset(codeset));
   const std::string out = renderer.Frame(screen);
   ExpectOnlyRendererControls(out);
-  const std::optional<std::string> utf8 = IconvConverter("UTF-8", readAs).Convert(out);
+  const std::optional<std::string> utf8 = text::IconvConverter("UTF-8", readAs).Convert(out);
   EXPECT_TRUE(utf8.has_value()) << "not all of it is " << readAs;
   terminal.Write(utf8.value_or(""));
 }
@@ -41,7 +45,7 @@ Screen DifferentCodes() {
   Screen screen;
   for (int i = 0; i < 6; ++i) Put(screen, 1 + 3 * i, 2, kDifferent[i].sjis, 15, 8);
   // A place odds range as the win table shows it.
-  Put(screen, 20, 4, ToSjis("[19.20 ～ 31.10]").view(), 15, 8);
+  Put(screen, 20, 4, text::ToSjis("[19.20 ～ 31.10]").view(), 15, 8);
   return screen;
 }
 
@@ -106,3 +110,5 @@ TEST(RendererCharsets, Utf8KeepsCodePage932sForms) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -11,6 +11,10 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
+namespace PcColor = console::PcColor;
+
 namespace {
 
 // The direct-colour entries of ncurses' terminfo (ncurses-term): each sends
@@ -60,7 +64,7 @@ TEST(RendererDirectColour, EveryColourShowsAsThePcPaletteOnEveryDirectEntry) {
   }
   if (present.empty()) GTEST_SKIP() << "no direct-colour terminfo entry (Debian: ncurses-term)";
 
-  const Screen screen = Sample();
+  const console::Screen screen = Sample();
   for (const char* term : present) {
     SCOPED_TRACE(term);
     const TermCaps caps = Caps(term);
@@ -68,8 +72,8 @@ TEST(RendererDirectColour, EveryColourShowsAsThePcPaletteOnEveryDirectEntry) {
     TerminalRenderer renderer(caps, OutputCharset::Utf8());
     VtermTerminal terminal;
     terminal.Write(ForLibvterm(renderer.Frame(screen)));
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (const Glyph& glyph : PairRow(screen, row)) {
+    for (int row = 1; row <= console::kScreenRows; ++row) {
+      for (const console::Glyph& glyph : console::PairRow(screen, row)) {
         const TerminalColors colours = MapColors(glyph.fg, glyph.bg, caps.colors);
         const VtermTerminal::CellView cell = terminal.At(row, glyph.column);
         const auto where = "row " + std::to_string(row) + " column " + std::to_string(glyph.column);
@@ -104,3 +108,5 @@ TEST(RendererDirectColour, IndexedTerminalsAreNotTakenForDirectOnes) {
 }
 
 }  // namespace
+
+}  // namespace terminal

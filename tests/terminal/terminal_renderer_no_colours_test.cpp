@@ -7,13 +7,19 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
+using console::kScreenColumns;
+using console::kScreenRows;
+using console::Screen;
+
 namespace {
 
 // A terminal without colours shows every cell on a background other than
 // black in reverse video, and the rest plain.
 void ExpectReversed(const VtermTerminal& terminal, const Screen& screen) {
   for (int row = 1; row <= kScreenRows; ++row) {
-    for (const Glyph& glyph : PairRow(screen, row)) {
+    for (const console::Glyph& glyph : console::PairRow(screen, row)) {
       const VtermTerminal::CellView cell = terminal.At(row, glyph.column);
       const auto where = "row " + std::to_string(row) + " column " + std::to_string(glyph.column);
       EXPECT_EQ(cell.reverse, glyph.bg != 0) << where;
@@ -131,3 +137,5 @@ TEST(RendererNoColours, CursorThatCannotBeHiddenIsParkedOnABlank) {
 }
 
 }  // namespace
+
+}  // namespace terminal

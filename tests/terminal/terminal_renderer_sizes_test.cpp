@@ -7,6 +7,8 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
 namespace {
 
 // The rows a terminal smaller than the screen shows, and whether it says
@@ -38,7 +40,7 @@ void ExpectUncoveredBlack(const VtermTerminal& terminal, const SizeCase& size) {
   for (int line = 1; line <= size.rows; ++line) {
     int from = 1;
     if (line <= size.lines) {
-      from = kScreenColumns + 1;
+      from = console::kScreenColumns + 1;
     } else if (size.notice != nullptr && line == size.rows) {
       from = noticeLength + 1;
     }
@@ -51,7 +53,7 @@ void ExpectUncoveredBlack(const VtermTerminal& terminal, const SizeCase& size) {
 }
 
 TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
-  Screen screen = Sample();
+  console::Screen screen = Sample();
   Put(screen, 1, 25, "key bar", 0, 15);
   for (const SizeCase& size : kSizes) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
@@ -70,7 +72,7 @@ TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
     EXPECT_EQ(terminal.scrolledLines(), 0);
 
     // A change anywhere: only what the terminal shows of it is sent.
-    Screen changed = screen;
+    console::Screen changed = screen;
     Put(changed, 1, 1, "new title", 0, 15);
     if (size.lines > 1) Put(changed, 1, size.firstRow + size.lines - 1, "last shown", 15, 0);
     terminal.Write(renderer.Frame(changed));
@@ -80,7 +82,7 @@ TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
     }
 
     // Grown to the screen's size: all of it, drawn again, no notice.
-    renderer.Resize(kScreenRows, kScreenColumns);
+    renderer.Resize(console::kScreenRows, console::kScreenColumns);
     VtermTerminal full;
     full.Write(renderer.Frame(changed));
     ExpectShows(full, changed, 256);
@@ -89,3 +91,5 @@ TEST(RendererSizes, SmallTerminalsShowWhatFitsThenTheWholeScreenAgain) {
 }
 
 }  // namespace
+
+}  // namespace terminal

@@ -9,6 +9,11 @@
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
 
+namespace terminal {
+
+using console::CellMark;
+using console::Screen;
+
 namespace {
 
 TEST(RendererVterm, WholeFrameIn16Colours) {
@@ -154,7 +159,8 @@ TEST(RendererVterm, LargerTerminalShowsTheScreenTopLeft) {
   ExpectShows(large, screen, 256);
   // The rest is black, not the terminal's own background (white on some).
   for (int row = 1; row <= 30; ++row) {
-    for (int column = row <= kScreenRows ? kScreenColumns + 1 : 1; column <= 100; ++column) {
+    for (int column = row <= console::kScreenRows ? console::kScreenColumns + 1 : 1; column <= 100;
+         ++column) {
       EXPECT_EQ(large.At(row, column).text, " ") << row << " " << column;
       EXPECT_EQ(large.At(row, column).bg, 0) << row << " " << column;
     }
@@ -228,7 +234,7 @@ TEST(RendererVterm, MarkedCellsOnTerminalsOfEveryColourCount) {
     terminal.Write(renderer.Frame(screen));
     for (int row = 6; row <= 7; ++row) {
       for (int column = 20; column <= 50; ++column) {
-        const Cell& cell = screen.At(column, row);
+        const console::Cell& cell = screen.At(column, row);
         const VtermTerminal::CellView got = terminal.At(row, column);
         const std::string where = std::string(t.term) + " row " + std::to_string(row) + " column " +
                                   std::to_string(column);
@@ -282,3 +288,5 @@ TEST(RendererVterm, MarksComingAndGoingAreSent) {
     }
   }
 }
+
+}  // namespace terminal

@@ -5,6 +5,8 @@
 #include "text/cp932.h"
 #include "text/iconv_converter.h"
 
+namespace text {
+
 namespace {
 
 // The committed table is glibc's, code for code: what iconv makes of each code
@@ -37,3 +39,5 @@ TEST(Cp932, CommittedTableIsIconvs) {
 }
 
 }  // namespace
+
+}  // namespace text

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace text {
+
 namespace {
 
 std::string Pair(int code) {
@@ -134,3 +136,5 @@ TEST(Cp932, NamesToUtf16AndBack) {
 }
 
 }  // namespace
+
+}  // namespace text

@@ -10,6 +10,8 @@
 #include "text/cp932.h"
 #include "text/iconv_converter.h"
 
+namespace text {
+
 namespace {
 
 std::string Decoded(std::string_view bytes, bool* replaced = nullptr) {
@@ -91,3 +93,5 @@ TEST(Cp932Text, EveryCharacterAgreesWithGlibc) {
 }
 
 }  // namespace
+
+}  // namespace text

@@ -6,9 +6,11 @@
 #include "tests/views/view_test_support.h"
 #include "text/sjis_literal.h"
 
+using console::ConsoleScreen;
+
 namespace {
 
-constexpr auto kNotLoaded = ToSjis("枠連 オッズ が読み込まれていません");
+constexpr auto kNotLoaded = text::ToSjis("枠連 オッズ が読み込まれていません");
 
 // Where each bracket's block stands: its head, the column of its cells (the
 // label is three columns left of it) and the row of its first pair.
@@ -60,7 +62,7 @@ TEST_F(BracketMatrix, AFullTablePutsEveryPairInItsBlock) {
 
   EXPECT_EQ(ScreenBytes(1, 2, 10), "Z HEADLINE");
   EXPECT_EQ(ScreenBytes(1, 3, 11), "Z RACE NAME");
-  EXPECT_EQ(ScreenBytes(37, 7, 4), ToSjis("枠連").view());
+  EXPECT_EQ(ScreenBytes(37, 7, 4), text::ToSjis("枠連").view());
   EXPECT_EQ(ScreenColors(37, 7, 4), Colors(kOnBlack, 4));
   EXPECT_EQ(RowText(7), FromColumn(37, "枠連"));
   EXPECT_EQ(RowText(9), FromColumn(13, "  -1-            -2-            -3-            -4-"));

@@ -5,6 +5,8 @@
 #include "tests/views/view_test_support.h"
 #include "text/sjis_literal.h"
 
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kQuinellaNotLoaded = ToSjis("馬連 オッズ が読み込まれていません");
@@ -85,7 +87,7 @@ TEST_F(QuinellaList, RowsShowTheQuinellaAndWideOddsOfTheirRecord) {
        {Case{12.3, 0, 0, kPlain.view()}, Case{5.6, 1.5, 2.5, kWide.view()},
         Case{99999.9, 1234.5, 12345.66, kLarge.view()}, Case{123456, -1, 0, kWider.view()}}) {
     SCOPED_TRACE(c.odds);
-    ConsoleScreen().Reset();
+    console::ConsoleScreen().Reset();
     cOdds odds;
     SetPair(*odds.quinellas[0], 1, 3, 7, c.odds);
     odds.quinellas[0]->wideMin = c.wideMin;
@@ -232,7 +234,7 @@ TEST(ShowView, DrawsTheViewOfTheMode) {
     if (c.view != nullptr) {
       (race.*c.view)();
       expected = Snapshot();
-      ConsoleScreen().Reset();
+      console::ConsoleScreen().Reset();
     }
     race.ShowView();
     if (c.view != nullptr) {

@@ -43,7 +43,7 @@ TEST_F(ViewTest, NoOddsMakeAViewWriteOutsideTheContentArea) {
   for (const double value : values) {
     for (const View view : views) {
       SCOPED_TRACE(value);
-      ConsoleScreen().Reset();
+      console::ConsoleScreen().Reset();
       DrawMainScreen();
       const std::string bars = Bars();
       cOdds odds;
@@ -74,7 +74,7 @@ TEST_F(ViewTest, ListsStopAtTheLastRowOfTheContentArea) {
        {Case{"quinella", ModeQuinella, 6, 15}, Case{"bracket", ModeBracket, 11, 25}}) {
     for (const double odds : {2.5, 1e308}) {
       SCOPED_TRACE(std::string(c.name) + " " + std::to_string(odds));
-      ConsoleScreen().Reset();
+      console::ConsoleScreen().Reset();
       DrawMainScreen();
       const std::string bars = Bars();
       cOdds damaged;

@@ -6,6 +6,10 @@
 #include "tests/views/view_test_support.h"
 #include "text/sjis_literal.h"
 
+using console::ConsoleScreen;
+
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kQuinellaNotLoaded = ToSjis("馬連 オッズ が読み込まれていません");

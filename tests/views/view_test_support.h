@@ -70,11 +70,11 @@ inline void LoadAllBrackets(cOdds& race, int brackets) {
 
 // Cells that differ from a fresh screen. Every view writes in white, so this
 // counts exactly the cells a view wrote.
-inline int WrittenCells(int fromRow = 1, int toRow = kScreenRows) {
+inline int WrittenCells(int fromRow = 1, int toRow = console::kScreenRows) {
   int written = 0;
   for (int row = fromRow; row <= toRow; ++row) {
-    for (int column = 1; column <= kScreenColumns; ++column) {
-      if (!(ConsoleScreen().At(column, row) == Cell{})) ++written;
+    for (int column = 1; column <= console::kScreenColumns; ++column) {
+      if (!(console::ConsoleScreen().At(column, row) == console::Cell{})) ++written;
     }
   }
   return written;
@@ -83,16 +83,16 @@ inline int WrittenCells(int fromRow = 1, int toRow = kScreenRows) {
 // The whole screen, bytes and colours, for comparing two drawings.
 inline std::string Snapshot() {
   std::string all;
-  for (int row = 1; row <= kScreenRows; ++row) {
+  for (int row = 1; row <= console::kScreenRows; ++row) {
     all += ScreenRow(row);
-    all += ScreenColors(1, row, kScreenColumns);
+    all += ScreenColors(1, row, console::kScreenColumns);
   }
   return all;
 }
 
 // A row as the terminal shows it, in UTF-8, without its trailing blanks.
 inline std::string RowText(int row) {
-  std::string text = ScreenRowUtf8(ConsoleScreen(), row);
+  std::string text = ScreenRowUtf8(console::ConsoleScreen(), row);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }

@@ -5,6 +5,10 @@
 #include "tests/views/view_test_support.h"
 #include "text/sjis_literal.h"
 
+using console::ConsoleScreen;
+
+using text::ToSjis;
+
 namespace {
 
 constexpr auto kNotLoaded = ToSjis("単勝・複勝 オッズ が読み込まれていません");
@@ -115,7 +119,7 @@ TEST_F(WinPlace, ACountOutsideTheSlotsStaysWithinThem) {
 }
 
 TEST_F(WinPlace, DrawsOverTheScreenWithoutClearingIt) {
-  PrintAt(60, 12, "KEEP", 7, 1);
+  console::PrintAt(60, 12, "KEEP", 7, 1);
   LoadHorses(race, 2);
   race.ShowWinPlace();
   EXPECT_EQ(ScreenBytes(60, 12, 4), "KEEP");

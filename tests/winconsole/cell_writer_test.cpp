@@ -7,6 +7,11 @@
 
 #include "console/pc_colors.h"
 
+namespace winconsole {
+
+namespace PcColor = console::PcColor;
+using console::Screen;
+
 namespace {
 
 constexpr std::uint8_t kWhite = PcColor::White;
@@ -119,3 +124,5 @@ TEST(CellWriter, FrameGivesOnlyChangedRows) {
 }
 
 }  // namespace
+
+}  // namespace winconsole

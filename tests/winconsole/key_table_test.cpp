@@ -7,6 +7,10 @@
 
 #include "console/keys.h"
 
+namespace winconsole {
+
+namespace Key = console::Key;
+
 namespace {
 
 std::vector<int> Values(const ConsoleKeyEvent& event) {
@@ -86,3 +90,5 @@ TEST(KeyTable, PassesOver) {
 }
 
 }  // namespace
+
+}  // namespace winconsole

@@ -17,11 +17,13 @@
 #include "history/record_pass.h"
 #include "tools/demo_day.h"
 
+using history::RecordPass;
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const RecordOptions kNoSettleWait{std::chrono::milliseconds(0), nullptr};
+const history::RecordOptions kNoSettleWait{std::chrono::milliseconds(0), nullptr};
 
 std::string MadeTempDir() {
   std::string path = (fs::temp_directory_path() / "tarvex-record-bench-XXXXXX").string();
@@ -73,9 +75,9 @@ void BM_FirstPass(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string db = dbDir + "/history-" + std::to_string(pass++) + ".sqlite";
-    HistoryStore store(db, true);
+    history::HistoryStore store(db, true);
     state.ResumeTiming();
-    const PassResult result = RecordPass(store, {data}, kNoSettleWait);
+    const history::PassResult result = RecordPass(store, {data}, kNoSettleWait);
     if (result.recorded != 2 * races) state.SkipWithError("not every file was recorded");
   }
   std::error_code ignored;
@@ -90,10 +92,10 @@ void BM_UnchangedPass(benchmark::State& state) {
   const int races = static_cast<int>(state.range(0));
   const std::string& data = TheDirectories().For(races);
   const std::string dbDir = MadeTempDir();
-  HistoryStore store(dbDir + "/history.sqlite", true);
+  history::HistoryStore store(dbDir + "/history.sqlite", true);
   RecordPass(store, {data}, kNoSettleWait);
   for (auto _ : state) {
-    const PassResult result = RecordPass(store, {data}, kNoSettleWait);
+    const history::PassResult result = RecordPass(store, {data}, kNoSettleWait);
     if (result.recorded != 0 || result.unchanged != 2 * races) {
       state.SkipWithError("an unchanged file was recorded");
     }
