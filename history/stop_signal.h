@@ -14,6 +14,13 @@ class StopSignal {
   StopSignal(const StopSignal&) = delete;
   StopSignal& operator=(const StopSignal&) = delete;
 
+  // Holds the signals off from here: outside a hold they end the process at
+  // once, as though none of these lived; inside one they wait for the loop
+  // to stop. For work whose steps must each be done whole, with nothing to
+  // stop between them.
+  void EndAtOnceOutsideHolds() const;
+  void Hold(bool held) const;
+
   bool Requested() const;
   // The signal that came (the last one), 0 before any.
   int Signal() const;

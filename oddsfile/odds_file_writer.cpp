@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -144,42 +143,83 @@ const FieldLayout* ValueField(const SectionLayout& section, int slot) {
   return nullptr;
 }
 
-// The record's numbers checked: each in range and the combination given
-// once; a pair's numbers in order.
-void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRecord& record,
-                  std::set<std::array<int, kMostRecordNumbers>>& seen) {
-  std::vector<const FieldLayout*> fields;
-  for (int slot = 0; const FieldLayout* field = NumberField(section, slot); ++slot) {
-    fields.push_back(field);
+// The combinations of a section's records seen so far, one bit each: a
+// section holds hundreds of records, so a set of them would cost more than
+// the laying out.
+class SeenCombinations {
+ public:
+  SeenCombinations(const SectionLayout& section, std::size_t numbers)
+      : base_(static_cast<std::size_t>(section.highestNumber) + 1), numbers_(numbers) {
+    std::size_t size = 1;
+    for (std::size_t i = 0; i < numbers; ++i) size *= base_;
+    seen_.resize(size);
   }
-  FieldRef ref = at;
-  if (fields.size() == 1) {
+  // False when the record's numbers, each checked to be in range, were seen.
+  bool Insert(const OddsRecord& record) {
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < numbers_; ++i) {
+      index = index * base_ + static_cast<std::size_t>(record.numbers[i]);
+    }
+    if (seen_[index]) return false;
+    seen_[index] = true;
+    return true;
+  }
+
+ private:
+  std::size_t base_;
+  std::size_t numbers_;
+  std::vector<bool> seen_;
+};
+
+// How many numbers the section's records hold.
+std::size_t NumberCount(const SectionLayout& section) {
+  std::size_t count = 0;
+  while (NumberField(section, static_cast<int>(count)) != nullptr) ++count;
+  return count;
+}
+
+// The record's numbers checked: each in range and the combination given
+// once; a pair's numbers in order. `ref` names the record, and the field
+// at fault when it throws.
+void CheckNumbers(FieldRef& ref, const SectionLayout& section, const OddsRecord& record,
+                  SeenCombinations& seen) {
+  std::array<const FieldLayout*, kMostRecordNumbers> fields{};
+  std::size_t count = 0;
+  for (; count < fields.size(); ++count) {
+    fields[count] = NumberField(section, static_cast<int>(count));
+    if (fields[count] == nullptr) break;
+  }
+  if (count == 1) {
     ref.field = fields[0]->name;
     CheckRange(ref, record.numbers[0], 1, section.highestNumber, "horse number");
-    if (!seen.insert(record.numbers).second) {
+    if (!seen.Insert(record)) {
       throw Refusal(ref, "horse " + std::to_string(record.numbers[0]) + " is given twice");
     }
     return;
   }
-  std::string combination;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     ref.field = fields[i]->name;
     CheckRange(ref, record.numbers[i], 1, section.highestNumber, "a number");
-    if (i > 0) combination += '-';
-    combination += std::to_string(record.numbers[i]);
   }
   // Refusals of a combination name its last number.
-  const std::string what = (fields.size() == 2 ? "the pair " : "the combination ") + combination;
+  const auto what = [&] {
+    std::string combination;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) combination += '-';
+      combination += std::to_string(record.numbers[i]);
+    }
+    return (count == 2 ? "the pair " : "the combination ") + combination;
+  };
   const bool mayRepeat = section.numbersMayRepeat;
-  for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < count; ++i) {
     const int a = record.numbers[i];
     const int b = record.numbers[i + 1];
     if (mayRepeat ? a > b : a >= b) {
-      throw Refusal(ref, what + (mayRepeat ? " has its first number above its second"
-                                           : " must have its first number below its second"));
+      throw Refusal(ref, what() + (mayRepeat ? " has its first number above its second"
+                                             : " must have its first number below its second"));
     }
   }
-  if (!seen.insert(record.numbers).second) throw Refusal(ref, what + " is given twice");
+  if (!seen.Insert(record)) throw Refusal(ref, what() + " is given twice");
 }
 
 // How many records the section may be given, refused where more are.
@@ -214,10 +254,11 @@ void CheckRecordCount(const std::string& part, const SectionLayout& section, std
 void AppendSection(std::string& bytes, const std::string& part, const SectionLayout& section,
                    const std::vector<OddsRecord>& records, int horseCount) {
   CheckRecordCount(part, section, records.size(), horseCount);
-  std::set<std::array<int, kMostRecordNumbers>> seen;
+  SeenCombinations seen(section, NumberCount(section));
+  FieldRef ref{part, std::string(section.name), -1, ""};
   for (std::size_t i = 0; i < records.size(); ++i) {
     const OddsRecord& record = records[i];
-    FieldRef ref{part, std::string(section.name), static_cast<int>(i), ""};
+    ref.index = static_cast<int>(i);
     CheckNumbers(ref, section, record, seen);
     for (const FieldLayout& field : section.fields) {
       ref.field = field.name;
