@@ -1,10 +1,13 @@
 #include "forms/race_json_events.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "forms/race_input.h"
 #include "forms/race_json.h"
@@ -334,14 +337,201 @@ bool RaceEvents::end_array() {
   return true;
 }
 
+// Reads the plain JSON a race is written in, handing its events on as
+// nlohmann's parser does, at several times its speed: strings without
+// escapes, numbers of the usual forms. At anything else it stops, and the
+// text goes to nlohmann's parser, which takes all of JSON and names faults.
+// Whole numbers of up to kPlainDigits digits are given as integers, other
+// numbers as reals read with std::from_chars, which rounds as strtod does.
+class PlainJson {
+ public:
+  PlainJson(std::string_view text, RaceEvents& events)
+      : at_(text.data()), end_(text.data() + text.size()), events_(events) {}
+
+  // True when the whole text was one value the events took.
+  bool Read() {
+    Blanks();
+    if (!Value(0)) return false;
+    Blanks();
+    return at_ == end_;
+  }
+
+ private:
+  // Fewer digits than any int overflows at.
+  static constexpr std::ptrdiff_t kPlainDigits = 9;
+  static constexpr unsigned char kFirstNonAscii = 0x80;
+  static constexpr unsigned char kFirstPrintable = 0x20;
+
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  void Blanks() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\r' || *at_ == '\n')) ++at_;
+  }
+  bool Take(char c) {
+    Blanks();
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+  bool Next(char c) {
+    Blanks();
+    return at_ != end_ && *at_ == c;
+  }
+
+  bool Value(std::size_t depth) {
+    if (depth > kDeepestScope) return false;
+    Blanks();
+    if (at_ == end_) return false;
+    switch (*at_) {
+      case '{':
+        ++at_;
+        return Object(depth);
+      case '[':
+        ++at_;
+        return Array(depth);
+      case '"':
+        return String(text_) && events_.string(text_);
+      default:
+        return Number();
+    }
+  }
+
+  bool Object(std::size_t depth) {
+    if (!events_.start_object(0)) return false;
+    if (Take('}')) return events_.end_object();
+    do {
+      if (!Next('"') || !String(text_) || !events_.key(text_) || !Take(':') || !Value(depth + 1)) {
+        return false;
+      }
+    } while (Take(','));
+    return Take('}') && events_.end_object();
+  }
+
+  bool Array(std::size_t depth) {
+    if (!events_.start_array(0)) return false;
+    if (Take(']')) return events_.end_array();
+    do {
+      if (!Value(depth + 1)) return false;
+    } while (Take(','));
+    return Take(']') && events_.end_array();
+  }
+
+  // A string without escapes or control bytes, its UTF-8 well formed.
+  bool String(std::string& into) {
+    ++at_;  // the opening quote
+    const char* begin = at_;
+    while (at_ != end_ && *at_ != '"') {
+      const auto byte = static_cast<unsigned char>(*at_);
+      if (byte == '\\' || byte < kFirstPrintable) return false;
+      if (byte < kFirstNonAscii) {
+        ++at_;
+      } else if (!Utf8Character()) {
+        return false;
+      }
+    }
+    if (at_ == end_) return false;
+    into.assign(begin, at_);
+    ++at_;
+    return true;
+  }
+
+  // One well-formed character of two to four bytes (no overlong form, no
+  // surrogate, nothing above U+10FFFF).
+  bool Utf8Character() {
+    const auto byte = [this](std::ptrdiff_t i) {
+      return end_ - at_ > i ? static_cast<unsigned char>(at_[i]) : 0;
+    };
+    const auto inRange = [](unsigned char c, unsigned least, unsigned most) {
+      return c >= least && c <= most;
+    };
+    constexpr unsigned kLow = 0x80;
+    constexpr unsigned kHigh = 0xBF;
+    const unsigned char lead = byte(0);
+    std::ptrdiff_t size = 0;
+    bool second = false;
+    if (inRange(lead, 0xC2, 0xDF)) {
+      size = 2;
+      second = inRange(byte(1), kLow, kHigh);
+    } else if (lead == 0xE0) {
+      size = 3;
+      second = inRange(byte(1), 0xA0, kHigh);
+    } else if (inRange(lead, 0xE1, 0xEC) || lead == 0xEE || lead == 0xEF) {
+      size = 3;
+      second = inRange(byte(1), kLow, kHigh);
+    } else if (lead == 0xED) {
+      size = 3;
+      second = inRange(byte(1), kLow, 0x9F);
+    } else if (lead == 0xF0) {
+      size = 4;
+      second = inRange(byte(1), 0x90, kHigh);
+    } else if (inRange(lead, 0xF1, 0xF3)) {
+      size = 4;
+      second = inRange(byte(1), kLow, kHigh);
+    } else if (lead == 0xF4) {
+      size = 4;
+      second = inRange(byte(1), kLow, 0x8F);
+    }
+    if (!second) return false;
+    for (std::ptrdiff_t i = 2; i < size; ++i) {
+      if (!inRange(byte(i), kLow, kHigh)) return false;
+    }
+    at_ += size;
+    return true;
+  }
+
+  // A number as JSON writes one: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+  bool Number() {
+    const char* begin = at_;
+    const char* p = at_;
+    const bool negative = p != end_ && *p == '-';
+    if (negative) ++p;
+    const char* digits = p;
+    if (p == end_ || !IsDigit(*p)) return false;
+    if (*p == '0') {
+      ++p;
+    } else {
+      while (p != end_ && IsDigit(*p)) ++p;
+    }
+    const std::ptrdiff_t wholeDigits = p - digits;
+    bool real = false;
+    if (p != end_ && *p == '.') {
+      ++p;
+      if (p == end_ || !IsDigit(*p)) return false;
+      while (p != end_ && IsDigit(*p)) ++p;
+      real = true;
+    }
+    if (p != end_ && (*p == 'e' || *p == 'E')) {
+      ++p;
+      if (p != end_ && (*p == '+' || *p == '-')) ++p;
+      if (p == end_ || !IsDigit(*p)) return false;
+      while (p != end_ && IsDigit(*p)) ++p;
+      real = true;
+    }
+    at_ = p;
+    if (!real) {
+      if (wholeDigits > kPlainDigits) return false;
+      int value = 0;
+      std::from_chars(begin, p, value);
+      return negative ? events_.number_integer(value)
+                      : events_.number_unsigned(static_cast<std::uint64_t>(value));
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(begin, p, value);
+    if (error != std::errc() || end != p || !std::isfinite(value)) return false;
+    return events_.number_float(value, text_);
+  }
+
+  const char* at_;
+  const char* end_;
+  RaceEvents& events_;
+  std::string text_;  // the string or key being handed on
+};
+
 }  // namespace
 
 std::optional<RaceRecord> PlainRaceFromJson(std::string_view text) {
   RaceEvents events;
-  if (!Json::sax_parse(text.begin(), text.end(), &events, nlohmann::json::input_format_t::json,
-                       true)) {
-    return std::nullopt;
-  }
+  if (!PlainJson(text, events).Read()) return std::nullopt;
   return events.Take();
 }
 
