@@ -162,11 +162,14 @@ class InputText : public std::streambuf {
     std::size_t position = Position();
     if (filled_ - position >= want || ended_) return filled_ > position;
     const std::size_t drop = position > kKeptBytes ? position - kKeptBytes : 0;
-    for (std::size_t i = 0; i < drop; ++i) {
-      if (buffer_[i] == '\n') {
-        ++linesBefore_;
-        lastLineEndBefore_ = base_ + static_cast<std::int64_t>(i);
-      }
+    // memchr: the lines are long, their ends few.
+    const char* end = buffer_.data() + drop;
+    for (const char* at = buffer_.data();
+         const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));) {
+      at = static_cast<const char*>(found);
+      ++linesBefore_;
+      lastLineEndBefore_ = base_ + (at - buffer_.data());
+      ++at;
     }
     std::memmove(buffer_.data(), buffer_.data() + drop, filled_ - drop);
     filled_ -= drop;

@@ -87,18 +87,15 @@ std::uint32_t RequiredOf(Scope scope) {
   return AllOf(MembersOf(scope).size());
 }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+std::string Trimmed(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
 }
 
-// The parser's events (nlohmann's SAX interface) into a race; any event the
-// plain schema has not stops the parse.
+// A JSON reader's events (named as in nlohmann's SAX interface) into a race;
+// any event the plain schema has not stops the reading.
 class RaceEvents {
  public:
-  bool null() { return false; }
-  bool boolean(bool) { return false; }
-  bool binary(Json::binary_t&) { return false; }
   bool number_integer(std::int64_t value) {
     const bool fits =
         value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
@@ -108,16 +105,13 @@ class RaceEvents {
     const bool fits = value <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     return Numeric(fits, static_cast<int>(fits ? value : 0), static_cast<double>(value));
   }
-  bool number_float(double value, const std::string&) { return Numeric(false, 0, value); }
-  bool string(std::string& value);
-  bool key(std::string& name);
+  bool number_float(double value) { return Numeric(false, 0, value); }
+  bool string(std::string_view value);
+  bool key(std::string_view name);
   bool start_object(std::size_t);
   bool start_array(std::size_t);
   bool end_object();
   bool end_array();
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-    return false;
-  }
 
   // The race, once its object closed.
   std::optional<RaceRecord> Take() {
@@ -230,28 +224,28 @@ bool RaceEvents::Numeric(bool fits, int whole, double real) {
   }
 }
 
-bool RaceEvents::string(std::string& value) {
+bool RaceEvents::string(std::string_view value) {
   if (depth_ == 0 || !Counted()) return false;
   switch (Current()) {
     case Scope::Race:
       if (Member() == kFormat) return value == kSchemaFormat;
       if (Member() != kRaceName) return false;
-      race_.race = std::move(value);
+      race_.race = value;
       return true;
     case Scope::Header:
       if (Member() != kPlace) return false;
-      header_->place = Trimmed(std::move(value));
+      header_->place = Trimmed(value);
       return true;
     case Scope::Name:
       if (nameParts_ == kNameParts) return false;
-      header_->name[nameParts_++] = Trimmed(std::move(value));
+      header_->name[nameParts_++] = Trimmed(value);
       return true;
     default:
       return false;
   }
 }
 
-bool RaceEvents::key(std::string& name) {
+bool RaceEvents::key(std::string_view name) {
   Frame& frame = frames_[depth_ - 1];
   const std::span<const std::string_view> members = MembersOf(frame.scope);
   for (std::size_t i = 0; i < members.size(); ++i) {
@@ -362,6 +356,14 @@ class PlainJson {
   static constexpr unsigned char kFirstNonAscii = 0x80;
   static constexpr unsigned char kFirstPrintable = 0x20;
 
+  // Whole numbers of up to 15 digits, and powers of ten up to 10^22, are
+  // exact in a double.
+  static constexpr std::ptrdiff_t kExactDigits = 15;
+  static constexpr std::array<double, 23> kPowersOfTen = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr int kDecimal = 10;
+
   static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   void Blanks() {
@@ -417,7 +419,7 @@ class PlainJson {
   }
 
   // A string without escapes or control bytes, its UTF-8 well formed.
-  bool String(std::string& into) {
+  bool String(std::string_view& into) {
     ++at_;  // the opening quote
     const char* begin = at_;
     while (at_ != end_ && *at_ != '"') {
@@ -430,7 +432,7 @@ class PlainJson {
       }
     }
     if (at_ == end_) return false;
-    into.assign(begin, at_);
+    into = std::string_view(begin, static_cast<std::size_t>(at_ - begin));
     ++at_;
     return true;
   }
@@ -494,37 +496,57 @@ class PlainJson {
     }
     const std::ptrdiff_t wholeDigits = p - digits;
     bool real = false;
+    const char* fraction = nullptr;
     if (p != end_ && *p == '.') {
       ++p;
+      fraction = p;
       if (p == end_ || !IsDigit(*p)) return false;
       while (p != end_ && IsDigit(*p)) ++p;
       real = true;
     }
+    const char* fractionEnd = p;
+    bool exponent = false;
     if (p != end_ && (*p == 'e' || *p == 'E')) {
       ++p;
       if (p != end_ && (*p == '+' || *p == '-')) ++p;
       if (p == end_ || !IsDigit(*p)) return false;
       while (p != end_ && IsDigit(*p)) ++p;
       real = true;
+      exponent = true;
     }
     at_ = p;
+    // Odds as they are written, "12.3": the digits as a whole number, exact
+    // in a double, over a power of ten, also exact; one division rounds
+    // the quotient as reading the decimal does.
+    if (real && !exponent) {
+      const std::ptrdiff_t decimals = fractionEnd - fraction;
+      if (wholeDigits + decimals <= kExactDigits && decimals < std::ssize(kPowersOfTen)) {
+        std::int64_t whole = 0;
+        for (const char* d = digits; d != fractionEnd; ++d) {
+          if (d != fraction - 1) whole = whole * kDecimal + (*d - '0');
+        }
+        const double magnitude =
+            static_cast<double>(whole) / kPowersOfTen[static_cast<std::size_t>(decimals)];
+        return events_.number_float(negative ? -magnitude : magnitude);
+      }
+    }
     if (!real) {
       if (wholeDigits > kPlainDigits) return false;
       int value = 0;
-      std::from_chars(begin, p, value);
-      return negative ? events_.number_integer(value)
+      for (const char* d = digits; d != p; ++d) value = value * kDecimal + (*d - '0');
+      return negative ? events_.number_integer(-value)
                       : events_.number_unsigned(static_cast<std::uint64_t>(value));
     }
     double value = 0.0;
     const auto [end, error] = std::from_chars(begin, p, value);
     if (error != std::errc() || end != p || !std::isfinite(value)) return false;
-    return events_.number_float(value, text_);
+    return events_.number_float(value);
   }
 
   const char* at_;
   const char* end_;
   RaceEvents& events_;
-  std::string text_;  // the string or key being handed on
+  std::string_view text_;  // the string or key being handed on
 };
 
 }  // namespace

@@ -171,55 +171,61 @@ class SeenCombinations {
   std::vector<bool> seen_;
 };
 
-// How many numbers the section's records hold.
-std::size_t NumberCount(const SectionLayout& section) {
+// The fields of a section's record numbers, by slot, looked up once.
+struct NumberFields {
+  explicit NumberFields(const SectionLayout& section) {
+    while (count < fields.size() &&
+           (fields[count] = NumberField(section, static_cast<int>(count)))) {
+      ++count;
+    }
+  }
+  std::array<const FieldLayout*, kMostRecordNumbers> fields{};
   std::size_t count = 0;
-  while (NumberField(section, static_cast<int>(count)) != nullptr) ++count;
-  return count;
-}
+};
 
 // The record's numbers checked: each in range and the combination given
 // once; a pair's numbers in order. `ref` names the record, and the field
 // at fault when it throws.
-void CheckNumbers(FieldRef& ref, const SectionLayout& section, const OddsRecord& record,
-                  SeenCombinations& seen) {
-  std::array<const FieldLayout*, kMostRecordNumbers> fields{};
-  std::size_t count = 0;
-  for (; count < fields.size(); ++count) {
-    fields[count] = NumberField(section, static_cast<int>(count));
-    if (fields[count] == nullptr) break;
-  }
+void CheckNumbers(FieldRef& ref, const SectionLayout& section, const NumberFields& fields,
+                  const OddsRecord& record, SeenCombinations& seen) {
+  const std::size_t count = fields.count;
+  // The field is named only for a refusal: this runs for every record.
+  const auto inRange = [&](std::size_t i, std::string_view what) {
+    const int number = record.numbers[i];
+    if (number >= 1 && number <= section.highestNumber) return;
+    ref.field = fields.fields[i]->name;
+    CheckRange(ref, number, 1, section.highestNumber, what);
+  };
   if (count == 1) {
-    ref.field = fields[0]->name;
-    CheckRange(ref, record.numbers[0], 1, section.highestNumber, "horse number");
+    inRange(0, "horse number");
     if (!seen.Insert(record)) {
+      ref.field = fields.fields[0]->name;
       throw Refusal(ref, "horse " + std::to_string(record.numbers[0]) + " is given twice");
     }
     return;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    ref.field = fields[i]->name;
-    CheckRange(ref, record.numbers[i], 1, section.highestNumber, "a number");
-  }
+  for (std::size_t i = 0; i < count; ++i) inRange(i, "a number");
   // Refusals of a combination name its last number.
-  const auto what = [&] {
+  const auto refuse = [&](std::string_view why) {
     std::string combination;
     for (std::size_t i = 0; i < count; ++i) {
       if (i > 0) combination += '-';
       combination += std::to_string(record.numbers[i]);
     }
-    return (count == 2 ? "the pair " : "the combination ") + combination;
+    if (count > 0) ref.field = fields.fields[count - 1]->name;
+    throw Refusal(ref,
+                  (count == 2 ? "the pair " : "the combination ") + combination + std::string(why));
   };
   const bool mayRepeat = section.numbersMayRepeat;
   for (std::size_t i = 0; i + 1 < count; ++i) {
     const int a = record.numbers[i];
     const int b = record.numbers[i + 1];
     if (mayRepeat ? a > b : a >= b) {
-      throw Refusal(ref, what() + (mayRepeat ? " has its first number above its second"
-                                             : " must have its first number below its second"));
+      refuse(mayRepeat ? " has its first number above its second"
+                       : " must have its first number below its second");
     }
   }
-  if (!seen.Insert(record)) throw Refusal(ref, what() + " is given twice");
+  if (!seen.Insert(record)) refuse(" is given twice");
 }
 
 // How many records the section may be given, refused where more are.
@@ -254,21 +260,31 @@ void CheckRecordCount(const std::string& part, const SectionLayout& section, std
 void AppendSection(std::string& bytes, const std::string& part, const SectionLayout& section,
                    const std::vector<OddsRecord>& records, int horseCount) {
   CheckRecordCount(part, section, records.size(), horseCount);
-  SeenCombinations seen(section, NumberCount(section));
+  const NumberFields numberFields(section);
+  SeenCombinations seen(section, numberFields.count);
   FieldRef ref{part, std::string(section.name), -1, ""};
+  // Each field's reference made once: naming fields record by record would
+  // cost more than laying them out.
+  std::vector<FieldRef> fieldRefs;
+  fieldRefs.reserve(section.fields.size());
+  for (const FieldLayout& field : section.fields) {
+    fieldRefs.push_back({part, std::string(section.name), -1, std::string(field.name)});
+  }
   for (std::size_t i = 0; i < records.size(); ++i) {
     const OddsRecord& record = records[i];
     ref.index = static_cast<int>(i);
-    CheckNumbers(ref, section, record, seen);
-    for (const FieldLayout& field : section.fields) {
-      ref.field = field.name;
+    CheckNumbers(ref, section, numberFields, record, seen);
+    for (std::size_t f = 0; f < section.fields.size(); ++f) {
+      const FieldLayout& field = section.fields[f];
+      FieldRef& fieldRef = fieldRefs[f];
+      fieldRef.index = ref.index;
       const auto slot = static_cast<std::size_t>(field.slot);
       switch (field.role) {
         case FieldRole::Number:
-          AppendInteger(bytes, ref, field.width, record.numbers[slot]);
+          AppendInteger(bytes, fieldRef, field.width, record.numbers[slot]);
           break;
         case FieldRole::Odds:
-          AppendOdds(bytes, ref, field, record.values[slot]);
+          AppendOdds(bytes, fieldRef, field, record.values[slot]);
           break;
         case FieldRole::Separator:
           bytes.append(field.width, field.fill);
