@@ -14,10 +14,10 @@ class StopSignal {
   StopSignal(const StopSignal&) = delete;
   StopSignal& operator=(const StopSignal&) = delete;
 
-  // Holds the signals off from here: outside a hold they end the process at
-  // once, as though none of these lived; inside one they wait for the loop
-  // to stop. For work whose steps must each be done whole, with nothing to
-  // stop between them.
+  // For work in steps that must each be done whole, set once: from then on
+  // a signal outside a hold ends the process at once, as with none of these;
+  // one inside a hold waits for the step (Signal() says which came), and
+  // ends the process when the hold ends, if the loop did not stop for it.
   void EndAtOnceOutsideHolds() const;
   void Hold(bool held) const;
 
