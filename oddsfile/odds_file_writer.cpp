@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -60,12 +61,36 @@ std::string Limit(std::size_t width) {
   return std::string(width - 2, '9') + ".9";
 }
 
+// Odds of one decimal, as nearly all are, laid out from their tenths: where
+// the tenths over ten are `value` itself, the reader gives `value` back and
+// the text is what fixed notation writes, as a double below
+// kLargestTenthsOdds is far nearer its tenth than half a tenth. False, with
+// nothing appended, for any other value, or one too wide: the general way
+// then lays it out or refuses it.
+constexpr double kLargestTenthsOdds = 1e12;
+constexpr double kTenthsPerUnit = 10.0;
+bool AppendTenths(std::string& bytes, const FieldLayout& field, double value) {
+  if (field.decimals != 1 || !(value < kLargestTenthsOdds)) return false;
+  const auto tenths = static_cast<std::int64_t>(std::llround(value * kTenthsPerUnit));
+  if (static_cast<double>(tenths) / kTenthsPerUnit != value) return false;
+  constexpr std::int64_t kTenths = 10;
+  std::array<char, 24> text{};
+  char* end = std::to_chars(text.data(), text.data() + text.size() - 2, tenths / kTenths).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + tenths % kTenths);
+  const auto size = static_cast<std::size_t>(end - text.data());
+  if (size > field.width) return false;
+  AppendRightAligned(bytes, field.width, {text.data(), size});
+  return true;
+}
+
 // Odds right-aligned in `width` columns, refused unless the reader gives
 // back exactly `value`.
 void AppendOdds(std::string& bytes, const FieldRef& ref, const FieldLayout& field, double value) {
   if (!std::isfinite(value)) throw Refusal(ref, "odds must be a finite number");
   if (value < 0) throw Refusal(ref, "odds must not be negative (0 means no odds)");
   if (value == 0) value = 0;  // never "-0.0"
+  if (AppendTenths(bytes, field, value)) return;
   NumberBuffer buffer;
   const std::string_view text = Formatted(buffer, value, field.decimals);
   if (text.size() > field.width) {
