@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ struct ImportOptions {
 // end the import: the race whole or untouched, no temporary file left.
 // Between races they end it at once, as nothing is half done then.
 bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
-                const std::string& source, const odds_io::InputRace& input,
+                const history::StopSignal& stop, const std::string& source, const odds_io::InputRace& input,
                 odds_io::Diagnostics& diagnostics) {
   using namespace odds_io;
   std::vector<FileToWrite> files;
@@ -82,14 +83,9 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
   }
   std::vector<std::string> notes;
   std::optional<WriteFailure> failure;
-  int stopSignal = 0;
-  try {
-    const history::StopSignal stop;
-    failure = writer.Write(files, options.force, notes);
-    stopSignal = stop.Signal();
-  } catch (const history::HistoryError& error) {
-    failure = WriteFailure{WriteFailure::Kind::kCannotWrite, options.directory, error.what()};
-  }
+  stop.Hold(true);
+  failure = writer.Write(files, options.force, notes);
+  const int stopSignal = stop.Signal();
   if (failure) {
     const bool exists = failure->kind == WriteFailure::Kind::kExists;
     diagnostics.Report(exists ? Problem::kBadInput : Problem::kFileError, source, placeInInput,
@@ -105,6 +101,7 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
                            " after this race; no race after it was written");
     history::EndBySignal(stopSignal);
   }
+  stop.Hold(false);
   return !failure;
 }
 
@@ -152,6 +149,16 @@ int RunImport(const ImportOptions& options) {
                            Counted(writer.removedLeftovers(), "temporary file", "temporary files") +
                            " that an import which was killed left");
   }
+  // Set once for the whole import: a race is written whole, and between
+  // races a signal ends the import at once.
+  std::optional<history::StopSignal> stop;
+  try {
+    stop.emplace();
+  } catch (const HistoryError& error) {
+    diagnostics.Report(Problem::kFileError, options.directory, "", error.what());
+    return diagnostics.ExitStatus();
+  }
+  stop->EndAtOnceOutsideHolds();
   ImportCount count;
   for (const std::string& file : options.files) {
     const std::string source = file == kStandardInput ? std::string(kStandardInputName) : file;
@@ -170,7 +177,7 @@ int RunImport(const ImportOptions& options) {
     int written = 0;
     try {
       ReadInputRaces(in, source, diagnostics, [&](const InputRace& race) {
-        if (ImportRace(options, writer, source, race, diagnostics)) {
+        if (ImportRace(options, writer, *stop, source, race, diagnostics)) {
           ++written;
           count.Add(race.race);
         }

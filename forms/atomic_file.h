@@ -62,9 +62,6 @@ class RaceFileWriter {
                                     std::vector<std::string>& notes);
 
  private:
-  // The names in the directory that share this upper-case form, this one
-  // first when it is there itself.
-  std::vector<std::string> NamesLike(const std::string& name) const;
   void Forget(const std::string& name);
   void Remember(const std::string& name);
 

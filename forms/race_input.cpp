@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "forms/race_json.h"
+#include "forms/race_json_events.h"
 
 namespace odds_io {
 
@@ -20,6 +21,11 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 // names a fault at most a byte or two behind what it has read.
 constexpr std::size_t kKeptBytes = 16;
 constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range id
+// A JSON line up to this long is held whole and read the quick way
+// (race_json_events.h); a longer one is read as it streams, so that a line
+// without end cannot take all memory. A race of the demo's shape is about
+// 9 kB.
+constexpr std::size_t kMostHeldLineBytes = 1024 * 1024;
 
 bool IsBlank(int c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -92,6 +98,24 @@ class InputText : public std::streambuf {
     return true;
   }
 
+  // The unread text up to its next line end (or the end of the text), held
+  // whole, unread; nothing when it is longer than `most`. Good until the
+  // next read.
+  std::optional<std::string_view> HeldLine(std::size_t most) {
+    std::size_t searched = 0;
+    while (true) {
+      const std::string_view unread = Unread();
+      const std::size_t end = unread.find('\n', searched);
+      if (end != std::string_view::npos) return unread.substr(0, end);
+      if (ended_) return unread;
+      if (unread.size() > most) return std::nullopt;
+      searched = unread.size();
+      Fill(unread.size() + 1);
+    }
+  }
+  // Past `count` bytes held, as read.
+  void Skip(std::size_t count) { Consume(count); }
+
   // The text on up to and including its next line end, or as much as is
   // held; empty at the end. Good until the next read.
   std::string_view NextPiece() {
@@ -138,11 +162,14 @@ class InputText : public std::streambuf {
     std::size_t position = Position();
     if (filled_ - position >= want || ended_) return filled_ > position;
     const std::size_t drop = position > kKeptBytes ? position - kKeptBytes : 0;
-    for (std::size_t i = 0; i < drop; ++i) {
-      if (buffer_[i] == '\n') {
-        ++linesBefore_;
-        lastLineEndBefore_ = base_ + static_cast<std::int64_t>(i);
-      }
+    // memchr: the lines are long, their ends few.
+    const char* end = buffer_.data() + drop;
+    for (const char* at = buffer_.data();
+         const void* found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));) {
+      at = static_cast<const char*>(found);
+      ++linesBefore_;
+      lastLineEndBefore_ = base_ + (at - buffer_.data());
+      ++at;
     }
     std::memmove(buffer_.data(), buffer_.data() + drop, filled_ - drop);
     filled_ -= drop;
@@ -431,6 +458,16 @@ class Reader {
         if (!more) return;
       }
       where = "line " + std::to_string(line);
+      if (const std::optional<std::string_view> held = text_.HeldLine(kMostHeldLineBytes)) {
+        if (std::optional<RaceRecord> race = PlainRaceFromJson(*held)) {
+          text_.Skip(held->size());
+          InputRace input{where, std::move(*race), std::nullopt};
+          if (!take_(input)) return;
+          continue;
+        }
+      }
+      // Anything but a plain race is read the full way, which names the
+      // fault where there is one.
       if (!Parse(lines, true)) return;
     }
     if (pending) Take("", pending->first, pending->second);

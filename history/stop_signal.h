@@ -16,6 +16,13 @@ class StopSignal {
   StopSignal(const StopSignal&) = delete;
   StopSignal& operator=(const StopSignal&) = delete;
 
+  // For work in steps that must each be done whole, set once: from then on
+  // a signal outside a hold ends the process at once, as with none of these;
+  // one inside a hold waits for the step (Signal() says which came), and
+  // ends the process when the hold ends, if the loop did not stop for it.
+  void EndAtOnceOutsideHolds() const;
+  void Hold(bool held) const;
+
   bool Requested() const;
   // The signal that came (the last one), 0 before any.
   int Signal() const;

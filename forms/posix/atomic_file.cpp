@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string_view>
+#include <utility>
 
 #include "host/host_file.h"
 #include "host/posix/owner_and_mode.h"
@@ -21,10 +26,9 @@ namespace odds_io {
 namespace {
 
 constexpr std::string_view kTempPrefix = ".tarvex-odds-";
-constexpr std::string_view kTempUniqueSuffix = "XXXXXX";
 constexpr mode_t kNewFileMode = 0644;
 // Another writer's cleanup may take a temporary file between its making and
-// its lock (see TempFile); a few more tries then.
+// its lock (see TempFile), or a name may be taken; a few more tries then.
 constexpr int kTempTries = 8;
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -56,7 +60,11 @@ std::optional<struct stat> StatOf(const std::string& path) {
 class TempFile {
  public:
   explicit TempFile(const std::string& directory) {
-    for (int attempt = 0; attempt < kTempTries && !file_.IsOpen(); ++attempt) Make(directory);
+    for (int attempt = 0; attempt < kTempTries && !file_.IsOpen(); ++attempt) {
+      Make(directory);
+      if (!file_.IsOpen() && error_ != EEXIST && !unlinked_) break;
+      unlinked_ = false;
+    }
   }
   ~TempFile() {
     if (!path_.empty()) unlink(path_.c_str());
@@ -82,8 +90,11 @@ class TempFile {
 
  private:
   void Make(const std::string& directory) {
-    std::string path = Join(directory, std::string(kTempPrefix) + std::string(kTempUniqueSuffix));
-    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    std::string path = Join(directory, std::string(kTempPrefix) + UniqueSuffix());
+    // Made with the odds files' mode, which the umask narrows as for any
+    // new file.
+    const int fd =
+        open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
     if (fd < 0) {
       error_ = errno;
       return;
@@ -93,27 +104,34 @@ class TempFile {
     // unlocked; the cleanup there cannot lock it either, so passes it over.
     while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
-    // Between mkostemp and flock another writer's cleanup may have locked
-    // the new file, taken it for a left one and removed it.
+    // Between the making and the lock another writer's cleanup may have
+    // locked the new file, taken it for a left one and removed its name.
     struct stat mine {};
-    const std::optional<struct stat> named = StatOf(path);
-    if (fstat(fd, &mine) != 0 || !named || !SameFile(*named, mine)) {
+    if (fstat(fd, &mine) != 0 || mine.st_nlink == 0) {
+      unlinked_ = true;
       error_ = EAGAIN;
       return;
     }
-    // mkostemp makes the file private; odds files are readable as any other.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, kNewFileMode & ~mask);
     path_ = std::move(path);
     file_ = std::move(file);
     fd_ = fd;
+  }
+
+  // As unlikely to be taken as mkstemp's, from a generator seeded once.
+  static std::string UniqueSuffix() {
+    static std::mt19937_64 random{std::random_device{}()};
+    constexpr int kHexadecimal = 16;
+    std::array<char, 2 * sizeof(std::uint64_t)> digits{};
+    const auto written =
+        std::to_chars(digits.data(), digits.data() + digits.size(), random(), kHexadecimal);
+    return std::string(digits.data(), written.ptr);
   }
 
   std::string path_;
   HostFile file_;
   int fd_ = -1;
   int error_ = EAGAIN;
+  bool unlinked_ = false;  // the last try's file was removed under it
 };
 
 // Removes `name` in the directory `at` when it is an ordinary file that no
@@ -167,6 +185,30 @@ struct Prepared {
   std::unique_ptr<TempFile> temp;
 };
 
+// The names in the directory that share this upper-case form, this one
+// first when it is there itself, each with what lstat says of it.
+template <typename MixedCase>
+std::vector<std::pair<std::string, struct stat>> NamesLike(const std::string& directory,
+                                                           const MixedCase& mixedCase,
+                                                           const std::string& name) {
+  std::vector<std::string> candidates = {name};
+  const std::string upper = UpperCase(name);
+  if (upper != name) candidates.push_back(upper);
+  if (const auto found = mixedCase.find(upper); found != mixedCase.end()) {
+    for (const std::string& other : found->second) {
+      if (other != name) candidates.push_back(other);
+    }
+  }
+  // What the look at the start saw may have gone since.
+  std::vector<std::pair<std::string, struct stat>> existing;
+  for (std::string& candidate : candidates) {
+    if (const std::optional<struct stat> info = StatOf(Join(directory, candidate))) {
+      existing.emplace_back(std::move(candidate), *info);
+    }
+  }
+  return existing;
+}
+
 }  // namespace
 
 RaceFileWriter::RaceFileWriter(std::string directory) : directory_(std::move(directory)) {
@@ -199,23 +241,6 @@ void RaceFileWriter::Forget(const std::string& name) {
   if (found->second.empty()) mixedCase_.erase(found);
 }
 
-std::vector<std::string> RaceFileWriter::NamesLike(const std::string& name) const {
-  std::vector<std::string> candidates = {name};
-  const std::string upper = UpperCase(name);
-  if (upper != name) candidates.push_back(upper);
-  if (const auto found = mixedCase_.find(upper); found != mixedCase_.end()) {
-    for (const std::string& other : found->second) {
-      if (other != name) candidates.push_back(other);
-    }
-  }
-  // What the look at the start saw may have gone since.
-  std::vector<std::string> existing;
-  for (const std::string& candidate : candidates) {
-    if (StatOf(Join(directory_, candidate))) existing.push_back(candidate);
-  }
-  return existing;
-}
-
 std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>& files,
                                                   bool replace, std::vector<std::string>& notes) {
   using Kind = WriteFailure::Kind;
@@ -225,25 +250,27 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
     Prepared prepared;
     prepared.name = file.name;
     prepared.target = Join(directory_, file.name);
-    std::vector<std::string> existing = NamesLike(file.name);
+    const std::vector<std::pair<std::string, struct stat>> existing =
+        NamesLike(directory_, mixedCase_, file.name);
     std::optional<struct stat> replaced;
     if (!existing.empty()) {
-      const std::string path = Join(directory_, existing.front());
+      const std::string& found = existing.front().first;
       if (!replace) {
-        const std::string what = existing.front() == file.name
-                                     ? "exists"
-                                     : "exists as " + path + " (a name differing only in case)";
+        const std::string what = found == file.name ? "exists"
+                                                    : "exists as " + Join(directory_, found) +
+                                                          " (a name differing only in case)";
         return WriteFailure{Kind::kExists, prepared.target, what + "; --force replaces it"};
       }
-      for (const std::string& name : existing) {
-        const std::optional<struct stat> info = StatOf(Join(directory_, name));
-        if (info && !Replaceable(*info)) {
-          return WriteFailure{Kind::kCannotWrite, Join(directory_, name), NotReplaceable(*info)};
+      for (const auto& [name, info] : existing) {
+        if (!Replaceable(info)) {
+          return WriteFailure{Kind::kCannotWrite, Join(directory_, name), NotReplaceable(info)};
         }
       }
-      replaced = StatOf(path);
-      if (existing.front() != file.name) prepared.via = existing.front();
-      prepared.otherCases.assign(existing.begin() + 1, existing.end());
+      replaced = existing.front().second;
+      if (found != file.name) prepared.via = found;
+      for (auto other = existing.begin() + 1; other != existing.end(); ++other) {
+        prepared.otherCases.push_back(other->first);
+      }
     }
     prepared.temp = std::make_unique<TempFile>(directory_);
     if (!prepared.temp->IsOpen()) {
@@ -284,6 +311,7 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
     Remember(file.name);
   }
   for (const Prepared& file : race) {
+    if (file.otherCases.empty()) continue;
     const std::optional<struct stat> written = StatOf(file.target);
     for (const std::string& other : file.otherCases) {
       const std::string path = Join(directory_, other);

@@ -20,6 +20,10 @@ constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kSignalExitBase = 128;
 
 volatile std::sig_atomic_t stopSignal = 0;
+// Whether a signal outside a hold ends the process at once, and whether one
+// is held.
+volatile std::sig_atomic_t endOutsideHolds = 0;
+volatile std::sig_atomic_t holding = 0;
 // The two ends of the pipe the handler writes to; only one StopSignal lives
 // at a time.
 std::array<int, 2> wakePipe = {-1, -1};
@@ -30,6 +34,7 @@ extern "C" void OnStopSignal(int signal) {
   stopSignal = signal;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+  if (endOutsideHolds != 0 && holding == 0) EndBySignal(signal);
   errno = saved;
 }
 
@@ -57,6 +62,8 @@ StopSignal::StopSignal() {
     throw HistoryError("cannot make a pipe for the stop signals");
   }
   stopSignal = 0;
+  endOutsideHolds = 0;
+  holding = 0;
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -68,12 +75,23 @@ StopSignal::StopSignal() {
 }
 
 StopSignal::~StopSignal() {
+  endOutsideHolds = 0;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     sigaction(kStopSignals[i], &previous[i], nullptr);
   }
   close(wakePipe[0]);
   close(wakePipe[1]);
   wakePipe = {-1, -1};
+}
+
+void StopSignal::EndAtOnceOutsideHolds() const {
+  endOutsideHolds = 1;
+}
+
+void StopSignal::Hold(bool held) const {
+  holding = held ? 1 : 0;
+  // One that came in the hold, once the loop did not stop for it.
+  if (!held && endOutsideHolds != 0 && stopSignal != 0) EndBySignal(stopSignal);
 }
 
 bool StopSignal::Requested() const {

@@ -1033,6 +1033,35 @@ class WholeRaces(Scratch):
                 if "stopped" in message:
                     self.assertIn("import stopped by %s after this race" % number.name, message)
 
+    def test_a_signal_ends_an_import_waiting_for_its_input_at_once(self):
+        # Between races nothing is half done, so a signal then ends the
+        # import there and then, even while it waits on a pipe for more.
+        races = "".join(json.dumps(small_race("O%05d.QXT" % i, self.NEW)) + "\n"
+                        for i in range(self.RACES))
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                out = self.directory("waiting-" + number.name)
+                process = subprocess.Popen([PROGRAM, "import", "-o", out, "-"],
+                                           stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                process.stdin.write(races.encode())
+                process.stdin.flush()
+                first = os.path.join(out, "UO00000.QXT")
+                deadline = time.monotonic() + TIME_LIMIT
+                while not os.path.exists(first) and time.monotonic() < deadline:
+                    time.sleep(0.001)
+                time.sleep(0.1)  # on to the wait for more input
+                process.send_signal(number)
+                try:
+                    status = process.wait(timeout=TIME_LIMIT)
+                finally:
+                    process.stdin.close()
+                self.assertEqual(status, -number)
+                self.assertEqual(temporary_files(out), [])
+                names = os.listdir(out)
+                self.assertGreater(len(names), 0)
+                self.assertEqual(sorted(n[1:] for n in names if n[0] == "Z"),
+                                 sorted(n[1:] for n in names if n[0] == "U"))
+
     def test_a_hangup_under_nohup_is_ignored_still(self):
         out = self.directory("out")
         status, message, versions = self.start_and_stop(

@@ -1,15 +1,18 @@
 // Races given to import as JSON or CSV of any bytes: never a crash, and
 // whatever is written reads back, through the viewer's readers, as the race
-// that was accepted.
+// that was accepted; the quick reading of a line agrees with the full one.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "forms/diagnostics.h"
 #include "forms/race_input.h"
+#include "forms/race_json.h"
+#include "forms/race_json_events.h"
 #include "forms/race_source.h"
 #include "oddsfile/odds_file_shape.h"
 #include "race/race_writing.h"
@@ -55,11 +58,28 @@ bool CheckRace(const odds_io::InputRace& input) {
   return true;
 }
 
+// The quick reading of a JSON line takes only what the full reading gives
+// alike.
+void CheckQuickReading(std::string_view text) {
+  using namespace odds_io;
+  const std::optional<RaceRecord> quick = PlainRaceFromJson(text);
+  if (!quick) return;
+  std::optional<RaceRecord> full;
+  try {
+    full = RaceFromJson(Json::parse(text));
+  } catch (const Json::exception&) {
+  } catch (const Refusal&) {
+  }
+  FUZZ_CHECK(full && *full == *quick);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace odds_io;
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  CheckQuickReading(text);
+  std::istringstream in(text);
   std::ostringstream refused;
   Diagnostics diagnostics(refused);
   try {
