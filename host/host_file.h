@@ -43,6 +43,16 @@ class HostFile {
 // FIFOs and devices are refused without ever blocking on them.
 HostFile OpenDosFileForReading(const DosPathIn& dosPath);
 
+// Reads at most `most` bytes of the file `name` of the host directory
+// `directory` (a host path; empty for the current directory) into `bytes`,
+// opening it by that name exactly, as a listing of the directory gave it:
+// no component is looked up again. A link is followed only when
+// `followLink` (the listing found a link to an ordinary file there); what is
+// not an ordinary file once open is refused. False when it cannot be
+// opened; an error while reading ends the bytes, as the file's end would.
+bool ReadListedFile(std::string_view directory, std::string_view name, bool followLink,
+                    std::size_t most, std::string& bytes);
+
 // A file replaced whole: the bytes go to a new temporary file beside it, and
 // Commit puts that on the disk and renames it over the name. A reader sees the
 // old file or the new one, never part of either; a link at the name is

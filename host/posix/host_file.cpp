@@ -81,6 +81,35 @@ HostFile OpenDosFileForReading(const DosPathIn& dosPath) {
   return OpenOrdinaryFile(*path, O_RDONLY);
 }
 
+bool ReadListedFile(std::string_view directory, std::string_view name, bool followLink,
+                    std::size_t most, std::string& bytes) {
+  bytes.clear();
+  std::string path;
+  path.reserve(directory.size() + 1 + name.size());
+  path = directory;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+  const int descriptor = open(path.c_str(), flags);
+  if (descriptor < 0) return false;
+  const HostFile file(descriptor);
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  bytes.resize(most);
+  std::size_t got = 0;
+  while (got < most) {
+    const ssize_t read = ::read(descriptor, bytes.data() + got, most - got);
+    if (read < 0 && errno == EINTR) continue;
+    // An error ends the bytes, as the end of the file would.
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+    // All the file held when it was opened is in: no read to find its end.
+    if (static_cast<off_t>(got) >= info.st_size) break;
+  }
+  bytes.resize(got);
+  return true;
+}
+
 namespace {
 
 // A new file may be read by anyone the umask allows, as the shell's `>` makes it.

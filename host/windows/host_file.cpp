@@ -80,6 +80,24 @@ HostFile OpenDosFileForReading(const DosPathIn& dosPath) {
   return OpenOrdinaryFile(*path, _O_RDONLY);
 }
 
+// Windows opens by path whatever the directory, and a listed name needs no
+// lookup; the links of POSIX are not followed here.
+bool ReadListedFile(std::string_view directory, std::string_view name, bool /*followLink*/,
+                    std::size_t most, std::string& bytes) {
+  bytes.clear();
+  HostFile file = OpenDosFileForReading(DosPathIn(directory, name));
+  if (!file.IsOpen()) return false;
+  bytes.resize(most);
+  std::size_t got = 0;
+  while (got < most) {
+    const std::size_t read = file.Read(bytes.data() + got, most - got);
+    if (read == 0) break;
+    got += read;
+  }
+  bytes.resize(got);
+  return true;
+}
+
 namespace {
 
 std::string LastErrorText() {
