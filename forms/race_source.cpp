@@ -1,15 +1,18 @@
 #include "forms/race_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 
-#include "oddsfile/file_kind.h"
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
+#include "host/host_file.h"
 #include "oddsfile/file_kind.h"
+#include "oddsfile/odds_file_parts.h"
+#include "oddsfile/odds_file_shape.h"
 #include "race/race_reading.h"
 #include "settings/settings.h"
 #include "text/ascii_case.h"
@@ -214,11 +217,12 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
 
 // The readers give infinity for a field whose text is beyond the largest
 // double (" 9e999"); it is no odds value, so each is told, by the member the
-// JSON form gives it.
-void ReportNotFinite(double odds, const std::string& file, const std::string& field,
+// JSON form gives it. The member's name is made only for such a value.
+template <typename FieldName>
+void ReportNotFinite(double odds, const std::string& file, const FieldName& field,
                      Diagnostics& diagnostics) {
   if (std::isfinite(odds)) return;
-  diagnostics.Report(Problem::kWarning, file, field,
+  diagnostics.Report(Problem::kWarning, file, field(),
                      "the odds read as no finite number (the field's text is beyond the largest "
                      "double); export writes them as null in JSON, an empty cell in CSV");
 }
@@ -226,18 +230,24 @@ void ReportNotFinite(double odds, const std::string& file, const std::string& fi
 void ReportNotFinite(const std::vector<PairOdds>& pairs, std::string_view list,
                      const std::string& file, Diagnostics& diagnostics) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    ReportNotFinite(pairs[i].odds, file, std::string(list) + "[" + std::to_string(i) + "].odds",
-                    diagnostics);
+    ReportNotFinite(
+        pairs[i].odds, file, [&] { return std::string(list) + "[" + std::to_string(i) + "].odds"; },
+        diagnostics);
   }
 }
 
 void ReportNotFinite(const ZPart& z, const std::string& file, Diagnostics& diagnostics) {
   for (std::size_t i = 0; i < z.horses.size(); ++i) {
     const HorseOdds& h = z.horses[i];
-    const std::string at = "horses[" + std::to_string(i) + "].";
-    ReportNotFinite(h.win, file, at + "win", diagnostics);
-    ReportNotFinite(h.placeMin, file, at + "place_min", diagnostics);
-    ReportNotFinite(h.placeMax, file, at + "place_max", diagnostics);
+    const auto at = [i](std::string_view member) {
+      return "horses[" + std::to_string(i) + "]." + std::string(member);
+    };
+    ReportNotFinite(
+        h.win, file, [&] { return at("win"); }, diagnostics);
+    ReportNotFinite(
+        h.placeMin, file, [&] { return at("place_min"); }, diagnostics);
+    ReportNotFinite(
+        h.placeMax, file, [&] { return at("place_max"); }, diagnostics);
   }
   ReportNotFinite(z.bracketQuinella, "bracket_quinella", file, diagnostics);
 }
@@ -256,10 +266,38 @@ void ReportNoOddsFile(const std::string& hostDirectory, const RaceFiles& files,
                      "holds no odds the viewer reads");
 }
 
+// How each file of a race was listed, by kind: none, for a race not read
+// from a listing.
+using ListedFiles = std::array<ListedAs, oddsfile::kEveryFileKind.size()>;
+constexpr ListedFiles kNoneListed{};
+
+// The bytes of one file of the race, as much of it as its reads can take:
+// by the name its listing gave, or else by its DOS path, whose lookup finds
+// the name of another case. False when it cannot be opened.
+bool ReadOddsFile(const std::string& hostDirectory, const RaceFiles& files, oddsfile::FileKind kind,
+                  ListedAs listed, std::string& bytes) {
+  const char letter = oddsfile::TypeLetter(kind);
+  const std::size_t most = oddsfile::MostOddsFileBytesRead(kind);
+  if (listed != ListedAs::kNotListed && files.directory.empty()) {
+    std::string name;
+    name.reserve(1 + files.race.size());
+    name += letter;
+    name += files.race;
+    return ReadListedFile(hostDirectory, name, listed == ListedAs::kThroughStat, most, bytes);
+  }
+  std::optional<std::string> read =
+      oddsfile::ReadOddsFileBytes(DosPathIn(hostDirectory, OddsFilePath(files, letter)), most);
+  if (!read) return false;
+  bytes = std::move(*read);
+  return true;
+}
+
 // ReadRace of the files' DOS paths from `hostDirectory`, naming the files in
-// messages as in `shownDirectory`.
+// messages as in `shownDirectory`; `bytes` is the room each file is read
+// into, kept from race to race.
 bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
-                   const std::string& shownDirectory, RaceRecord& race, Diagnostics& diagnostics) {
+                   const std::string& shownDirectory, const ListedFiles& listed, RaceRecord& race,
+                   std::string& bytes, Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
   if (!files.hasZ && !files.hasU) {
@@ -271,21 +309,30 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
     diagnostics.Report(Problem::kFileError, path, "", "cannot be opened");
     ok = false;
   };
+  using oddsfile::FileKind;
   if (files.hasZ) {
     const std::string shown = ShownPath(shownDirectory, kZLetter, files.race);
-    ReplacedFields replaced;
-    race.z = ReadZPart(DosPathIn(hostDirectory, OddsFilePath(files, kZLetter)), replaced);
-    ReportReplaced(replaced, shown, diagnostics);
-    if (race.z) ReportNotFinite(*race.z, shown, diagnostics);
-    if (!race.z) cannotOpen(shown);
+    if (ReadOddsFile(hostDirectory, files, FileKind::Z,
+                     listed[static_cast<std::size_t>(FileKind::Z)], bytes)) {
+      ReplacedFields replaced;
+      race.z = ZPartOf(oddsfile::OddsFilePartsOf(bytes, FileKind::Z), replaced);
+      ReportReplaced(replaced, shown, diagnostics);
+      ReportNotFinite(*race.z, shown, diagnostics);
+    } else {
+      cannotOpen(shown);
+    }
   }
   if (files.hasU) {
     const std::string shown = ShownPath(shownDirectory, kULetter, files.race);
-    ReplacedFields replaced;
-    race.u = ReadUPart(DosPathIn(hostDirectory, OddsFilePath(files, kULetter)), replaced);
-    ReportReplaced(replaced, shown, diagnostics);
-    if (race.u) ReportNotFinite(race.u->quinella, "quinella", shown, diagnostics);
-    if (!race.u) cannotOpen(shown);
+    if (ReadOddsFile(hostDirectory, files, FileKind::U,
+                     listed[static_cast<std::size_t>(FileKind::U)], bytes)) {
+      ReplacedFields replaced;
+      race.u = UPartOf(oddsfile::OddsFilePartsOf(bytes, FileKind::U), replaced);
+      ReportReplaced(replaced, shown, diagnostics);
+      ReportNotFinite(race.u->quinella, "quinella", shown, diagnostics);
+    } else {
+      cannotOpen(shown);
+    }
   }
   return ok;
 }
@@ -293,7 +340,8 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
 }  // namespace
 
 bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
-  return ReadRaceShown("", files, files.directory, race, diagnostics);
+  std::string bytes;
+  return ReadRaceShown("", files, files.directory, kNoneListed, race, bytes, diagnostics);
 }
 
 std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string>& paths,
@@ -319,22 +367,30 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
     return;
   }
   RaceRecord race;
+  std::string bytes;
   if (path.oddsFile) {
     RaceFiles files = *path.oddsFile;
     files.directory.clear();
-    if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
+    if (ReadRaceShown(directory, files, directory, kNoneListed, race, bytes, diagnostics)) {
+      take(race);
+    }
     return;
   }
-  const OddsFileRaces list = ListOddsFileRaces(DosPathIn(directory, ""), kOddsFilePattern);
-  for (const std::string& name : list.leftOut) {
-    diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
-                       LeftOutBecause(name));
-  }
-  for (const OddsFileRace& found : list.races) {
-    const RaceFiles files{"", std::string(oddsfile::BaseNameOf(found.name)), found.hasZ,
-                          found.hasU};
-    if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
-  }
+  RaceFiles files;
+  ForEachOddsFileRace(
+      DosPathIn(directory, ""), kOddsFilePattern,
+      [&](const std::string& name) {
+        diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
+                           LeftOutBecause(name));
+      },
+      [&](const OddsFileRace& found) {
+        files.race = oddsfile::BaseNameOf(found.name);
+        files.hasZ = found.hasZ;
+        files.hasU = found.hasU;
+        if (ReadRaceShown(directory, files, directory, found.listed, race, bytes, diagnostics)) {
+          take(race);
+        }
+      });
 }
 
 void ForEachRace(std::string_view path, Diagnostics& diagnostics,
