@@ -170,6 +170,14 @@ ReadSpan ReadAt(std::span<const FieldLayout> fields, std::size_t recordWidth, st
   return {fields[first].offset, end - fields[first].offset, fields.subspan(first, last - first)};
 }
 
+std::vector<ReadSpan> ReadsOf(const SectionLayout& section) {
+  std::vector<ReadSpan> reads(ReadCount(section.fields));
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    reads[r] = ReadAt(section.fields, section.recordWidth, r);
+  }
+  return reads;
+}
+
 std::size_t RecordsRead(const SectionLayout& section, int horseCount) {
   switch (section.count) {
     case RecordCount::HorseSlots:

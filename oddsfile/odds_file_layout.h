@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "oddsfile/file_kind.h"
 
@@ -180,6 +181,8 @@ inline constexpr std::size_t kQuinellaSection = 0;         // of a U file
 // The reads of a header or record, in order.
 std::size_t ReadCount(std::span<const FieldLayout> fields);
 ReadSpan ReadAt(std::span<const FieldLayout> fields, std::size_t recordWidth, std::size_t read);
+// Every read of a section's record, in order: found once for all its records.
+std::vector<ReadSpan> ReadsOf(const SectionLayout& section);
 
 // How many records of a section the reader reads for a (limited) horse
 // count.

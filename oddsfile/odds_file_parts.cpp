@@ -1,6 +1,8 @@
 #include "oddsfile/odds_file_parts.h"
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "oddsfile/odds_file_reader.h"
 
@@ -10,10 +12,10 @@ namespace {
 
 // Reads one record field by field; false, with nothing taken, when its first
 // read ends the section.
-bool ReadRecord(OddsFileReader& file, const SectionLayout& section, OddsRecord& record) {
-  const std::size_t reads = ReadCount(section.fields);
-  for (std::size_t r = 0; r < reads; ++r) {
-    const ReadSpan read = ReadAt(section.fields, section.recordWidth, r);
+bool ReadRecord(OddsFileReader& file, const SectionLayout& section, std::span<const ReadSpan> reads,
+                OddsRecord& record) {
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    const ReadSpan& read = reads[r];
     const std::size_t delivered = file.Read(read.width);
     if (r == 0) {
       if (section.end == SectionEnd::ShortFirstRead && delivered < read.width) return false;
@@ -32,11 +34,12 @@ bool ReadRecord(OddsFileReader& file, const SectionLayout& section, OddsRecord& 
 std::vector<OddsRecord> ReadSection(OddsFileReader& file, const SectionLayout& section,
                                     int horses) {
   const std::size_t count = RecordsRead(section, horses);
+  const std::vector<ReadSpan> reads = ReadsOf(section);
   std::vector<OddsRecord> records;
   records.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     OddsRecord record;
-    if (!ReadRecord(file, section, record)) break;
+    if (!ReadRecord(file, section, reads, record)) break;
     records.push_back(record);
   }
   // The slots of horses the race has not are passed over whole.

@@ -22,6 +22,12 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Up to 15 decimal digits make an integer below 2^53, exact in a double, as
+// is every power of ten up to 10^15.
+constexpr std::size_t kMostExactDigits = 15;
+constexpr std::array<double, kMostExactDigits + 1> kPowersOfTen = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
   return i;
@@ -64,8 +70,9 @@ std::size_t OddsFileReader::Read(std::size_t count) {
   // copy: byte by byte, the rules below would give the same.
   if (count > 0 && FillChunk() && chunkEnd_ - chunkPos_ >= count) {
     const char* from = chunk_.data() + chunkPos_;
-    if (std::memchr(from, kCarriageReturn, count) == nullptr &&
-        std::memchr(from, kCtrlZ, count) == nullptr) {
+    // Reads are a few bytes: a loop costs less than a library call.
+    if (std::none_of(from, from + count,
+                     [](char c) { return c == kCarriageReturn || c == kCtrlZ; })) {
       std::memcpy(buffer_.data(), from, count);
       chunkPos_ += count;
       return count;
@@ -102,10 +109,8 @@ std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) con
   if (offset >= kBufferSize) return {};
   width = std::min(width, kBufferSize - offset);
   const char* start = buffer_.data() + offset;
-  const void* zero = std::memchr(start, 0, width);
-  const std::size_t length =
-      zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : width;
-  return {start, length};
+  const char* const end = std::find(start, start + width, '\0');
+  return {start, static_cast<std::size_t>(end - start)};
 }
 
 std::int16_t ConvertOddsInteger(std::string_view text) {
@@ -148,6 +153,21 @@ double ConvertOddsReal(std::string_view text) {
     std::size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j < text.size() && IsDigit(text[j])) i = SkipDigits(text, j);
+  }
+
+  // Most fields hold a few digits and a point with no exponent: their value
+  // is the integer of all the digits over a power of ten, each exact in a
+  // double, and IEEE division rounds that quotient correctly, as from_chars
+  // rounds the decimal text; so the two agree, without the general parse.
+  const std::size_t integerDigits = integerEnd - start;
+  const std::size_t fractionDigits = fractionEnd - fractionStart;
+  if (i == exponentStart && integerDigits + fractionDigits <= kMostExactDigits) {
+    std::uint64_t digits = 0;
+    for (std::size_t k = start; k < fractionEnd; ++k) {
+      if (k != integerEnd) digits = digits * 10u + static_cast<std::uint64_t>(text[k] - '0');
+    }
+    const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+    return negative ? -value : value;
   }
 
   double value = 0.0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <vector>
 
 #include "host/host_file.h"
 #include "oddsfile/odds_file_layout.h"
@@ -42,6 +43,13 @@ class ReadWalk {
   // what it delivers when given.
   Taken Take(std::size_t count, std::string* text = nullptr) {
     Taken taken;
+    // A read with every byte there and no carriage return takes them all.
+    if (bytes_.size() - at_ >= count &&
+        bytes_.substr(at_, count).find(kCarriageReturn) == std::string_view::npos) {
+      if (text != nullptr) text->append(bytes_.substr(at_, count));
+      at_ += count;
+      return {true, count};
+    }
     for (std::size_t i = 0; i < count; ++i) {
       if (at_ >= bytes_.size()) return taken;
       char byte = bytes_[at_++];
@@ -86,13 +94,11 @@ std::optional<int> TakeHeader(ReadWalk& walk) {
 
 // One record's reads, each whole; false where the record is cut or its
 // first read ends the section.
-bool TakeRecord(ReadWalk& walk, const SectionLayout& section) {
-  const std::size_t reads = ReadCount(section.fields);
-  for (std::size_t r = 0; r < reads; ++r) {
-    const ReadSpan read = ReadAt(section.fields, section.recordWidth, r);
-    const ReadWalk::Taken taken = walk.Take(read.width);
+bool TakeRecord(ReadWalk& walk, const SectionLayout& section, std::span<const ReadSpan> reads) {
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    const ReadWalk::Taken taken = walk.Take(reads[r].width);
     if (!taken.whole) return false;
-    if (r == 0 && section.end == SectionEnd::ShortFirstRead && taken.delivered < read.width) {
+    if (r == 0 && section.end == SectionEnd::ShortFirstRead && taken.delivered < reads[r].width) {
       return false;
     }
   }
@@ -139,12 +145,13 @@ OddsFileShape ShapeOfOddsFile(FileKind kind, std::string_view fileBytes) {
   const int horses = std::clamp(*count, 0, kMostHorses);
   bool short_ = false;
   for (const SectionLayout& section : LayoutOf(kind).sections) {
+    const std::vector<ReadSpan> reads = ReadsOf(section);
     if (section.count == RecordCount::HorseSlots) {
       // Every slot is there: the horses' field by field, the rest whole.
       const std::size_t filled = RecordsRead(section, horses);
       for (std::size_t i = 0; i < section.capacity; ++i) {
         const bool whole =
-            i < filled ? TakeRecord(walk, section) : walk.Take(section.recordWidth).whole;
+            i < filled ? TakeRecord(walk, section, reads) : walk.Take(section.recordWidth).whole;
         if (!whole) return OddsFileShape::CutShort;
       }
       continue;
@@ -152,7 +159,7 @@ OddsFileShape ShapeOfOddsFile(FileKind kind, std::string_view fileBytes) {
     // Records whole until the data end, at most the section's.
     std::size_t records = 0;
     for (; records < section.capacity && !walk.AtEnd(); ++records) {
-      if (!TakeRecord(walk, section)) return OddsFileShape::CutShort;
+      if (!TakeRecord(walk, section, reads)) return OddsFileShape::CutShort;
     }
     short_ = short_ || records < RecordsPromised(section, horses);
   }
