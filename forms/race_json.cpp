@@ -241,7 +241,11 @@ class JsonLine {
   // same, with ".0" where it would look like an integer; null if not finite.
   void Real(double value) {
     Separate();
-    Room(kNumberBytes + kPointZero);
+    Room(kRealBytes);
+    RealValue(value);
+  }
+  // Only after Room(kRealBytes).
+  void RealValue(double value) {
     if (!std::isfinite(value)) {
       Put("null");
       return;
@@ -309,17 +313,21 @@ class JsonLine {
     Integer(h.horseCount);
     Close('}');
   }
+  // A pair's object is the most of every race's values: its keys go as one
+  // text each, with the marks around them.
   void Pairs(const std::vector<PairOdds>& pairs) {
     Open('[');
     for (const PairOdds& p : pairs) {
-      Open('{');
-      Key("first");
-      Integer(p.first);
-      Key("second");
-      Integer(p.second);
-      Key("odds");
-      Real(p.odds);
-      Close('}');
+      Separate();
+      Room(kPairBytes);
+      Put(kFirstKey);
+      Append(p.first);
+      Put(kSecondKey);
+      Append(p.second);
+      Put(kOddsKey);
+      RealValue(p.odds);
+      Put('}');
+      first_ = false;
     }
     Close(']');
   }
@@ -335,10 +343,17 @@ class JsonLine {
   static constexpr std::size_t kSeparator = 1;
   static constexpr double kLargestOneDecimal = 1e9;
   static constexpr double kTenths = 10.0;
+  static constexpr double kHalf = 0.5;
   static constexpr long long kTenthsPerUnit = 10;
   static constexpr int kLeastFixedExponent = -4;
   static constexpr int kMostFixedExponent = 14;
-  static_assert(kNumberBytes + kPointZero + kSeparator <= kPieceBytes);
+  static constexpr std::size_t kRealBytes = kNumberBytes + kPointZero;
+  static constexpr std::string_view kFirstKey = R"({"first":)";
+  static constexpr std::string_view kSecondKey = R"(,"second":)";
+  static constexpr std::string_view kOddsKey = R"(,"odds":)";
+  static constexpr std::size_t kPairBytes = kFirstKey.size() + kIntegerBytes + kSecondKey.size() +
+                                            kIntegerBytes + kOddsKey.size() + kRealBytes + 1;
+  static_assert(kPairBytes + kSeparator <= kPieceBytes);
 
   // Makes room for `bytes` more in the piece (at most its size).
   void Room(std::size_t bytes) {
@@ -361,7 +376,8 @@ class JsonLine {
   // give it at these magnitudes, so it is also the shortest.
   bool OneDecimal(double value) {
     if (!(std::fabs(value) < kLargestOneDecimal)) return false;
-    const auto tenths = static_cast<long long>(std::llround(value * kTenths));
+    // Any nearby whole number will do: the check below takes only the right one.
+    const auto tenths = static_cast<long long>(value * kTenths + std::copysign(kHalf, value));
     if (static_cast<double>(tenths) / kTenths != value) return false;
     if (std::signbit(value)) Put('-');
     const long long magnitude = tenths < 0 ? -tenths : tenths;

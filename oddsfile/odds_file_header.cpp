@@ -71,9 +71,7 @@ OddsFileHeaderFields ReadOddsFileHeaderFields(OddsFileReader& file) {
   const FieldLayout& nameStart = HeaderFieldLayout(HeaderField::NamePart1);
   const FieldLayout& nameEnd = HeaderFieldLayout(HeaderField::NameRest);
   OddsFileHeaderFields fields;
-  const std::size_t reads = ReadCount(layout);
-  for (std::size_t r = 0; r < reads; ++r) {
-    const ReadSpan read = ReadAt(layout, HeaderWidth(), r);
+  for (const ReadSpan& read : HeaderReads()) {
     file.Read(read.width);
     for (const FieldLayout& field : read.fields) {
       const auto which = static_cast<HeaderField>(&field - layout.data());

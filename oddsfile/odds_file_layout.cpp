@@ -170,6 +170,15 @@ ReadSpan ReadAt(std::span<const FieldLayout> fields, std::size_t recordWidth, st
   return {fields[first].offset, end - fields[first].offset, fields.subspan(first, last - first)};
 }
 
+std::span<const ReadSpan> HeaderReads() {
+  static const std::vector<ReadSpan> reads = [] {
+    std::vector<ReadSpan> found(ReadCount(kHeader));
+    for (std::size_t r = 0; r < found.size(); ++r) found[r] = ReadAt(kHeader, kHeaderWidth, r);
+    return found;
+  }();
+  return reads;
+}
+
 std::vector<ReadSpan> ReadsOf(const SectionLayout& section) {
   std::vector<ReadSpan> reads(ReadCount(section.fields));
   for (std::size_t r = 0; r < reads.size(); ++r) {

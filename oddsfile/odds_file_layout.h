@@ -183,6 +183,8 @@ std::size_t ReadCount(std::span<const FieldLayout> fields);
 ReadSpan ReadAt(std::span<const FieldLayout> fields, std::size_t recordWidth, std::size_t read);
 // Every read of a section's record, in order: found once for all its records.
 std::vector<ReadSpan> ReadsOf(const SectionLayout& section);
+// Every read of the header, in order, found once.
+std::span<const ReadSpan> HeaderReads();
 
 // How many records of a section the reader reads for a (limited) horse
 // count.

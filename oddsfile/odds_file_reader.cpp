@@ -49,9 +49,10 @@ bool OddsFileReader::FillChunk() {
   if (atEnd_) return false;
   chunkPos_ = 0;
   if (inMemory_) {
-    chunkEnd_ = std::min(chunk_.size(), memory_.size());
-    if (chunkEnd_ > 0) std::memcpy(chunk_.data(), memory_.data(), chunkEnd_);
-    memory_.remove_prefix(chunkEnd_);
+    // The bytes in memory are one chunk, read where they lie.
+    memoryChunk_ = memory_.data();
+    chunkEnd_ = memory_.size();
+    memory_ = {};
   } else {
     chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
   }
@@ -61,7 +62,7 @@ bool OddsFileReader::FillChunk() {
 
 int OddsFileReader::NextByte() {
   if (!FillChunk()) return -1;
-  return static_cast<unsigned char>(chunk_[chunkPos_++]);
+  return static_cast<unsigned char>(Chunk()[chunkPos_++]);
 }
 
 std::size_t OddsFileReader::Read(std::size_t count) {
@@ -69,7 +70,7 @@ std::size_t OddsFileReader::Read(std::size_t count) {
   // A read that the chunk holds whole, with no CR or Ctrl-Z in it, is one
   // copy: byte by byte, the rules below would give the same.
   if (count > 0 && FillChunk() && chunkEnd_ - chunkPos_ >= count) {
-    const char* from = chunk_.data() + chunkPos_;
+    const char* from = Chunk() + chunkPos_;
     // Reads are a few bytes: a loop costs less than a library call.
     if (std::none_of(from, from + count,
                      [](char c) { return c == kCarriageReturn || c == kCtrlZ; })) {

@@ -27,7 +27,8 @@ namespace oddsfile {
 //   delivered.
 //
 // Reads go through a small chunk buffer, so one-byte reads cost no system
-// call; the chunk bounds what is taken from the file beyond the reads.
+// call; the chunk bounds what is taken from the file beyond the reads. Bytes
+// already in memory are read where they lie.
 class OddsFileReader {
  public:
   static constexpr std::size_t kBufferSize = 128;
@@ -47,6 +48,9 @@ class OddsFileReader {
     file_ = HostFile();
     inMemory_ = false;
     memory_ = {};
+    memoryChunk_ = nullptr;
+    chunkPos_ = chunkEnd_ = 0;
+    atEnd_ = true;
   }
 
   // Reads `count` bytes (at most the buffer size) by the rules above; gives
@@ -66,6 +70,8 @@ class OddsFileReader {
   bool FillChunk();
   // The next byte of the file, or -1 at its end.
   int NextByte();
+  // Where the chunk's bytes are: in the chunk buffer, or in the memory read.
+  const char* Chunk() const { return inMemory_ ? memoryChunk_ : chunk_.data(); }
 
   OddsFileReader() = default;
 
@@ -73,6 +79,7 @@ class OddsFileReader {
   // The bytes read from memory instead of the file, and how far.
   bool inMemory_ = false;
   std::string_view memory_;
+  const char* memoryChunk_ = nullptr;
   std::array<char, kBufferSize> buffer_{};
   std::array<char, 512> chunk_{};
   std::size_t chunkPos_ = 0;

@@ -79,15 +79,13 @@ class ReadWalk {
 
 // The horse count as the header reader converts it; none when cut.
 std::optional<int> TakeHeader(ReadWalk& walk) {
-  const std::span<const FieldLayout> fields = HeaderFields();
   const FieldLayout& count = HeaderFieldLayout(HeaderField::HorseCount);
   int horseCount = 0;
-  const std::size_t reads = ReadCount(fields);
-  for (std::size_t r = 0; r < reads; ++r) {
-    const ReadSpan read = ReadAt(fields, HeaderWidth(), r);
+  for (const ReadSpan& read : HeaderReads()) {
+    const bool counts = &read.fields.front() == &count;
     std::string text;
-    if (!walk.Take(read.width, &text).whole) return std::nullopt;
-    if (&read.fields.front() == &count) horseCount = ConvertOddsInteger(text);
+    if (!walk.Take(read.width, counts ? &text : nullptr).whole) return std::nullopt;
+    if (counts) horseCount = ConvertOddsInteger(text);
   }
   return horseCount;
 }
