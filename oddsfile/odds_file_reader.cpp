@@ -15,7 +15,9 @@ constexpr char kCtrlZ = 26;
 
 // White space as the C locale knows it; the user's locale never matters.
 bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  // Tab, line feed, vertical tab, form feed and carriage return are one run.
+  return c == ' ' ||
+         static_cast<unsigned char>(c - '\t') <= static_cast<unsigned char>('\r' - '\t');
 }
 
 bool IsDigit(char c) {
@@ -30,6 +32,15 @@ constexpr std::array<double, kMostExactDigits + 1> kPowersOfTen = {
 
 std::size_t SkipDigits(std::string_view text, std::size_t i) {
   while (i < text.size() && IsDigit(text[i])) ++i;
+  return i;
+}
+
+// The same, taking each digit passed over into `digits`.
+std::size_t SkipDigits(std::string_view text, std::size_t i, std::uint64_t& digits) {
+  constexpr std::uint64_t kBase = 10;
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
+    digits = digits * kBase + static_cast<std::uint64_t>(text[i] - '0');
+  }
   return i;
 }
 
@@ -141,10 +152,13 @@ double ConvertOddsReal(std::string_view text) {
     ++i;
   }
   const std::size_t start = i;
-  i = SkipDigits(text, i);
+  // The digits' integer, as they are passed over: it wraps when they are
+  // many, and is used only when they are few.
+  std::uint64_t digits = 0;
+  i = SkipDigits(text, i, digits);
   const std::size_t integerEnd = i;
   std::size_t fractionEnd = i;
-  if (i < text.size() && text[i] == '.') fractionEnd = i = SkipDigits(text, i + 1);
+  if (i < text.size() && text[i] == '.') fractionEnd = i = SkipDigits(text, i + 1, digits);
   const bool hasPoint = fractionEnd > integerEnd;
   const std::size_t fractionStart = hasPoint ? integerEnd + 1 : integerEnd;
   if (integerEnd == start && fractionEnd == fractionStart) return 0.0;
@@ -163,10 +177,6 @@ double ConvertOddsReal(std::string_view text) {
   const std::size_t integerDigits = integerEnd - start;
   const std::size_t fractionDigits = fractionEnd - fractionStart;
   if (i == exponentStart && integerDigits + fractionDigits <= kMostExactDigits) {
-    std::uint64_t digits = 0;
-    for (std::size_t k = start; k < fractionEnd; ++k) {
-      if (k != integerEnd) digits = digits * 10u + static_cast<std::uint64_t>(text[k] - '0');
-    }
     const double value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
     return negative ? -value : value;
   }

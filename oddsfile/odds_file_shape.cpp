@@ -45,7 +45,9 @@ class ReadWalk {
     Taken taken;
     // A read with every byte there and no carriage return takes them all.
     if (bytes_.size() - at_ >= count &&
-        bytes_.substr(at_, count).find(kCarriageReturn) == std::string_view::npos) {
+        std::none_of(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                     bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count),
+                     [](char c) { return c == kCarriageReturn; })) {
       if (text != nullptr) text->append(bytes_.substr(at_, count));
       at_ += count;
       return {true, count};
