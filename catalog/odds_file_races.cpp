@@ -26,7 +26,7 @@ static_assert(kLongestDosFileName <= std::numeric_limits<std::uint8_t>::max());
 
 // A race by the first of its names in byte order, and what the others add.
 struct Race {
-  std::uint32_t first = 0;  // into the names found, sorted
+  std::uint32_t first = 0;  // into the names found, sorted by base name
   bool hasZ = false;
   bool hasU = false;
   std::array<ListedAs, oddsfile::kEveryFileKind.size()> listed{};
@@ -50,33 +50,32 @@ class Listing {
   // The races in the catalogue's order: each base name's, by the first name
   // of it in byte order.
   std::vector<Race> Races() {
-    std::sort(found_.begin(), found_.end(),
-              [this](const Found& a, const Found& b) { return Name(a) < Name(b); });
-    // The names by base name, each base's in byte order.
-    std::vector<std::uint32_t> byBase(found_.size());
-    for (std::uint32_t i = 0; i < byBase.size(); ++i) byBase[i] = i;
-    std::sort(byBase.begin(), byBase.end(), [this](std::uint32_t a, std::uint32_t b) {
-      const std::string_view baseA = oddsfile::BaseNameOf(Name(a));
-      const std::string_view baseB = oddsfile::BaseNameOf(Name(b));
-      return baseA < baseB || (baseA == baseB && a < b);
+    // The names by base name, each base's in byte order, so a race's first
+    // name comes first.
+    std::sort(found_.begin(), found_.end(), [this](const Found& a, const Found& b) {
+      const std::string_view nameA = Name(a);
+      const std::string_view nameB = Name(b);
+      const std::string_view baseA = oddsfile::BaseNameOf(nameA);
+      const std::string_view baseB = oddsfile::BaseNameOf(nameB);
+      return baseA < baseB || (baseA == baseB && nameA < nameB);
     });
     std::vector<Race> races;
-    for (std::size_t i = 0; i < byBase.size();) {
-      const std::string_view base = oddsfile::BaseNameOf(Name(byBase[i]));
-      Race race{byBase[i], false, false, {}};
-      for (; i < byBase.size() && oddsfile::BaseNameOf(Name(byBase[i])) == base; ++i) {
-        const std::string_view name = Name(byBase[i]);
+    for (std::uint32_t i = 0; i < found_.size();) {
+      const std::string_view base = oddsfile::BaseNameOf(Name(i));
+      Race race{i, false, false, {}};
+      for (; i < found_.size() && oddsfile::BaseNameOf(Name(i)) == base; ++i) {
+        const std::string_view name = Name(i);
         const std::optional<oddsfile::FileKind> kind = oddsfile::FileKindOfName(name);
         race.hasZ = race.hasZ || kind == oddsfile::FileKind::Z;
         race.hasU = race.hasU || kind == oddsfile::FileKind::U;
         if (kind && name.front() == oddsfile::TypeLetter(*kind)) {
-          race.listed[static_cast<std::size_t>(*kind)] = found_[byBase[i]].as;
+          race.listed[static_cast<std::size_t>(*kind)] = found_[i].as;
         }
       }
       races.push_back(race);
     }
     std::sort(races.begin(), races.end(),
-              [](const Race& a, const Race& b) { return a.first < b.first; });
+              [this](const Race& a, const Race& b) { return Name(a.first) < Name(b.first); });
     return races;
   }
 

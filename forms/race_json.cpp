@@ -403,6 +403,14 @@ class JsonLine {
   // Only after Room(kIntegerBytes).
   template <typename Number>
   void Append(Number value) {
+    // Horse and bracket numbers, dates and most odds are one or two digits.
+    constexpr Number kTen = 10;
+    constexpr Number kHundred = 100;
+    if (value >= 0 && value < kHundred) {
+      if (value >= kTen) Put(static_cast<char>('0' + value / kTen));
+      Put(static_cast<char>('0' + value % kTen));
+      return;
+    }
     char* const at = piece_.data() + used_;
     const auto [end, error] = std::to_chars(at, at + kIntegerBytes, value);
     if (error == std::errc()) used_ += static_cast<std::size_t>(end - at);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "catalog/odds_file_races.h"
@@ -271,37 +273,51 @@ void ReportNoOddsFile(const std::string& hostDirectory, const RaceFiles& files,
 using ListedFiles = std::array<ListedAs, oddsfile::kEveryFileKind.size()>;
 constexpr ListedFiles kNoneListed{};
 
-// The bytes of one file of the race, as much of it as its reads can take:
-// by the name its listing gave, or else by its DOS path, whose lookup finds
-// the name of another case. False when it cannot be opened.
-bool ReadOddsFile(const std::string& hostDirectory, const RaceFiles& files, oddsfile::FileKind kind,
-                  ListedAs listed, std::string& bytes) {
+// Where a race's files are read from: the DOS paths from a host directory,
+// and the directory itself held open when its races came from a listing.
+struct RaceDirectory {
+  const std::string& host;
+  const HostDirectory* listed = nullptr;
+};
+
+// The bytes of one file of the race, as much of it as its reads can take,
+// into `room` (kept from file to file): by the name its listing gave, or
+// else by its DOS path, whose lookup finds a name of another case. None when
+// it cannot be opened.
+std::optional<std::string_view> ReadOddsFile(const RaceDirectory& directory, const RaceFiles& files,
+                                             oddsfile::FileKind kind, ListedAs listed,
+                                             std::string& room) {
   const char letter = oddsfile::TypeLetter(kind);
   const std::size_t most = oddsfile::MostOddsFileBytesRead(kind);
-  if (listed != ListedAs::kNotListed && files.directory.empty()) {
+  if (directory.listed != nullptr && directory.listed->IsOpen() && listed != ListedAs::kNotListed &&
+      files.directory.empty()) {
+    if (room.size() < most) room.resize(most);
     std::string name;
     name.reserve(1 + files.race.size());
     name += letter;
     name += files.race;
-    return ReadListedFile(hostDirectory, name, listed == ListedAs::kThroughStat, most, bytes);
+    const std::optional<std::size_t> read = directory.listed->Read(
+        name, listed == ListedAs::kThroughStat, std::span<char>(room.data(), most));
+    if (!read) return std::nullopt;
+    return std::string_view(room.data(), *read);
   }
   std::optional<std::string> read =
-      oddsfile::ReadOddsFileBytes(DosPathIn(hostDirectory, OddsFilePath(files, letter)), most);
-  if (!read) return false;
-  bytes = std::move(*read);
-  return true;
+      oddsfile::ReadOddsFileBytes(DosPathIn(directory.host, OddsFilePath(files, letter)), most);
+  if (!read) return std::nullopt;
+  room = std::move(*read);
+  return std::string_view(room);
 }
 
 // ReadRace of the files' DOS paths from `hostDirectory`, naming the files in
 // messages as in `shownDirectory`; `bytes` is the room each file is read
 // into, kept from race to race.
-bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
+bool ReadRaceShown(const RaceDirectory& directory, const RaceFiles& files,
                    const std::string& shownDirectory, const ListedFiles& listed, RaceRecord& race,
-                   std::string& bytes, Diagnostics& diagnostics) {
+                   std::string& room, Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
   if (!files.hasZ && !files.hasU) {
-    ReportNoOddsFile(hostDirectory, files, shownDirectory, diagnostics);
+    ReportNoOddsFile(directory.host, files, shownDirectory, diagnostics);
     return false;
   }
   bool ok = true;
@@ -312,10 +328,10 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
   using oddsfile::FileKind;
   if (files.hasZ) {
     const std::string shown = ShownPath(shownDirectory, kZLetter, files.race);
-    if (ReadOddsFile(hostDirectory, files, FileKind::Z,
-                     listed[static_cast<std::size_t>(FileKind::Z)], bytes)) {
+    if (const std::optional<std::string_view> bytes = ReadOddsFile(
+            directory, files, FileKind::Z, listed[static_cast<std::size_t>(FileKind::Z)], room)) {
       ReplacedFields replaced;
-      race.z = ZPartOf(oddsfile::OddsFilePartsOf(bytes, FileKind::Z), replaced);
+      race.z = ZPartOf(oddsfile::OddsFilePartsOf(*bytes, FileKind::Z), replaced);
       ReportReplaced(replaced, shown, diagnostics);
       ReportNotFinite(*race.z, shown, diagnostics);
     } else {
@@ -324,10 +340,10 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
   }
   if (files.hasU) {
     const std::string shown = ShownPath(shownDirectory, kULetter, files.race);
-    if (ReadOddsFile(hostDirectory, files, FileKind::U,
-                     listed[static_cast<std::size_t>(FileKind::U)], bytes)) {
+    if (const std::optional<std::string_view> bytes = ReadOddsFile(
+            directory, files, FileKind::U, listed[static_cast<std::size_t>(FileKind::U)], room)) {
       ReplacedFields replaced;
-      race.u = UPartOf(oddsfile::OddsFilePartsOf(bytes, FileKind::U), replaced);
+      race.u = UPartOf(oddsfile::OddsFilePartsOf(*bytes, FileKind::U), replaced);
       ReportReplaced(replaced, shown, diagnostics);
       ReportNotFinite(race.u->quinella, "quinella", shown, diagnostics);
     } else {
@@ -340,8 +356,9 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
 }  // namespace
 
 bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
-  std::string bytes;
-  return ReadRaceShown("", files, files.directory, kNoneListed, race, bytes, diagnostics);
+  std::string room;
+  const std::string fromHere;
+  return ReadRaceShown({fromHere}, files, files.directory, kNoneListed, race, room, diagnostics);
 }
 
 std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string>& paths,
@@ -367,15 +384,16 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
     return;
   }
   RaceRecord race;
-  std::string bytes;
+  std::string room;
   if (path.oddsFile) {
     RaceFiles files = *path.oddsFile;
     files.directory.clear();
-    if (ReadRaceShown(directory, files, directory, kNoneListed, race, bytes, diagnostics)) {
+    if (ReadRaceShown({directory}, files, directory, kNoneListed, race, room, diagnostics)) {
       take(race);
     }
     return;
   }
+  const HostDirectory listed(directory);
   RaceFiles files;
   ForEachOddsFileRace(
       DosPathIn(directory, ""), kOddsFilePattern,
@@ -387,7 +405,8 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
         files.race = oddsfile::BaseNameOf(found.name);
         files.hasZ = found.hasZ;
         files.hasU = found.hasU;
-        if (ReadRaceShown(directory, files, directory, found.listed, race, bytes, diagnostics)) {
+        if (ReadRaceShown({directory, &listed}, files, directory, found.listed, race, room,
+                          diagnostics)) {
           take(race);
         }
       });

@@ -81,24 +81,31 @@ HostFile OpenDosFileForReading(const DosPathIn& dosPath) {
   return OpenOrdinaryFile(*path, O_RDONLY);
 }
 
-bool ReadListedFile(std::string_view directory, std::string_view name, bool followLink,
-                    std::size_t most, std::string& bytes) {
-  bytes.clear();
-  std::string path;
-  path.reserve(directory.size() + 1 + name.size());
-  path = directory;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
+HostDirectory::HostDirectory(std::string_view path) : path_(path) {
+  descriptor_ = open(path_.empty() ? "." : path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+HostDirectory::~HostDirectory() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool HostDirectory::IsOpen() const {
+  return descriptor_ >= 0;
+}
+
+std::optional<std::size_t> HostDirectory::Read(std::string_view name, bool followLink,
+                                               std::span<char> into) const {
+  if (descriptor_ < 0) return std::nullopt;
+  const std::string named(name);
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-  const int descriptor = open(path.c_str(), flags);
-  if (descriptor < 0) return false;
+  const int descriptor = openat(descriptor_, named.c_str(), flags);
+  if (descriptor < 0) return std::nullopt;
   const HostFile file(descriptor);
   struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  bytes.resize(most);
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::size_t got = 0;
-  while (got < most) {
-    const ssize_t read = ::read(descriptor, bytes.data() + got, most - got);
+  while (got < into.size()) {
+    const ssize_t read = ::read(descriptor, into.data() + got, into.size() - got);
     if (read < 0 && errno == EINTR) continue;
     // An error ends the bytes, as the end of the file would.
     if (read <= 0) break;
@@ -106,8 +113,7 @@ bool ReadListedFile(std::string_view directory, std::string_view name, bool foll
     // All the file held when it was opened is in: no read to find its end.
     if (static_cast<off_t>(got) >= info.st_size) break;
   }
-  bytes.resize(got);
-  return true;
+  return got;
 }
 
 namespace {
