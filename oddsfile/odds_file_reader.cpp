@@ -68,7 +68,17 @@ bool OddsFileReader::FillChunk() {
     chunkEnd_ = file_.Read(chunk_.data(), chunk_.size());
   }
   if (chunkEnd_ == 0) atEnd_ = true;
+  FindPlainEnd();
   return chunkEnd_ > 0;
+}
+
+void OddsFileReader::FindPlainEnd() {
+  const char* const chunk = Chunk();
+  plainEnd_ = chunkPos_;
+  while (plainEnd_ < chunkEnd_ && chunk[plainEnd_] != kCarriageReturn &&
+         chunk[plainEnd_] != kCtrlZ && chunk[plainEnd_] != '\0') {
+    ++plainEnd_;
+  }
 }
 
 int OddsFileReader::NextByte() {
@@ -78,6 +88,16 @@ int OddsFileReader::NextByte() {
 
 std::size_t OddsFileReader::Read(std::size_t count) {
   count = std::min(count, kBufferSize);
+  plainDelivered_ = 0;
+  if (count > 0 && FillChunk()) {
+    if (chunkPos_ > plainEnd_) FindPlainEnd();
+    if (chunkPos_ + count <= plainEnd_) {
+      std::memcpy(buffer_.data(), Chunk() + chunkPos_, count);
+      chunkPos_ += count;
+      plainDelivered_ = count;
+      return count;
+    }
+  }
   // A read that the chunk holds whole, with no CR or Ctrl-Z in it, is one
   // copy: byte by byte, the rules below would give the same.
   if (count > 0 && FillChunk() && chunkEnd_ - chunkPos_ >= count) {
@@ -114,6 +134,7 @@ std::size_t OddsFileReader::Read(std::size_t count) {
 std::string_view OddsFileReader::Field(std::size_t width) {
   width = std::min(width, kBufferSize - 1);
   buffer_[width] = '\0';
+  plainDelivered_ = std::min(plainDelivered_, width);
   return Text(0, width);
 }
 
@@ -121,6 +142,7 @@ std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) con
   if (offset >= kBufferSize) return {};
   width = std::min(width, kBufferSize - offset);
   const char* start = buffer_.data() + offset;
+  if (offset + width <= plainDelivered_) return {start, width};
   const char* const end = std::find(start, start + width, '\0');
   return {start, static_cast<std::size_t>(end - start)};
 }

@@ -49,7 +49,7 @@ class OddsFileReader {
     inMemory_ = false;
     memory_ = {};
     memoryChunk_ = nullptr;
-    chunkPos_ = chunkEnd_ = 0;
+    chunkPos_ = chunkEnd_ = plainEnd_ = plainDelivered_ = 0;
     atEnd_ = true;
   }
 
@@ -70,6 +70,8 @@ class OddsFileReader {
   bool FillChunk();
   // The next byte of the file, or -1 at its end.
   int NextByte();
+  // Finds plainEnd_ from the chunk's position on.
+  void FindPlainEnd();
   // Where the chunk's bytes are: in the chunk buffer, or in the memory read.
   const char* Chunk() const { return inMemory_ ? memoryChunk_ : chunk_.data(); }
 
@@ -84,6 +86,11 @@ class OddsFileReader {
   std::array<char, 512> chunk_{};
   std::size_t chunkPos_ = 0;
   std::size_t chunkEnd_ = 0;
+  // Where the chunk's next carriage return, Ctrl-Z or zero byte is (its end
+  // when it has none): up to there a read is a plain copy, and a field of it
+  // its full width. And how much of the buffer the last read filled so.
+  std::size_t plainEnd_ = 0;
+  std::size_t plainDelivered_ = 0;
   bool atEnd_ = false;
 };
 

@@ -32,7 +32,9 @@ constexpr std::size_t kReadChunk = 4096;
 // after a carriage return that comes last; a Ctrl-Z ends the data.
 class ReadWalk {
  public:
-  explicit ReadWalk(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find(kCtrlZ))) {}
+  explicit ReadWalk(std::string_view bytes)
+      : bytes_(bytes.substr(0, bytes.find(kCtrlZ))),
+        plainEnd_(std::min(bytes_.find(kCarriageReturn), bytes_.size())) {}
 
   struct Taken {
     bool whole = false;  // every byte of the read was there
@@ -44,10 +46,8 @@ class ReadWalk {
   Taken Take(std::size_t count, std::string* text = nullptr) {
     Taken taken;
     // A read with every byte there and no carriage return takes them all.
-    if (bytes_.size() - at_ >= count &&
-        std::none_of(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
-                     bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count),
-                     [](char c) { return c == kCarriageReturn; })) {
+    if (at_ > plainEnd_) plainEnd_ = std::min(bytes_.find(kCarriageReturn, at_), bytes_.size());
+    if (at_ + count <= plainEnd_) {
       if (text != nullptr) text->append(bytes_.substr(at_, count));
       at_ += count;
       return {true, count};
@@ -76,6 +76,8 @@ class ReadWalk {
 
  private:
   std::string_view bytes_;
+  // Where the next carriage return is; the bytes' end when they have none.
+  std::size_t plainEnd_ = 0;
   std::size_t at_ = 0;
 };
 
