@@ -73,12 +73,17 @@ bool OddsFileReader::FillChunk() {
 }
 
 void OddsFileReader::FindPlainEnd() {
-  const char* const chunk = Chunk();
+  // The library's search takes many bytes a step: a whole file costs little.
   plainEnd_ = chunkPos_;
-  while (plainEnd_ < chunkEnd_ && chunk[plainEnd_] != kCarriageReturn &&
-         chunk[plainEnd_] != kCtrlZ && chunk[plainEnd_] != '\0') {
-    ++plainEnd_;
+  if (chunkPos_ >= chunkEnd_) return;
+  const char* const from = Chunk() + chunkPos_;
+  std::size_t plain = chunkEnd_ - chunkPos_;
+  for (const char special : {kCarriageReturn, kCtrlZ, '\0'}) {
+    if (const void* found = std::memchr(from, special, plain)) {
+      plain = static_cast<std::size_t>(static_cast<const char*>(found) - from);
+    }
   }
+  plainEnd_ = chunkPos_ + plain;
 }
 
 int OddsFileReader::NextByte() {
