@@ -97,6 +97,13 @@ std::optional<std::size_t> HostDirectory::Read(std::string_view name, bool follo
                                                std::span<char> into) const {
   if (descriptor_ < 0) return std::nullopt;
   const std::string named(name);
+  // A link may lead anywhere: what it leads to is looked at before the open,
+  // so that no FIFO is opened through one.
+  struct stat target {};
+  if (followLink &&
+      (fstatat(descriptor_, named.c_str(), &target, 0) != 0 || !S_ISREG(target.st_mode))) {
+    return std::nullopt;
+  }
   const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
   const int descriptor = openat(descriptor_, named.c_str(), flags);
   if (descriptor < 0) return std::nullopt;

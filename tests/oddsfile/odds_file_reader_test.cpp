@@ -91,6 +91,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a read of nothing", "ab", {0, 2}, {{0, ""}, {2, "ab"}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Reads of plain bytes are copied whole up to the next byte the rules treat
+// apart, and again after it: from a file and from memory alike, whatever
+// lies on either side of a carriage return or a zero byte.
+TEST(OddsFileReader, PlainReadsOnEitherSideOfTheBytesTheRulesTreatApart) {
+  const std::string file = Bytes({'a', 'b', 13, 10, 'c', 'd', 0, 'e', 'f', 13, 'g', 'h', 26, 'i'});
+  const std::vector<std::size_t> reads = {2, 3, 2, 1, 2, 2, 1};
+  const std::vector<Delivery> expected = {{2, "ab"}, {2, "\nc"}, {2, "d"}, {1, "e"},
+                                          {2, "fg"}, {1, "h"},   {0, ""}};
+  TempDir dir;
+  dir.Write("f", file);
+  OddsFileReader fromFile(dir.str() + "\\f");
+  OddsFileReader fromMemory = OddsFileReader::OfBytes(file);
+  for (OddsFileReader* reader : {&fromFile, &fromMemory}) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      const std::size_t got = reader->Read(reads[i]);
+      EXPECT_EQ(got, expected[i].count) << "read " << i;
+      EXPECT_EQ(std::string(reader->Text(0, reads[i])), expected[i].bytes) << "read " << i;
+    }
+  }
+  // A field cut by its width, then read past it, ends there.
+  OddsFileReader reader = OddsFileReader::OfBytes("abcdefgh");
+  ASSERT_EQ(reader.Read(8), 8u);
+  EXPECT_EQ(reader.Field(3), "abc");
+  EXPECT_EQ(reader.Text(0, 8), "abc");
+  EXPECT_EQ(reader.Text(4, 4), "efgh");
+}
+
 TEST(OddsFileReader, ShortReadLeavesNoStaleBytesInTheField) {
   TempDir dir;
   dir.Write("f", "123456789");
