@@ -308,9 +308,9 @@ std::optional<std::string_view> ReadOddsFile(const RaceDirectory& directory, con
   return std::string_view(room);
 }
 
-// ReadRace of the files' DOS paths from `hostDirectory`, naming the files in
-// messages as in `shownDirectory`; `bytes` is the room each file is read
-// into, kept from race to race.
+// ReadRace of the files in `directory` (by the names `listed` tells of, the
+// others by their DOS paths), naming the files in messages as in
+// `shownDirectory`; `room` is where each file is read, kept from race to race.
 bool ReadRaceShown(const RaceDirectory& directory, const RaceFiles& files,
                    const std::string& shownDirectory, const ListedFiles& listed, RaceRecord& race,
                    std::string& room, Diagnostics& diagnostics) {
