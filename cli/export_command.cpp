@@ -17,6 +17,10 @@ namespace {
 
 enum class ExportFormat { kJson, kJsonLines, kCsv };
 
+// The output goes in blocks of about this many bytes, each one write: a race
+// at a time would cost a few writes a race.
+constexpr std::size_t kOutputBlockBytes = 256 * 1024;
+
 struct ExportOptions {
   ExportFormat format = ExportFormat::kJson;
   std::string output;
@@ -43,8 +47,10 @@ int RunExport(const ExportOptions& options) {
     return diagnostics.ExitStatus();
   }
   bool first = true;
-  if (options.format == ExportFormat::kJson) out.Write("[");
-  if (options.format == ExportFormat::kCsv) out.Write(CsvHeaderRow());
+  std::string block;
+  block.reserve(kOutputBlockBytes);
+  if (options.format == ExportFormat::kJson) block += "[";
+  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow();
   for (const RacePath& source : *sources) {
     ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       if (const std::string name = RaceNameText(race.race); name != race.race) {
@@ -54,21 +60,26 @@ int RunExport(const ExportOptions& options) {
       }
       switch (options.format) {
         case ExportFormat::kJson:
-          out.Write(first ? "\n" : ",\n");
-          out.Write(RaceJsonLine(race));
+          block += first ? "\n" : ",\n";
+          AppendRaceJsonLine(race, block);
           break;
         case ExportFormat::kJsonLines:
-          out.Write(RaceJsonLine(race));
-          out.Write("\n");
+          AppendRaceJsonLine(race, block);
+          block += '\n';
           break;
         case ExportFormat::kCsv:
-          out.Write(RaceCsvRows(race));
+          block += RaceCsvRows(race);
           break;
       }
       first = false;
+      if (block.size() >= kOutputBlockBytes) {
+        out.Write(block);
+        block.clear();
+      }
     });
   }
-  if (options.format == ExportFormat::kJson) out.Write(first ? "]\n" : "\n]\n");
+  if (options.format == ExportFormat::kJson) block += first ? "]\n" : "\n]\n";
+  out.Write(block);
   if (!out.Finish()) diagnostics.Report(Problem::kFileError, out.name(), "", out.error());
   return diagnostics.ExitStatus();
 }

@@ -41,8 +41,8 @@ struct ImportOptions {
 // end the import: the race whole or untouched, no temporary file left.
 // Between races they end it at once, as nothing is half done then.
 bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
-                const history::StopSignal& stop, const std::string& source, const odds_io::InputRace& input,
-                odds_io::Diagnostics& diagnostics) {
+                const history::StopSignal& stop, const std::string& source,
+                const odds_io::InputRace& input, odds_io::Diagnostics& diagnostics) {
   using namespace odds_io;
   std::vector<FileToWrite> files;
   std::string race = input.where;
@@ -154,7 +154,7 @@ int RunImport(const ImportOptions& options) {
   std::optional<history::StopSignal> stop;
   try {
     stop.emplace();
-  } catch (const HistoryError& error) {
+  } catch (const history::HistoryError& error) {
     diagnostics.Report(Problem::kFileError, options.directory, "", error.what());
     return diagnostics.ExitStatus();
   }

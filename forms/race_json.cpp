@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
@@ -15,6 +16,8 @@
 namespace odds_io {
 
 namespace {
+
+constexpr std::size_t kTypicalRaceBytes = 16384;
 
 Json HeaderToJson(const RaceHeader& h) {
   Json name = Json::array();
@@ -145,66 +148,140 @@ std::vector<PairOdds> PairsFromJson(const std::string& part, const std::string& 
   return pairs;
 }
 
+// The well-formed UTF-8 sequences that do not begin with an ASCII byte, by
+// their lead byte: how long each is and the range of its second byte (the
+// Unicode standard's table of them, which leaves out overlong forms,
+// surrogates and everything past U+10FFFF).
+struct Utf8Lead {
+  unsigned char first;
+  unsigned char last;
+  std::size_t length;
+  unsigned char secondLow;
+  unsigned char secondHigh;
+};
+constexpr std::array<Utf8Lead, 8> kUtf8Leads = {{
+    {0xC2, 0xDF, 2, 0x80, 0xBF},
+    {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F},
+    {0xEE, 0xEF, 3, 0x80, 0xBF},
+    {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF},
+    {0xF4, 0xF4, 4, 0x80, 0x8F},
+}};
+constexpr unsigned char kContinuationLow = 0x80;
+constexpr unsigned char kContinuationHigh = 0xBF;
+
+// A text of well-formed UTF-8 holding nothing JSON escapes (a quote, a
+// backslash, a C0 control) and no DEL: nlohmann would write it as it is, so
+// it is copied. Anything else goes through nlohmann.
+bool WrittenAsItIs(std::string_view text) {
+  constexpr unsigned char kFirstPrintable = 0x20;
+  constexpr unsigned char kDelete = 0x7F;
+  const auto byteAt = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = byteAt(i);
+    if (lead < kDelete) {
+      if (lead < kFirstPrintable || lead == '"' || lead == '\\') return false;
+      ++i;
+      continue;
+    }
+    const auto row = std::find_if(kUtf8Leads.begin(), kUtf8Leads.end(), [lead](const Utf8Lead& l) {
+      return lead >= l.first && lead <= l.last;
+    });
+    if (row == kUtf8Leads.end() || i + row->length > text.size()) return false;
+    if (byteAt(i + 1) < row->secondLow || byteAt(i + 1) > row->secondHigh) return false;
+    for (std::size_t k = 2; k < row->length; ++k) {
+      if (byteAt(i + k) < kContinuationLow || byteAt(i + k) > kContinuationHigh) return false;
+    }
+    i += row->length;
+  }
+  return true;
+}
+
 // The export's JSON written straight out, member by member in the order of
-// RaceToJson: building the document first would cost several times the
-// reading of both files. Strings go through nlohmann's own escaping.
+// RaceToJson, onto the end of the caller's text: building the document first
+// would cost several times the reading of both files. The bytes gather in a
+// piece of fixed size that goes onto the text whole, so that a value costs a
+// few stores, not a call to the text's growth each. Strings that need no
+// escape are copied; the others go through nlohmann's own escaping.
 class JsonLine {
  public:
-  JsonLine() { out_.reserve(kTypicalRaceBytes); }
+  explicit JsonLine(std::string& out) : out_(out) {}
+  JsonLine(const JsonLine&) = delete;
+  JsonLine& operator=(const JsonLine&) = delete;
+  ~JsonLine() { Flush(); }
 
   void Open(char bracket) {
     Separate();
-    out_ += bracket;
+    Room(1);
+    Put(bracket);
     first_ = true;
   }
   void Close(char bracket) {
-    out_ += bracket;
+    Room(1);
+    Put(bracket);
     first_ = false;
   }
   void Key(std::string_view key) {
     Separate();
-    out_ += '"';
-    out_ += key;
-    out_ += "\":";
+    Room(key.size() + kKeyMarks);
+    Put('"');
+    Put(key);
+    Put('"');
+    Put(':');
     afterKey_ = true;
   }
   void Integer(int value) {
     Separate();
+    Room(kIntegerBytes);
     Append(value);
   }
   // As nlohmann writes a double: the shortest text that reads back the
   // same, with ".0" where it would look like an integer; null if not finite.
   void Real(double value) {
     Separate();
+    Room(kRealBytes);
+    RealValue(value);
+  }
+  // Only after Room(kRealBytes).
+  void RealValue(double value) {
     if (!std::isfinite(value)) {
-      out_ += "null";
+      Put("null");
       return;
     }
     if (OneDecimal(value)) return;
     // nlohmann writes decimal exponents from -4 to 14 in fixed notation,
     // the others in scientific.
-    std::array<char, kNumberBytes> text{};
-    std::to_chars_result result =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+    char* const text = piece_.data() + used_;
+    char* const last = text + kNumberBytes;
+    std::to_chars_result result = std::to_chars(text, last, value, std::chars_format::scientific);
     if (result.ec != std::errc()) return;
     char* end = result.ptr;
-    const std::string_view scientific(text.data(), static_cast<std::size_t>(end - text.data()));
+    const std::string_view scientific(text, static_cast<std::size_t>(end - text));
     int exponent = 0;
     const std::string_view digits = scientific.substr(scientific.find('e') + 1);
     std::from_chars(digits.data() + (digits.front() == '+' ? 1 : 0), digits.data() + digits.size(),
                     exponent);
     if (value == 0 || (exponent >= kLeastFixedExponent && exponent <= kMostFixedExponent)) {
-      result =
-          std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+      result = std::to_chars(text, last, value, std::chars_format::fixed);
       if (result.ec != std::errc()) return;
       end = result.ptr;
     }
-    const std::string_view written(text.data(), static_cast<std::size_t>(end - text.data()));
-    out_ += written;
-    if (written.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+    const std::string_view written(text, static_cast<std::size_t>(end - text));
+    used_ += written.size();
+    if (written.find_first_of(".e") == std::string_view::npos) Put(".0");
   }
   void Text(std::string_view text) {
     Separate();
+    if (WrittenAsItIs(text) && text.size() + kQuotes <= piece_.size()) {
+      Room(text.size() + kQuotes);
+      Put('"');
+      Put(text);
+      Put('"');
+      return;
+    }
+    Flush();
     out_ += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
   }
   void Header(const RaceHeader& h) {
@@ -236,30 +313,62 @@ class JsonLine {
     Integer(h.horseCount);
     Close('}');
   }
+  // A pair's object is the most of every race's values: its keys go as one
+  // text each, with the marks around them.
   void Pairs(const std::vector<PairOdds>& pairs) {
     Open('[');
     for (const PairOdds& p : pairs) {
-      Open('{');
-      Key("first");
-      Integer(p.first);
-      Key("second");
-      Integer(p.second);
-      Key("odds");
-      Real(p.odds);
-      Close('}');
+      Separate();
+      Room(kPairBytes);
+      Put(kFirstKey);
+      Append(p.first);
+      Put(kSecondKey);
+      Append(p.second);
+      Put(kOddsKey);
+      RealValue(p.odds);
+      Put('}');
+      first_ = false;
     }
     Close(']');
   }
-  std::string Take() { return std::move(out_); }
 
  private:
-  static constexpr std::size_t kTypicalRaceBytes = 16384;
+  static constexpr std::size_t kPieceBytes = 4096;
   static constexpr std::size_t kNumberBytes = 400;  // the widest fixed text of a double
+  // Room for any integer's text, a sign included.
+  static constexpr std::size_t kIntegerBytes = 24;
+  static constexpr std::size_t kKeyMarks = 3;  // its quotes and colon
+  static constexpr std::size_t kQuotes = 2;
+  static constexpr std::size_t kPointZero = 2;  // ".0"
+  static constexpr std::size_t kSeparator = 1;
   static constexpr double kLargestOneDecimal = 1e9;
   static constexpr double kTenths = 10.0;
+  static constexpr double kHalf = 0.5;
   static constexpr long long kTenthsPerUnit = 10;
   static constexpr int kLeastFixedExponent = -4;
   static constexpr int kMostFixedExponent = 14;
+  static constexpr std::size_t kRealBytes = kNumberBytes + kPointZero;
+  static constexpr std::string_view kFirstKey = R"({"first":)";
+  static constexpr std::string_view kSecondKey = R"(,"second":)";
+  static constexpr std::string_view kOddsKey = R"(,"odds":)";
+  static constexpr std::size_t kPairBytes = kFirstKey.size() + kIntegerBytes + kSecondKey.size() +
+                                            kIntegerBytes + kOddsKey.size() + kRealBytes + 1;
+  static_assert(kPairBytes + kSeparator <= kPieceBytes);
+
+  // Makes room for `bytes` more in the piece (at most its size).
+  void Room(std::size_t bytes) {
+    if (used_ + bytes > piece_.size()) Flush();
+  }
+  void Flush() {
+    out_.append(piece_.data(), used_);
+    used_ = 0;
+  }
+  // Only after Room.
+  void Put(char c) { piece_[used_++] = c; }
+  void Put(std::string_view text) {
+    std::memcpy(piece_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
 
   // The common case, odds as the files hold them: a value that is exactly
   // the double of a one-decimal text, written as that text. IEEE division is
@@ -267,13 +376,14 @@ class JsonLine {
   // give it at these magnitudes, so it is also the shortest.
   bool OneDecimal(double value) {
     if (!(std::fabs(value) < kLargestOneDecimal)) return false;
-    const auto tenths = static_cast<long long>(std::llround(value * kTenths));
+    // Any nearby whole number will do: the check below takes only the right one.
+    const auto tenths = static_cast<long long>(value * kTenths + std::copysign(kHalf, value));
     if (static_cast<double>(tenths) / kTenths != value) return false;
-    if (std::signbit(value)) out_ += '-';
+    if (std::signbit(value)) Put('-');
     const long long magnitude = tenths < 0 ? -tenths : tenths;
     Append(magnitude / kTenthsPerUnit);
-    out_ += '.';
-    out_ += static_cast<char>('0' + magnitude % kTenthsPerUnit);
+    Put('.');
+    Put(static_cast<char>('0' + magnitude % kTenthsPerUnit));
     return true;
   }
 
@@ -284,17 +394,32 @@ class JsonLine {
       afterKey_ = false;
       return;
     }
-    if (!first_) out_ += ',';
+    if (!first_) {
+      Room(kSeparator);
+      Put(',');
+    }
     first_ = false;
   }
+  // Only after Room(kIntegerBytes).
   template <typename Number>
   void Append(Number value) {
-    std::array<char, kNumberBytes> text{};
-    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
-    if (error == std::errc()) out_.append(text.data(), end);
+    // Horse and bracket numbers, dates and most odds are one or two digits.
+    constexpr Number kTen = 10;
+    constexpr Number kHundred = 100;
+    if (value >= 0 && value < kHundred) {
+      if (value >= kTen) Put(static_cast<char>('0' + value / kTen));
+      Put(static_cast<char>('0' + value % kTen));
+      return;
+    }
+    char* const at = piece_.data() + used_;
+    const auto [end, error] = std::to_chars(at, at + kIntegerBytes, value);
+    if (error == std::errc()) used_ += static_cast<std::size_t>(end - at);
   }
 
-  std::string out_;
+  std::string& out_;
+  // Left unset: only what is written is read.
+  std::array<char, kPieceBytes> piece_;
+  std::size_t used_ = 0;
   bool first_ = true;
   bool afterKey_ = false;
 };
@@ -351,8 +476,8 @@ Json RaceToJson(const RaceRecord& race) {
   return object;
 }
 
-std::string RaceJsonLine(const RaceRecord& race) {
-  JsonLine line;
+void AppendRaceJsonLine(const RaceRecord& race, std::string& out) {
+  JsonLine line(out);
   line.Open('{');
   line.Key("format");
   line.Text(kSchemaFormat);
@@ -390,7 +515,13 @@ std::string RaceJsonLine(const RaceRecord& race) {
     line.Close('}');
   }
   line.Close('}');
-  return line.Take();
+}
+
+std::string RaceJsonLine(const RaceRecord& race) {
+  std::string line;
+  line.reserve(kTypicalRaceBytes);
+  AppendRaceJsonLine(race, line);
+  return line;
 }
 
 RaceRecord RaceFromJson(const Json& value) {

@@ -31,5 +31,7 @@ std::string RaceNameText(std::string_view name);
 
 // One race as a line of JSON, without its line end.
 std::string RaceJsonLine(const RaceRecord& race);
+// The same line put at the end of `out`, so that one text can take many.
+void AppendRaceJsonLine(const RaceRecord& race, std::string& out);
 
 }  // namespace odds_io

@@ -1,14 +1,20 @@
 #include "forms/race_source.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
+#include "host/host_file.h"
 #include "oddsfile/file_kind.h"
+#include "oddsfile/odds_file_parts.h"
+#include "oddsfile/odds_file_shape.h"
 #include "race/race_reading.h"
 #include "settings/settings.h"
 #include "text/ascii_case.h"
@@ -211,11 +217,12 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
 
 // The readers give infinity for a field whose text is beyond the largest
 // double (" 9e999"); it is no odds value, so each is told, by the member the
-// JSON form gives it.
-void ReportNotFinite(double odds, const std::string& file, const std::string& field,
+// JSON form gives it. The member's name is made only for such a value.
+template <typename FieldName>
+void ReportNotFinite(double odds, const std::string& file, const FieldName& field,
                      Diagnostics& diagnostics) {
   if (std::isfinite(odds)) return;
-  diagnostics.Report(Problem::kWarning, file, field,
+  diagnostics.Report(Problem::kWarning, file, field(),
                      "the odds read as no finite number (the field's text is beyond the largest "
                      "double); export writes them as null in JSON, an empty cell in CSV");
 }
@@ -223,18 +230,24 @@ void ReportNotFinite(double odds, const std::string& file, const std::string& fi
 void ReportNotFinite(const std::vector<PairOdds>& pairs, std::string_view list,
                      const std::string& file, Diagnostics& diagnostics) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
-    ReportNotFinite(pairs[i].odds, file, std::string(list) + "[" + std::to_string(i) + "].odds",
-                    diagnostics);
+    ReportNotFinite(
+        pairs[i].odds, file, [&] { return std::string(list) + "[" + std::to_string(i) + "].odds"; },
+        diagnostics);
   }
 }
 
 void ReportNotFinite(const ZPart& z, const std::string& file, Diagnostics& diagnostics) {
   for (std::size_t i = 0; i < z.horses.size(); ++i) {
     const HorseOdds& h = z.horses[i];
-    const std::string at = "horses[" + std::to_string(i) + "].";
-    ReportNotFinite(h.win, file, at + "win", diagnostics);
-    ReportNotFinite(h.placeMin, file, at + "place_min", diagnostics);
-    ReportNotFinite(h.placeMax, file, at + "place_max", diagnostics);
+    const auto at = [i](std::string_view member) {
+      return "horses[" + std::to_string(i) + "]." + std::string(member);
+    };
+    ReportNotFinite(
+        h.win, file, [&] { return at("win"); }, diagnostics);
+    ReportNotFinite(
+        h.placeMin, file, [&] { return at("place_min"); }, diagnostics);
+    ReportNotFinite(
+        h.placeMax, file, [&] { return at("place_max"); }, diagnostics);
   }
   ReportNotFinite(z.bracketQuinella, "bracket_quinella", file, diagnostics);
 }
@@ -258,14 +271,56 @@ void ReportNoOddsFile(const std::string& hostDirectory, const RaceFiles& files,
                          "reads");
 }
 
-// ReadRace of the files' DOS paths from `hostDirectory`, naming the files in
-// messages as in `shownDirectory`.
-bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
-                   const std::string& shownDirectory, RaceRecord& race, Diagnostics& diagnostics) {
+// How each file of a race was listed, by kind: none, for a race not read
+// from a listing.
+using ListedFiles = std::array<ListedAs, oddsfile::kEveryFileKind.size()>;
+constexpr ListedFiles kNoneListed{};
+
+// Where a race's files are read from: the DOS paths from a host directory,
+// and the directory itself held open when its races came from a listing.
+struct RaceDirectory {
+  const std::string& host;
+  const HostDirectory* listed = nullptr;
+};
+
+// The bytes of one file of the race, as much of it as its reads can take,
+// into `room` (kept from file to file): by the name its listing gave, or
+// else by its DOS path, whose lookup finds a name of another case. None when
+// it cannot be opened.
+std::optional<std::string_view> ReadOddsFile(const RaceDirectory& directory, const RaceFiles& files,
+                                             oddsfile::FileKind kind, ListedAs listed,
+                                             std::string& room) {
+  const char letter = oddsfile::TypeLetter(kind);
+  const std::size_t most = oddsfile::MostOddsFileBytesRead(kind);
+  if (directory.listed != nullptr && directory.listed->IsOpen() && listed != ListedAs::kNotListed &&
+      files.directory.empty()) {
+    if (room.size() < most) room.resize(most);
+    std::string name;
+    name.reserve(1 + files.race.size());
+    name += letter;
+    name += files.race;
+    const std::optional<std::size_t> read = directory.listed->Read(
+        name, listed == ListedAs::kThroughStat, std::span<char>(room.data(), most));
+    if (!read) return std::nullopt;
+    return std::string_view(room.data(), *read);
+  }
+  std::optional<std::string> read =
+      oddsfile::ReadOddsFileBytes(DosPathIn(directory.host, OddsFilePath(files, letter)), most);
+  if (!read) return std::nullopt;
+  room = std::move(*read);
+  return std::string_view(room);
+}
+
+// ReadRace of the files in `directory` (by the names `listed` tells of, the
+// others by their DOS paths), naming the files in messages as in
+// `shownDirectory`; `room` is where each file is read, kept from race to race.
+bool ReadRaceShown(const RaceDirectory& directory, const RaceFiles& files,
+                   const std::string& shownDirectory, const ListedFiles& listed, RaceRecord& race,
+                   std::string& room, Diagnostics& diagnostics) {
   race = RaceRecord{};
   race.race = files.race;
   if (files.files.And(PartKinds()).Empty()) {
-    ReportNoOddsFile(hostDirectory, files, shownDirectory, diagnostics);
+    ReportNoOddsFile(directory.host, files, shownDirectory, diagnostics);
     return false;
   }
   bool ok = true;
@@ -275,13 +330,18 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
   };
   ForEachPartSlot(race, [&](oddsfile::FileKind kind, auto& part) {
     if (!files.files.Has(kind)) return;
-    const char letter = oddsfile::TypeLetter(kind);
-    const std::string shown = ShownPath(shownDirectory, letter, files.race);
+    const std::string shown = ShownPath(shownDirectory, oddsfile::TypeLetter(kind), files.race);
+    const std::optional<std::string_view> bytes =
+        ReadOddsFile(directory, files, kind, listed[static_cast<std::size_t>(kind)], room);
+    if (!bytes) {
+      cannotOpen(shown);
+      return;
+    }
     ReplacedFields replaced;
-    ReadPart(DosPathIn(hostDirectory, OddsFilePath(files, letter)), replaced, part);
+    part.emplace();
+    PartOf(oddsfile::OddsFilePartsOf(*bytes, kind), replaced, *part);
     ReportReplaced(replaced, shown, diagnostics);
-    if (part) ReportNotFinite(*part, shown, diagnostics);
-    if (!part) cannotOpen(shown);
+    ReportNotFinite(*part, shown, diagnostics);
   });
   return ok;
 }
@@ -289,7 +349,9 @@ bool ReadRaceShown(const std::string& hostDirectory, const RaceFiles& files,
 }  // namespace
 
 bool ReadRace(const RaceFiles& files, RaceRecord& race, Diagnostics& diagnostics) {
-  return ReadRaceShown("", files, files.directory, race, diagnostics);
+  std::string room;
+  const std::string fromHere;
+  return ReadRaceShown({fromHere}, files, files.directory, kNoneListed, race, room, diagnostics);
 }
 
 std::optional<std::vector<RacePath>> FindRacePaths(const std::vector<std::string>& paths,
@@ -315,21 +377,31 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
     return;
   }
   RaceRecord race;
+  std::string room;
   if (path.oddsFile) {
     RaceFiles files = *path.oddsFile;
     files.directory.clear();
-    if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
+    if (ReadRaceShown({directory}, files, directory, kNoneListed, race, room, diagnostics)) {
+      take(race);
+    }
     return;
   }
-  const OddsFileRaces list = ListOddsFileRaces(DosPathIn(directory, ""), kOddsFilePattern);
-  for (const std::string& name : list.leftOut) {
-    diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
-                       LeftOutBecause(name));
-  }
-  for (const OddsFileRace& found : list.races) {
-    const RaceFiles files{"", std::string(oddsfile::BaseNameOf(found.name)), found.files};
-    if (ReadRaceShown(directory, files, directory, race, diagnostics)) take(race);
-  }
+  const HostDirectory listed(directory);
+  RaceFiles files;
+  ForEachOddsFileRace(
+      DosPathIn(directory, ""), kOddsFilePattern,
+      [&](const std::string& name) {
+        diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
+                           LeftOutBecause(name));
+      },
+      [&](const OddsFileRace& found) {
+        files.race = oddsfile::BaseNameOf(found.name);
+        files.files = found.files;
+        if (ReadRaceShown({directory, &listed}, files, directory, found.listed, race, room,
+                          diagnostics)) {
+          take(race);
+        }
+      });
 }
 
 void ForEachRace(std::string_view path, Diagnostics& diagnostics,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +33,25 @@ bool MatchesDosPattern(std::string_view name, std::string_view pattern);
 // so the result is the same on every machine. A directory that does not exist
 // or cannot be read gives no match. No file is opened.
 std::vector<std::string> FindDosFiles(const DosPathIn& searchPath);
+
+// How a listing found a file: by its directory entry, which said "ordinary
+// file", or through stat (a link to an ordinary file, or an entry of a file
+// system that does not say).
+enum class ListedAs : std::uint8_t { kNotListed, kOrdinaryFile, kThroughStat };
+
+struct ListedFile {
+  std::string_view name;
+  ListedAs as = ListedAs::kNotListed;
+};
+
+// Lists the directory at a DOS path once, calling `take` with every visible
+// ordinary file (or link to one) whose name matches `pattern`, in the
+// directory's own order: the names FindDosFiles gives and also those it
+// passes over for their length or a backslash, for the caller to tell. No
+// file is opened. False when the directory does not exist or could not be
+// read to its end (whatever was taken before that is no listing).
+bool ListDosFiles(const DosPathIn& directory, std::string_view pattern,
+                  const std::function<void(const ListedFile&)>& take);
 
 // The same search, keeping its directory open so that each file found opens
 // without its path being looked up again: the catalogue scan opens thousands.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,34 @@ class HostFile {
 // Opens an existing ordinary file read-only by its DOS path. Directories,
 // FIFOs and devices are refused without ever blocking on them.
 HostFile OpenDosFileForReading(const DosPathIn& dosPath);
+
+// A host directory held open, so that the files a listing of it found open
+// by the names it gave: no component of the path is looked up again, not
+// even without regard to case.
+class HostDirectory {
+ public:
+  // `path` names the directory as the host does; empty for the current one.
+  explicit HostDirectory(std::string_view path);
+  HostDirectory(const HostDirectory&) = delete;
+  HostDirectory& operator=(const HostDirectory&) = delete;
+  ~HostDirectory();
+
+  // False when the directory could not be held open: its files are then
+  // to be opened by their paths.
+  bool IsOpen() const;
+
+  // Reads the file `name` of the directory into `into`, as much of it as
+  // fits, and gives how many bytes that was. A link is followed only when
+  // `followLink` (the listing found a link to an ordinary file there); what
+  // is not an ordinary file once open is refused. None when it cannot be
+  // opened; an error while reading ends the bytes, as the file's end would.
+  std::optional<std::size_t> Read(std::string_view name, bool followLink,
+                                  std::span<char> into) const;
+
+ private:
+  std::string path_;
+  [[maybe_unused]] int descriptor_ = -1;  // where the platform has one
+};
 
 // A file replaced whole: the bytes go to a new temporary file beside it, and
 // Commit puts that on the disk and renames it over the name. A reader sees the

@@ -102,6 +102,26 @@ HostFile DosFileSearch::OpenFound(std::size_t found) const {
   return OpenListedOrdinaryFileAt(at, name.c_str());
 }
 
+bool ListDosFiles(const DosPathIn& directory, std::string_view pattern,
+                  const std::function<void(const ListedFile&)>& take) {
+  const std::optional<std::string> host =
+      ResolveDosPath(directory.dos.empty() ? directory.Beside(".") : directory);
+  if (!host) return false;
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(host->c_str()));
+  if (!dir) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) return errno == 0;
+    const std::string_view name(entry->d_name);
+    if (name.empty() || name.front() == '.' || !MatchesDosPattern(name, pattern)) continue;
+    const FileType type = TypeOf(dir.get(), *entry);
+    if (type == FileType::kOther) continue;
+    take({name,
+          type == FileType::kListedOrdinary ? ListedAs::kOrdinaryFile : ListedAs::kThroughStat});
+  }
+}
+
 std::vector<std::string> FindDosFiles(const DosPathIn& searchPath) {
   return DosFileSearch(searchPath).TakeNames();
 }

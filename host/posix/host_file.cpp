@@ -81,6 +81,48 @@ HostFile OpenDosFileForReading(const DosPathIn& dosPath) {
   return OpenOrdinaryFile(*path, O_RDONLY);
 }
 
+HostDirectory::HostDirectory(std::string_view path) : path_(path) {
+  descriptor_ = open(path_.empty() ? "." : path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+HostDirectory::~HostDirectory() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+
+bool HostDirectory::IsOpen() const {
+  return descriptor_ >= 0;
+}
+
+std::optional<std::size_t> HostDirectory::Read(std::string_view name, bool followLink,
+                                               std::span<char> into) const {
+  if (descriptor_ < 0) return std::nullopt;
+  const std::string named(name);
+  // A link may lead anywhere: what it leads to is looked at before the open,
+  // so that no FIFO is opened through one.
+  struct stat target {};
+  if (followLink &&
+      (fstatat(descriptor_, named.c_str(), &target, 0) != 0 || !S_ISREG(target.st_mode))) {
+    return std::nullopt;
+  }
+  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+  const int descriptor = openat(descriptor_, named.c_str(), flags);
+  if (descriptor < 0) return std::nullopt;
+  const HostFile file(descriptor);
+  struct stat info {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const ssize_t read = ::read(descriptor, into.data() + got, into.size() - got);
+    if (read < 0 && errno == EINTR) continue;
+    // An error ends the bytes, as the end of the file would.
+    if (read <= 0) break;
+    got += static_cast<std::size_t>(read);
+    // All the file held when it was opened is in: no read to find its end.
+    if (static_cast<off_t>(got) >= info.st_size) break;
+  }
+  return got;
+}
+
 namespace {
 
 // A new file may be read by anyone the umask allows, as the shell's `>` makes it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,31 @@ std::vector<std::string> FindDosFiles(const DosPathIn& path) {
   if (GetLastError() != ERROR_NO_MORE_FILES) return {};
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool ListDosFiles(const DosPathIn& directory, std::string_view pattern,
+                  const std::function<void(const ListedFile&)>& take) {
+  std::string searchPath(directory.dos);
+  if (!searchPath.empty()) searchPath += '\\';
+  searchPath += "*";
+  const std::optional<DirectorySearch> search = Split(JoinedDosPath(directory.Beside(searchPath)));
+  if (!search) return false;
+  std::wstring everything = search->directory;
+  if (everything.back() != L'\\' && everything.back() != L'/') everything.push_back(L'\\');
+  everything.push_back(L'*');
+  WIN32_FIND_DATAW entry{};
+  HANDLE first = FindFirstFileExW(everything.c_str(), FindExInfoBasic, &entry,
+                                  FindExSearchNameMatch, nullptr, 0);
+  if (first == INVALID_HANDLE_VALUE) return false;
+  const std::unique_ptr<void, FindCloser> find(first);
+  do {
+    const std::optional<std::string> name = DosName(entry.cFileName);
+    if (name && (entry.dwFileAttributes & kPassedOver) == 0 && !name->empty() &&
+        name->front() != '.' && MatchesDosPattern(*name, pattern)) {
+      take({*name, ListedAs::kOrdinaryFile});
+    }
+  } while (FindNextFileW(find.get(), &entry));
+  return GetLastError() == ERROR_NO_MORE_FILES;
 }
 
 // Windows opens by path whatever the directory: the search keeps the

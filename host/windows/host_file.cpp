@@ -80,6 +80,29 @@ HostFile OpenDosFileForReading(const DosPathIn& dosPath) {
   return OpenOrdinaryFile(*path, _O_RDONLY);
 }
 
+// Windows opens by path whatever the directory; the links of POSIX are not
+// followed here.
+HostDirectory::HostDirectory(std::string_view path) : path_(path) {}
+
+HostDirectory::~HostDirectory() = default;
+
+bool HostDirectory::IsOpen() const {
+  return true;
+}
+
+std::optional<std::size_t> HostDirectory::Read(std::string_view name, bool /*followLink*/,
+                                               std::span<char> into) const {
+  HostFile file = OpenDosFileForReading(DosPathIn(path_, name));
+  if (!file.IsOpen()) return std::nullopt;
+  std::size_t got = 0;
+  while (got < into.size()) {
+    const std::size_t read = file.Read(into.data() + got, into.size() - got);
+    if (read == 0) break;
+    got += read;
+  }
+  return got;
+}
+
 namespace {
 
 std::string LastErrorText() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -124,6 +125,40 @@ TEST(OddsFileRaces, NamesTheCatalogueCannotNameAreLeftOutAndTold) {
             "viewer lists");
   EXPECT_EQ(LeftOutBecause("ZO\\2.QXT"),
             "left out: its name holds a backslash, which the viewer's paths take as a separator");
+}
+
+// Each race tells how its files of the kinds' own letters were found, for a
+// reader to open them by those names; a file of the other case is left to
+// the lookup by DOS path.
+TEST(OddsFileRaces, TellHowEachFileOfTheRaceWasFound) {
+  TempDir dir;
+  Touch(dir.path() / "ZO1.QXT");
+  Touch(dir.path() / "target");
+  std::filesystem::create_symlink("target", dir.path() / "UO1.QXT");
+  Touch(dir.path() / "zO2.QXT");
+  Touch(dir.path() / "UO2.QXT");
+  Touch(dir.path() / "XO3.QXT");
+  // Z and U; the other kinds' files are none of these races'.
+  using Listed = std::array<ListedAs, 2>;
+  struct Expected {
+    std::string name;
+    Listed listed;
+  };
+  const Expected expected[] = {
+      {"UO1.QXT", {ListedAs::kOrdinaryFile, ListedAs::kThroughStat}},
+      {"UO2.QXT", {ListedAs::kNotListed, ListedAs::kOrdinaryFile}},
+      {"XO3.QXT", {ListedAs::kNotListed, ListedAs::kNotListed}},
+  };
+  const std::vector<OddsFileRace> races = ListOddsFileRaces(dir.str(), kPattern).races;
+  ASSERT_EQ(races.size(), std::size(expected));
+  for (std::size_t i = 0; i < races.size(); ++i) {
+    EXPECT_EQ(races[i].name, expected[i].name);
+    const Listed zAndU = {races[i].listed[0], races[i].listed[1]};
+    EXPECT_EQ(zAndU, expected[i].listed) << races[i].name;
+    for (std::size_t k = zAndU.size(); k < races[i].listed.size(); ++k) {
+      EXPECT_EQ(races[i].listed[k], ListedAs::kNotListed) << races[i].name;
+    }
+  }
 }
 
 TEST(OddsFileRaces, AMissingOrEmptyDirectoryGivesNone) {

@@ -288,3 +288,39 @@ TEST(RaceSchema, TheStreamedJsonIsTheDocumentsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts the streamed JSON copies as they are and texts it must escape or
+// repair side by side: each comes out as the document form writes it, the
+// edges of well-formed UTF-8 included.
+TEST(RaceSchema, EveryKindOfTextIsWrittenAsTheDocumentWritesIt) {
+  struct TextCase {
+    const char* what;
+    std::string text;
+  };
+  const TextCase cases[] = {
+      {"printable ASCII", "Japan Cup"},
+      {"two, three and four bytes", "\xC2\xA9 \xE6\x9D\xB1 \xF0\x9F\x90\x8E"},
+      {"the highest of each length", "\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF"},
+      {"a quote and a backslash", "a\"b\\c"},
+      {"C0 controls", std::string("a\x01\tb\n\0c", 8)},
+      {"DEL", "a\x7F"},
+      {"an overlong form", "\xC0\x80 \xE0\x80\x80 \xF0\x80\x80\x80"},
+      {"a surrogate", "\xED\xA0\x80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80 \xF5\x80\x80\x80"},
+      {"a sequence cut short", "ab\xE6\x9D"},
+      {"a lone continuation byte", "\x80z"},
+      {"a text longer than a piece of output", std::string(5000, 'x') + "\xE6\x9D\xB1"},
+  };
+  for (const TextCase& c : cases) {
+    RaceRecord race = SmallRace();
+    race.z->header.place = c.text;
+    race.u->header.name[2] = c.text;
+    EXPECT_EQ(RaceJsonLine(race),
+              RaceToJson(race).dump(-1, ' ', false, Json::error_handler_t::replace))
+        << c.what;
+  }
+}
+
+}  // namespace
