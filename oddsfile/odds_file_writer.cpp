@@ -5,7 +5,6 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -66,12 +65,35 @@ std::string Limit(std::size_t width) {
   return std::string(width - 2, '9') + ".9";
 }
 
+// Odds of exactly one decimal, within the field, written without the
+// general formatting and its reading back: the tenths' digits are the text
+// fixed notation gives, and that text reads back as the value. False, and
+// nothing written, for any other value.
+constexpr double kLargestTenthsOdds = 1e15;
+constexpr std::int64_t kTenthsPerUnit = 10;
+bool AppendTenths(std::string& bytes, const FieldLayout& field, double value) {
+  if (field.decimals != 1 || !(value < kLargestTenthsOdds)) return false;
+  if (field.largest > 0 && value > field.largest) return false;
+  const std::int64_t tenths = std::llround(value * kTenthsPerUnit);
+  if (static_cast<double>(tenths) / kTenthsPerUnit != value) return false;
+  std::array<char, 24> text{};
+  char* end =
+      std::to_chars(text.data(), text.data() + text.size() - 2, tenths / kTenthsPerUnit).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + tenths % kTenthsPerUnit);
+  const auto size = static_cast<std::size_t>(end - text.data());
+  if (size > field.width) return false;
+  AppendRightAligned(bytes, field.width, {text.data(), size});
+  return true;
+}
+
 // Odds right-aligned in `width` columns, refused unless the reader gives
 // back exactly `value`.
 void AppendOdds(std::string& bytes, const FieldRef& ref, const FieldLayout& field, double value) {
   if (!std::isfinite(value)) throw Refusal(ref, "odds must be a finite number");
   if (value < 0) throw Refusal(ref, "odds must not be negative (0 means no odds)");
   if (value == 0) value = 0;  // never "-0.0"
+  if (AppendTenths(bytes, field, value)) return;
   NumberBuffer buffer;
   const std::string_view text = Formatted(buffer, value, field.decimals);
   if (field.largest > 0 && value > field.largest) {
@@ -177,13 +199,43 @@ std::string CombinationText(const Numbers& numbers, std::size_t count) {
   return text;
 }
 
+// The combinations of one section given so far, one bit each: the numbers,
+// each checked to be in range, taken as the digits of one index.
+class SeenCombinations {
+ public:
+  // Numbers run to the section's highest, or to the horse count where the
+  // section counts by it (at most two columns' worth).
+  SeenCombinations(const SectionLayout& section, int horseCount)
+      : base_(static_cast<std::size_t>(std::max(section.highestNumber, horseCount)) + 1),
+        numbers_(NumbersPerRecord(section)) {
+    std::size_t size = 1;
+    for (std::size_t i = 0; i < numbers_; ++i) size *= base_;
+    seen_.resize(size);
+  }
+  // False when the record's numbers were given before.
+  bool Insert(const OddsRecord& record) {
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < numbers_; ++i) {
+      index = index * base_ + static_cast<std::size_t>(record.numbers[i]);
+    }
+    if (seen_[index]) return false;
+    seen_[index] = true;
+    return true;
+  }
+
+ private:
+  std::size_t base_;
+  std::size_t numbers_;
+  std::vector<bool> seen_;
+};
+
 // The record's numbers checked: each in range and the combination given
 // once (in their order, where the section keeps one); the numbers of an
 // unordered combination rising, those of an ordered one all different
 // unless the section lets a number repeat. `previous` is the record before,
 // if any.
 void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRecord& record,
-                  const OddsRecord* previous, int horseCount, std::set<Numbers>& seen) {
+                  const OddsRecord* previous, int horseCount, SeenCombinations& seen) {
   std::array<const FieldLayout*, kMostRecordNumbers> fields{};
   std::size_t count = 0;
   for (; count < fields.size(); ++count) {
@@ -191,21 +243,21 @@ void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRe
     if (fields[count] == nullptr) break;
   }
   const int highest = section.withinHorseCount ? horseCount : section.highestNumber;
-  const std::string within = section.withinHorseCount ? ", the horse count" : "";
+  const std::string_view within = section.withinHorseCount ? ", the horse count" : "";
   FieldRef ref = at;
   auto checkRange = [&](std::size_t i, std::string_view noun) {
     ref.field = fields[i]->name;
     const int value = record.numbers[i];
     if (value < 1 || value > highest) {
       throw Refusal(ref, std::string(noun) + " " + std::to_string(value) + " is outside 1 to " +
-                             std::to_string(highest) + within);
+                             std::to_string(highest) + std::string(within));
     }
   };
   // A record in its order comes after the one before it, so it is never
   // one given before.
-  auto checkOnce = [&](const std::string& what) {
+  auto checkOnce = [&](const auto& what) {
     if (!section.inOrder) {
-      if (!seen.insert(record.numbers).second) throw Refusal(ref, what + " is given twice");
+      if (!seen.Insert(record)) throw Refusal(ref, what() + " is given twice");
       return;
     }
     if (previous == nullptr) return;
@@ -213,36 +265,39 @@ void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRe
     const auto order = std::lexicographical_compare_three_way(
         record.numbers.begin(), record.numbers.begin() + used, previous->numbers.begin(),
         previous->numbers.begin() + used);
-    if (order == 0) throw Refusal(ref, what + " is given twice");
+    if (order == 0) throw Refusal(ref, what() + " is given twice");
     if (order < 0) {
-      throw Refusal(ref, what + " is given after " + CombinationText(previous->numbers, count) +
+      throw Refusal(ref, what() + " is given after " + CombinationText(previous->numbers, count) +
                              ": the records go in the order of their numbers");
     }
   };
   if (count == 1) {
     checkRange(0, section.numberNoun);
-    checkOnce(std::string(section.itemNoun) + " " + std::to_string(record.numbers[0]));
+    checkOnce(
+        [&] { return std::string(section.itemNoun) + " " + std::to_string(record.numbers[0]); });
     return;
   }
   for (std::size_t i = 0; i < count; ++i) checkRange(i, section.numberNoun);
   // Refusals of a combination name its last number.
-  const std::string what =
-      (count == 2 ? "the pair " : "the combination ") + CombinationText(record.numbers, count);
+  // Made only for a refusal: most records are refused nothing.
+  const auto what = [&] {
+    return (count == 2 ? "the pair " : "the combination ") + CombinationText(record.numbers, count);
+  };
   const bool mayRepeat = section.numbersMayRepeat;
   for (std::size_t i = 0; i + 1 < count; ++i) {
     const int a = record.numbers[i];
     const int b = record.numbers[i + 1];
     if (!section.ordered && (mayRepeat ? a > b : a >= b)) {
-      if (mayRepeat) throw Refusal(ref, what + " has its first number above its second");
-      throw Refusal(ref, what + (count == 2 ? " must have its first number below its second"
-                                            : " must have each number below the next"));
+      if (mayRepeat) throw Refusal(ref, what() + " has its first number above its second");
+      throw Refusal(ref, what() + (count == 2 ? " must have its first number below its second"
+                                              : " must have each number below the next"));
     }
   }
   if (section.ordered && !mayRepeat) {
     for (std::size_t i = 0; i < count; ++i) {
       for (std::size_t j = i + 1; j < count; ++j) {
         if (record.numbers[i] == record.numbers[j]) {
-          throw Refusal(ref, what + " names " + std::to_string(record.numbers[i]) + " twice");
+          throw Refusal(ref, what() + " names " + std::to_string(record.numbers[i]) + " twice");
         }
       }
     }
@@ -357,7 +412,7 @@ void CheckRecordCount(const std::string& part, const SectionLayout& section, std
 void AppendSection(std::string& bytes, const std::string& part, const SectionLayout& section,
                    const std::vector<OddsRecord>& records, int horseCount) {
   CheckRecordCount(part, section, records.size(), horseCount);
-  std::set<Numbers> seen;
+  SeenCombinations seen(section, horseCount);
   for (std::size_t i = 0; i < records.size(); ++i) {
     const OddsRecord& record = records[i];
     FieldRef ref{part, std::string(section.name), static_cast<int>(i), ""};
