@@ -7,10 +7,12 @@ namespace chart {
 
 namespace {
 
-bool MissingCharacters(const ChartData& data, std::vector<std::string>& missing,
-                       std::string& error) noexcept {
+// Runs `work`, which gives nothing back, and keeps any exception on this side
+// of the table: false with its message in `error`.
+template <typename Work>
+bool WithoutExceptions(std::string& error, Work&& work) noexcept {
   try {
-    missing = CharactersWithoutFont(ChartTexts(data));
+    work();
     return true;
   } catch (const std::exception& failure) {
     error = failure.what();
@@ -20,17 +22,14 @@ bool MissingCharacters(const ChartData& data, std::vector<std::string>& missing,
   return false;
 }
 
+bool MissingCharacters(const ChartData& data, std::vector<std::string>& missing,
+                       std::string& error) noexcept {
+  return WithoutExceptions(error, [&] { missing = CharactersWithoutFont(ChartTexts(data)); });
+}
+
 bool Write(const std::string& name, const ChartData& data, const ChartSink& sink,
            std::string& error) noexcept {
-  try {
-    WriteChart(name, data, sink);
-    return true;
-  } catch (const std::exception& failure) {
-    error = failure.what();
-  } catch (...) {
-    error = "the chart module failed";
-  }
-  return false;
+  return WithoutExceptions(error, [&] { WriteChart(name, data, sink); });
 }
 
 constexpr ChartModule kModule{kChartModuleInterface, sizeof(ChartData), sizeof(ChartLine),

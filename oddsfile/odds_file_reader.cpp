@@ -39,6 +39,23 @@ std::size_t SkipDigits(std::string_view text, std::size_t i) {
   return i;
 }
 
+// Where a number's digits begin, past leading white space and one sign, and
+// whether that sign is a minus: the same for every conversion below.
+struct Start {
+  std::size_t at = 0;
+  bool negative = false;
+};
+
+Start NumberStart(std::string_view text) {
+  Start start;
+  while (start.at < text.size() && IsSpace(text[start.at])) ++start.at;
+  if (start.at < text.size() && (text[start.at] == '+' || text[start.at] == '-')) {
+    start.negative = text[start.at] == '-';
+    ++start.at;
+  }
+  return start;
+}
+
 }  // namespace
 
 OddsFileReader::OddsFileReader(const DosPathIn& dosPath) : file_(OpenDosFileForReading(dosPath)) {}
@@ -141,13 +158,7 @@ std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) con
 }
 
 std::int16_t ConvertOddsInteger(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  auto [i, negative] = NumberStart(text);
   // Unsigned arithmetic wraps where a signed sum would overflow; only the low
   // 16 bits are kept.
   std::uint32_t value = 0;
@@ -159,13 +170,7 @@ std::int16_t ConvertOddsInteger(std::string_view text) {
 }
 
 std::int64_t ConvertOddsAmount(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  auto [i, negative] = NumberStart(text);
   // Summed as a negative number, which reaches the least value too.
   constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
   std::int64_t value = 0;
@@ -184,13 +189,7 @@ std::int64_t ConvertOddsAmount(std::string_view text) {
 }
 
 double ConvertOddsReal(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  auto [i, negative] = NumberStart(text);
   // The digits are gathered as one integer on the way: up to 15 of them and
   // no exponent, as odds are written, that integer is exact in a double, and
   // divided by an exact power of ten it gives the correctly rounded value,

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "forms/diagnostics.h"
@@ -44,6 +45,24 @@ inline ReadBack ReadFiles(const std::optional<std::string>& z,
 inline RaceRecord ReadRaceOf(const std::optional<std::string>& z,
                              const std::optional<std::string>& u) {
   return ReadFiles(z, u).race;
+}
+
+// A race of both files under one header, with every bracket pair of 1 to
+// `brackets` (a bracket with itself too) and every quinella pair of the
+// header's horses, each pool at one odds; the horses are the caller's.
+inline RaceRecord RaceWithEveryPair(std::string name, const RaceHeader& h, int brackets,
+                                    double bracketOdds, double quinellaOdds) {
+  RaceRecord race;
+  race.race = std::move(name);
+  race.z = ZPart{h, {}, {}};
+  race.u = UPart{h, {}};
+  for (int a = 1; a <= brackets; ++a) {
+    for (int b = a; b <= brackets; ++b) race.z->bracketQuinella.push_back({a, b, bracketOdds});
+  }
+  for (int a = 1; a <= h.horseCount; ++a) {
+    for (int b = a + 1; b <= h.horseCount; ++b) race.u->quinella.push_back({a, b, quinellaOdds});
+  }
+  return race;
 }
 
 // What import reads from a text named "input": the races handed on, the

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/forms/cli_test_support.h"
+
 namespace {
 
 using namespace odds_io;
@@ -17,18 +19,9 @@ using namespace odds_io;
 // Four horses whose odds imply a 20 % takeout in every pool: the sums of
 // 1/odds are 4 / 3.2, 10 / 8 and 6 / 4.8, each 1.25.
 RaceRecord PlausibleRace() {
-  RaceRecord race;
-  race.race = "O1.QXT";
-  const RaceHeader h{2024, 11, 24, "東京", 5, 8, 11, 15, 37, {"", "", ""}, 4};
-  race.z = ZPart{h, {}, {}};
-  race.u = UPart{h, {}};
+  RaceRecord race = cli_test::RaceWithEveryPair(
+      "O1.QXT", {2024, 11, 24, "東京", 5, 8, 11, 15, 37, {"", "", ""}, 4}, 4, 8.0, 4.8);
   for (int k = 1; k <= 4; ++k) race.z->horses.push_back({k, 3.2, 1.5, 2.5});
-  for (int a = 1; a <= 4; ++a) {
-    for (int b = a; b <= 4; ++b) race.z->bracketQuinella.push_back({a, b, 8.0});
-  }
-  for (int a = 1; a <= 4; ++a) {
-    for (int b = a + 1; b <= 4; ++b) race.u->quinella.push_back({a, b, 4.8});
-  }
   return race;
 }
 

@@ -21,18 +21,10 @@ using namespace odds_io;
 
 // Eight horses, all brackets of 1 to 4, every quinella pair.
 RaceRecord ValidRace() {
-  RaceRecord race;
-  race.race = "O0511.QXT";
-  const RaceHeader h{2024, 11, 24, "東京", 5, 8, 11, 15, 37, {"ジャパンカップ", "", ""}, 8};
-  race.z = ZPart{h, {}, {}};
-  race.u = UPart{h, {}};
+  RaceRecord race = cli_test::RaceWithEveryPair(
+      "O0511.QXT", {2024, 11, 24, "東京", 5, 8, 11, 15, 37, {"ジャパンカップ", "", ""}, 8}, 4, 20.5,
+      30.5);
   for (int k = 1; k <= 8; ++k) race.z->horses.push_back({k, 10.0 + k, 1.5, 2.5});
-  for (int a = 1; a <= 4; ++a) {
-    for (int b = a; b <= 4; ++b) race.z->bracketQuinella.push_back({a, b, 20.5});
-  }
-  for (int a = 1; a <= 8; ++a) {
-    for (int b = a + 1; b <= 8; ++b) race.u->quinella.push_back({a, b, 30.5});
-  }
   return race;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/open_temporary.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -135,38 +136,6 @@ TEST(FileWatch, WritesWithoutAPauseAreToldAllTheSame) {
   EXPECT_GE(told, 2);
 }
 
-// A file made beside its name and kept open for writing by its writer, as a
-// writer that replaces a race's files together keeps them until the last is
-// renamed into place.
-class OpenTemporary {
- public:
-  OpenTemporary(const std::filesystem::path& directory, std::string_view bytes) {
-    path_ = (directory / ".writing-XXXXXX").string();
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-    EXPECT_GE(fd_, 0) << path_;
-    Write(bytes);
-  }
-  ~OpenTemporary() { Close(); }
-  OpenTemporary(const OpenTemporary&) = delete;
-  OpenTemporary& operator=(const OpenTemporary&) = delete;
-
-  void Write(std::string_view bytes) const {
-    EXPECT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void RenameTo(const std::filesystem::path& target) {
-    EXPECT_EQ(std::rename(path_.c_str(), target.c_str()), 0) << target;
-    path_ = target.string();
-  }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 // Whether the system's news has come in and the change is due now.
 bool DueAtOnce(FileWatch& watch) {
   pollfd fd{watch.descriptor(), POLLIN, 0};
@@ -195,11 +164,13 @@ TEST(FileWatchOfOpenFiles, ToldOnceTheWriterIsDone) {
   {
     SCOPED_TRACE("both renamed while open, then closed");
     OpenTemporary zNew(dir.path(), "second Z");
+    EXPECT_TRUE(zNew.ok()) << zNew.path();
     OpenTemporary uNew(dir.path(), "second U");
-    zNew.RenameTo(z);
+    EXPECT_TRUE(uNew.ok()) << uNew.path();
+    EXPECT_TRUE(zNew.RenameTo(z)) << z;
     std::this_thread::sleep_for(pause);
     EXPECT_FALSE(DueAtOnce(*watch)) << "the Z file alone";
-    uNew.RenameTo(u);
+    EXPECT_TRUE(uNew.RenameTo(u)) << u;
     zNew.Close();
     std::this_thread::sleep_for(pause);
     EXPECT_FALSE(DueAtOnce(*watch)) << "the U file still open";
@@ -211,8 +182,9 @@ TEST(FileWatchOfOpenFiles, ToldOnceTheWriterIsDone) {
   {
     SCOPED_TRACE("written again after its rename");
     OpenTemporary zNew(dir.path(), "third Z");
-    zNew.RenameTo(z);
-    zNew.Write(", and more");
+    EXPECT_TRUE(zNew.ok()) << zNew.path();
+    EXPECT_TRUE(zNew.RenameTo(z)) << z;
+    EXPECT_TRUE(zNew.Write(", and more"));
     zNew.Close();
     TakeInNews(*watch);
     EXPECT_GT(watch->msUntilDue(), FileWatch::kReplaceSettle.count()) << "waits as a write";
@@ -222,7 +194,8 @@ TEST(FileWatchOfOpenFiles, ToldOnceTheWriterIsDone) {
   {
     SCOPED_TRACE("renamed while open and never closed meanwhile");
     OpenTemporary zNew(dir.path(), "fourth Z");
-    zNew.RenameTo(z);
+    EXPECT_TRUE(zNew.ok()) << zNew.path();
+    EXPECT_TRUE(zNew.RenameTo(z)) << z;
     EXPECT_TRUE(Settles(*watch)) << "told all the same";
     zNew.Close();
     TakeInNews(*watch);
@@ -231,12 +204,13 @@ TEST(FileWatchOfOpenFiles, ToldOnceTheWriterIsDone) {
   {
     SCOPED_TRACE("a file beside them open for writing");
     OpenTemporary database(dir.path(), "rows");
-    database.RenameTo(dir.path() / "history.sqlite");
+    EXPECT_TRUE(database.ok()) << database.path();
+    EXPECT_TRUE(database.RenameTo(dir.path() / "history.sqlite")) << dir.path() / "history.sqlite";
     dir.Write("next.tmp", "fifth Z");
     fs::rename(dir.path() / "next.tmp", z);
     TakeInNews(*watch);
     EXPECT_LE(watch->msUntilDue(), FileWatch::kReplaceSettle.count()) << "waits as a rename";
-    database.Write(", more rows");
+    EXPECT_TRUE(database.Write(", more rows"));
     EXPECT_TRUE(Settles(*watch));
     database.Close();
     TakeInNews(*watch);

@@ -19,6 +19,21 @@ std::string Bytes(std::initializer_list<int> codes) {
   return s;
 }
 
+// A file of these bytes in a directory of its own, and the reader that
+// opened it by its DOS path.
+struct FileOfBytes {
+  explicit FileOfBytes(std::string_view bytes) : reader(Opened(dir, bytes)) {}
+
+  TempDir dir;
+  OddsFileReader reader;
+
+ private:
+  static OddsFileReader Opened(const TempDir& where, std::string_view bytes) {
+    where.Write("f.qxt", bytes);
+    return OddsFileReader(where.str() + "\\f.qxt");
+  }
+};
+
 // What each read of a sequence delivered: its count and its bytes.
 struct Delivery {
   std::size_t count;
@@ -32,15 +47,9 @@ struct ReadCase {
   std::vector<Delivery> expected;
 };
 
-class ReadingRules : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(ReadingRules, DeliversTheBytesTheRulesGive) {
-  const ReadCase& c = GetParam();
-  TempDir dir;
-  dir.Write("f.qxt", c.file);
-  OddsFileReader reader(dir.str() + "\\f.qxt");
-  ASSERT_TRUE(reader.IsOpen());
-  ASSERT_EQ(c.reads.size(), c.expected.size());
+// Makes the case's reads, each expected to deliver what the case says.
+void ExpectDeliveries(OddsFileReader& reader, const ReadCase& c) {
+  ASSERT_TRUE(reader.IsOpen()) << c.what;
   for (std::size_t i = 0; i < c.reads.size(); ++i) {
     const std::size_t got = reader.Read(c.reads[i]);
     EXPECT_EQ(got, c.expected[i].count) << c.what << ", read " << i;
@@ -48,17 +57,21 @@ TEST_P(ReadingRules, DeliversTheBytesTheRulesGive) {
   }
 }
 
+class ReadingRules : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadingRules, DeliversTheBytesTheRulesGive) {
+  const ReadCase& c = GetParam();
+  ASSERT_EQ(c.reads.size(), c.expected.size());
+  FileOfBytes file(c.file);
+  ExpectDeliveries(file.reader, c);
+}
+
 // Bytes already read from a file read as the file does: the parts of a file
 // come from its bytes in memory.
 TEST_P(ReadingRules, BytesInMemoryDeliverWhatTheFileDoes) {
   const ReadCase& c = GetParam();
   OddsFileReader reader = OddsFileReader::OfBytes(c.file);
-  ASSERT_TRUE(reader.IsOpen());
-  for (std::size_t i = 0; i < c.reads.size(); ++i) {
-    const std::size_t got = reader.Read(c.reads[i]);
-    EXPECT_EQ(got, c.expected[i].count) << c.what << ", read " << i;
-    EXPECT_EQ(std::string(reader.Text(0, got)), c.expected[i].bytes) << c.what << ", read " << i;
-  }
+  ExpectDeliveries(reader, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,9 +175,8 @@ TEST(OddsFileReader, ReadsAsTheRulesByteByByteAcrossItsChunks) {
 }
 
 TEST(OddsFileReader, ShortReadLeavesNoStaleBytesInTheField) {
-  TempDir dir;
-  dir.Write("f", "123456789");
-  OddsFileReader reader(dir.str() + "\\f");
+  FileOfBytes file("123456789");
+  OddsFileReader& reader = file.reader;
   ASSERT_EQ(reader.Read(6), 6u);
   EXPECT_EQ(reader.Field(6), "123456");
   ASSERT_EQ(reader.Read(6), 3u);
@@ -174,9 +186,8 @@ TEST(OddsFileReader, ShortReadLeavesNoStaleBytesInTheField) {
 }
 
 TEST(OddsFileReader, FieldEndsAtItsWidthWhateverTheReadDelivered) {
-  TempDir dir;
-  dir.Write("f", "abcdefgh");
-  OddsFileReader reader(dir.str() + "\\f");
+  FileOfBytes file("abcdefgh");
+  OddsFileReader& reader = file.reader;
   ASSERT_EQ(reader.Read(8), 8u);
   EXPECT_EQ(reader.Field(2), "ab");
   EXPECT_EQ(reader.Text(3, 3), "def");
@@ -186,9 +197,8 @@ TEST(OddsFileReader, FieldEndsAtItsWidthWhateverTheReadDelivered) {
 }
 
 TEST(OddsFileReader, ReadsNeverGoPastTheBuffer) {
-  TempDir dir;
-  dir.Write("f", std::string(300, 'x'));
-  OddsFileReader reader(dir.str() + "\\f");
+  FileOfBytes file(std::string(300, 'x'));
+  OddsFileReader& reader = file.reader;
   EXPECT_EQ(reader.Read(1000), OddsFileReader::kBufferSize);
   EXPECT_EQ(reader.Field(127).size(), 127u);
   EXPECT_EQ(reader.Read(1000), OddsFileReader::kBufferSize);
@@ -216,9 +226,8 @@ TEST(OddsFileReader, WhatCannotBeOpenedReadsNothing) {
 }
 
 TEST(OddsFileReader, CloseEndsTheData) {
-  TempDir dir;
-  dir.Write("f", "abcd");
-  OddsFileReader reader(dir.str() + "\\f");
+  FileOfBytes file("abcd");
+  OddsFileReader& reader = file.reader;
   reader.Close();
   EXPECT_FALSE(reader.IsOpen());
 }

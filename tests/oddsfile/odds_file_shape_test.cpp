@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "oddsfile/odds_file_shape.h"
@@ -35,6 +36,17 @@ std::string ReplacedAt(std::string bytes, std::size_t offset, char byte) {
   return bytes;
 }
 
+struct ShapeCase {
+  const char* name;
+  FileKind kind;
+  std::string bytes;
+  OddsFileShape shape;
+};
+
+void ExpectShapes(std::span<const ShapeCase> cases) {
+  for (const ShapeCase& c : cases) EXPECT_EQ(ShapeOfOddsFile(c.kind, c.bytes), c.shape) << c.name;
+}
+
 // Every reader that must not take half a file goes by this one rule: the
 // header and every record it promises, each whole, counted as the readers
 // count bytes, and no more than the layout holds.
@@ -46,12 +58,7 @@ TEST(OddsFileLayout, OneShapeForEveryFile) {
   const std::string z16 = Z(16, 36);
   const std::string u = U(8, 28);
   const std::string u18 = U(18, 153);
-  struct Case {
-    const char* name;
-    FileKind kind;
-    std::string bytes;
-    OddsFileShape shape;
-  } cases[] = {
+  const ShapeCase cases[] = {
       {"Z as written", FileKind::Z, z, Whole},
       {"Z with CR LF line ends", FileKind::Z, WithCrLfLineEnds(z), Whole},
       {"Z with a line end after the last record", FileKind::Z, z + "\r\n", Whole},
@@ -97,7 +104,7 @@ TEST(OddsFileLayout, OneShapeForEveryFile) {
       {"U of 18 horses", FileKind::U, u18, Whole},
       {"U of a record past the 153rd", FileKind::U, u18 + " 1- 2   10.0", TooLarge},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShapeOfOddsFile(c.kind, c.bytes), c.shape) << c.name;
+  ExpectShapes(cases);
 }
 
 // The other pools' files by the same rule: every combination their horse
@@ -117,12 +124,7 @@ TEST(OddsFileLayout, OneShapeForThePoolFiles) {
   const std::string totals = odds_maker::TotalsFileBytes(pool_files::FullTotals());
   ASSERT_EQ(trio.size(), 143u + 10 * 17);
   ASSERT_EQ(trifecta.size(), 143u + 4896 * 18);
-  struct Case {
-    const char* name;
-    FileKind kind;
-    std::string bytes;
-    OddsFileShape shape;
-  } cases[] = {
+  const ShapeCase cases[] = {
       {"wide as written", FileKind::W, wide, Whole},
       {"wide with CR LF line ends and a line end after it", FileKind::W,
        WithCrLfLineEnds(wide) + "\r\n", Whole},
@@ -157,7 +159,7 @@ TEST(OddsFileLayout, OneShapeForThePoolFiles) {
       {"totals cut inside a record", FileKind::M, totals.substr(0, totals.size() - 1), CutShort},
       {"totals of a 10th record", FileKind::M, totals + totals.substr(143, 17), TooLarge},
   };
-  for (const Case& c : cases) EXPECT_EQ(ShapeOfOddsFile(c.kind, c.bytes), c.shape) << c.name;
+  ExpectShapes(cases);
 }
 
 // What a header's horse count promises, kind by kind: every pair, ordered

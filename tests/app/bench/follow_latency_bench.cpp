@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "tests/support/odds_fixtures.h"
+#include "tests/support/open_temporary.h"
 #include "tests/support/temp_dir.h"
 #include "tools/odds_maker.h"
 
@@ -203,36 +204,6 @@ void BM_RenameToRedrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_RenameToRedrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
-// A file made beside its name in the data directory and written and flushed,
-// kept open until the writer is done, as import's temporary files are.
-class OpenTemporary {
- public:
-  OpenTemporary(const std::filesystem::path& directory, const std::string& bytes) {
-    path_ = (directory / ".bench-XXXXXX").string();
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ >= 0 && (write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-                     fsync(fd_) != 0)) {
-      std::perror("write");
-    }
-  }
-  ~OpenTemporary() { Close(); }
-  OpenTemporary(const OpenTemporary&) = delete;
-  OpenTemporary& operator=(const OpenTemporary&) = delete;
-
-  bool ok() const { return fd_ >= 0; }
-  void RenameTo(const std::filesystem::path& target) const {
-    if (rename(path_.c_str(), target.c_str()) != 0) std::perror("rename");
-  }
-  void Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 void SyncDirectory(const std::filesystem::path& directory) {
   const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -251,16 +222,20 @@ void BM_ReadingRenamedTogether(benchmark::State& state) {
   int earlyDraws = 0;
   int iteration = 1;
   for (auto _ : state) {
+    // Made, written and flushed beside the race's files, and kept open until
+    // both are renamed in, as import's temporary files are.
     OpenTemporary z(race.data(), ZReading(iteration));
     OpenTemporary u(race.data(), UReading(iteration));
     ++iteration;
-    if (!z.ok() || !u.ok()) {
+    if (!z.ok() || !u.ok() || !z.Flush() || !u.Flush()) {
       state.SkipWithError("no temporary file in the data directory");
       return;
     }
     const Clock::time_point renamed = Clock::now();
-    z.RenameTo(race.data() / "ZO0511.QXT");
-    u.RenameTo(race.data() / "UO0511.QXT");
+    if (!z.RenameTo(race.data() / "ZO0511.QXT") || !u.RenameTo(race.data() / "UO0511.QXT")) {
+      state.SkipWithError("a temporary file could not be renamed in");
+      return;
+    }
     SyncDirectory(race.data());
     if (race.program().HasOutput()) ++earlyDraws;
     z.Close();
