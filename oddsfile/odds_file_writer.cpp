@@ -41,6 +41,19 @@ std::string_view Formatted(NumberBuffer& buffer, double value, int decimals) {
   return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
 }
 
+// Where a value sits, made into a FieldRef only for a refusal: a record's
+// fields are laid out by the thousand and refused almost never.
+struct FieldAt {
+  const FieldRef* record;
+  std::string_view field;
+
+  operator FieldRef() const {  // NOLINT: converts where a refusal is thrown
+    FieldRef ref = *record;
+    if (!field.empty()) ref.field = std::string(field);
+    return ref;
+  }
+};
+
 void AppendRightAligned(std::string& bytes, std::size_t width, std::string_view text,
                         char pad = ' ') {
   if (text.size() < width) bytes.append(width - text.size(), pad);
@@ -49,7 +62,7 @@ void AppendRightAligned(std::string& bytes, std::size_t width, std::string_view 
 
 // An integer right-aligned in exactly `width` columns, padded with `pad`
 // (with zeros only where the number was checked to be positive).
-void AppendInteger(std::string& bytes, const FieldRef& ref, std::size_t width, std::int64_t value,
+void AppendInteger(std::string& bytes, const FieldAt& ref, std::size_t width, std::int64_t value,
                    char pad = ' ') {
   NumberBuffer buffer;
   const std::string_view text = Formatted(buffer, value);
@@ -89,7 +102,7 @@ bool AppendTenths(std::string& bytes, const FieldLayout& field, double value) {
 
 // Odds right-aligned in `width` columns, refused unless the reader gives
 // back exactly `value`.
-void AppendOdds(std::string& bytes, const FieldRef& ref, const FieldLayout& field, double value) {
+void AppendOdds(std::string& bytes, const FieldAt& ref, const FieldLayout& field, double value) {
   if (!std::isfinite(value)) throw Refusal(ref, "odds must be a finite number");
   if (value < 0) throw Refusal(ref, "odds must not be negative (0 means no odds)");
   if (value == 0) value = 0;  // never "-0.0"
@@ -147,9 +160,11 @@ void AppendHeader(std::string& bytes, const std::string& part, const HeaderValue
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldLayout& field = fields[i];
     switch (field.role) {
-      case FieldRole::Number:
-        AppendInteger(bytes, ref(field.name), field.width, header.numbers[i]);
+      case FieldRole::Number: {
+        const FieldRef at = ref(field.name);
+        AppendInteger(bytes, FieldAt{&at, {}}, field.width, header.numbers[i]);
         break;
+      }
       case FieldRole::Text:
         AppendText(bytes, ref(field.name), field.width, header.texts[i]);
         break;
@@ -244,7 +259,7 @@ void CheckNumbers(const FieldRef& at, const SectionLayout& section, const OddsRe
   }
   const int highest = section.withinHorseCount ? horseCount : section.highestNumber;
   const std::string_view within = section.withinHorseCount ? ", the horse count" : "";
-  FieldRef ref = at;
+  FieldAt ref{&at, {}};
   auto checkRange = [&](std::size_t i, std::string_view noun) {
     ref.field = fields[i]->name;
     const int value = record.numbers[i];
@@ -330,8 +345,8 @@ std::string OddsText(double value) {
 // The status checked against the odds: at or above the largest value only
 // with the largest value (a range's high end), no odds only with 0.0; and
 // none at all in a kind whose records have no status byte.
-void CheckStatus(FieldRef ref, const SectionLayout& section, const OddsRecord& record) {
-  ref.field = "status";
+void CheckStatus(const FieldRef& at, const SectionLayout& section, const OddsRecord& record) {
+  const FieldAt ref{&at, "status"};
   const FieldLayout* statusField = StatusField(section);
   if (statusField == nullptr) {
     if (record.status == OddsStatus::Given) return;
@@ -365,7 +380,7 @@ void CheckStatus(FieldRef ref, const SectionLayout& section, const OddsRecord& r
 }
 
 // A pool's sales: none below zero.
-void AppendAmount(std::string& bytes, const FieldRef& ref, const FieldLayout& field,
+void AppendAmount(std::string& bytes, const FieldAt& ref, const FieldLayout& field,
                   std::int64_t yen) {
   if (yen < 0) throw Refusal(ref, "sales of " + std::to_string(yen) + " yen are below 0");
   AppendInteger(bytes, ref, field.width, yen, field.fill);
@@ -413,25 +428,26 @@ void AppendSection(std::string& bytes, const std::string& part, const SectionLay
                    const std::vector<OddsRecord>& records, int horseCount) {
   CheckRecordCount(part, section, records.size(), horseCount);
   SeenCombinations seen(section, horseCount);
+  FieldRef ref{part, std::string(section.name), -1, ""};
   for (std::size_t i = 0; i < records.size(); ++i) {
     const OddsRecord& record = records[i];
-    FieldRef ref{part, std::string(section.name), static_cast<int>(i), ""};
+    ref.index = static_cast<int>(i);
     CheckNumbers(ref, section, record, i > 0 ? &records[i - 1] : nullptr, horseCount, seen);
     for (const FieldLayout& field : section.fields) {
-      ref.field = field.name;
+      const FieldAt at{&ref, field.name};
       const auto slot = static_cast<std::size_t>(field.slot);
       switch (field.role) {
         case FieldRole::Number:
-          AppendInteger(bytes, ref, field.width, record.numbers[slot], field.fill);
+          AppendInteger(bytes, at, field.width, record.numbers[slot], field.fill);
           break;
         case FieldRole::Status:
           bytes += StatusByte(record.status);
           break;
         case FieldRole::Amount:
-          AppendAmount(bytes, ref, field, record.amount);
+          AppendAmount(bytes, at, field, record.amount);
           break;
         case FieldRole::Odds:
-          AppendOdds(bytes, ref, field, record.values[slot]);
+          AppendOdds(bytes, at, field, record.values[slot]);
           break;
         case FieldRole::Separator:
           bytes.append(field.width, field.fill);
