@@ -18,11 +18,14 @@ from tmux_harness import Tmux, text_at
 PROGRAM = None
 MAKE_ODDS = None
 
+# tmux's colour numbers of the cells: values marked shorter and longer.
+WHITE, YELLOW, LIGHT_CYAN = 15, 11, 14
+
 PAIRS = [(a, b) for a in range(1, race_files.HORSES + 1)
          for b in range(a + 1, race_files.HORSES + 1)]
 
 
-def wide_lines():
+def wide_lines(changes=None):
     """The W file's records: pair k (in order) from 2.0 + k to 3.0 + 2k, but
     1-3 without money yet, 1-4 scratched and 5-6 at the largest value."""
     lines = ["", "file W" + race_files.BASE, "date 2024 11 24", "place 東京", "race 11",
@@ -35,14 +38,15 @@ def wide_lines():
         elif (a, b) == (5, 6):
             lines.append("wide 5 6 9999.9 9999.9 at_least")
         else:
-            lines.append("wide %d %d %.1f %.1f" % (a, b, 2.0 + k, 3.0 + 2 * k))
+            low, high = (changes or {}).get((a, b), (2.0 + k, 3.0 + 2 * k))
+            lines.append("wide %d %d %.1f %.1f" % (a, b, low, high))
     return "\n".join(lines) + "\n"
 
 
 class WideCase(unittest.TestCase):
     HEIGHT = 25
 
-    def start(self, with_wides):
+    def start(self, with_wides, follow=False):
         self.directory = tempfile.TemporaryDirectory()
         self.addCleanup(self.directory.cleanup)
         data = os.path.join(self.directory.name, "data")
@@ -57,8 +61,10 @@ class WideCase(unittest.TestCase):
         self.tmux = Tmux(80, self.HEIGHT)
         self.addCleanup(self.tmux.close)
         self.bytes_file = os.path.join(self.directory.name, "bytes")
-        self.tmux.start(["sh", "-c", "cd %s && exec %s" % (
-            shlex.quote(self.directory.name), shlex.quote(PROGRAM))])
+        self.data = data
+        self.tmux.start(["sh", "-c", "cd %s && exec %s%s" % (
+            shlex.quote(self.directory.name), shlex.quote(PROGRAM),
+            " --follow" if follow else "")])
         self.tmux.wait_for_text("Tarvex Ver 1.00")
         self.tmux.send_keys("F9")
         self.tmux.wait_for(lambda rows: text_at(self.row(rows, 5), 7, 1) == ">", "the pick list")
@@ -144,6 +150,42 @@ class WideCase(unittest.TestCase):
         # F2 alone leaves the screen as it stands.
         self.tmux.send_keys("F2")
         self.assertEqual(self.tmux.wait_stable(), after_without)
+
+
+    def test_follow_marks_the_wide_moves(self):
+        self.start(with_wides=True, follow=True)
+        self.tmux.send_keys("F2")
+        self.tmux.wait_for(lambda rows: "人気" in self.row(rows, 5), "the wide list")
+        # A new W file alone, written aside and renamed over the old one:
+        # 1-2's low end shortens, 1-5's high end lengthens.
+        staging = os.path.join(self.directory.name, "staging")
+        os.mkdir(staging)
+        text = wide_lines({(1, 2): (1.5, 3.0), (1, 5): (5.0, 12.5)}).replace("15 20", "15 21")
+        subprocess.run([MAKE_ODDS, "-", staging], input=text.encode("utf-8"), check=True,
+                       timeout=20, stdout=subprocess.DEVNULL)
+        name = "W" + race_files.BASE
+        os.rename(os.path.join(staging, name), os.path.join(self.data, name))
+        rows = self.tmux.wait_for(lambda rows: "1.5 ～" in self.row(rows, 6), "the new reading")
+        self.assertIn("15時21分現在", self.row(rows, 2))
+        cells = self.tmux.capture_cells()
+
+        def colours(row, column):
+            """The colours of the 7 cells of a value from screen column
+            `column` (1-based) of screen row `row`."""
+            line = cells[row - 1 - (25 - self.HEIGHT)]
+            return {line[column - 1 + i].fg for i in range(7)}
+        low, high = 25, 36
+        self.assertEqual(colours(6, low), {YELLOW})
+        self.assertEqual(colours(6, high), {WHITE})
+        self.assertEqual(colours(9, high), {LIGHT_CYAN})
+        self.assertEqual(colours(9, low), {WHITE})
+        # F8 marks the same moves in its ワイド column, not its quinella odds.
+        self.tmux.send_keys("F8")
+        self.tmux.wait_for(lambda rows: "ワイド" in self.row(rows, 5), "the quinella list")
+        cells = self.tmux.capture_cells()
+        self.assertEqual(colours(6, 39), {YELLOW})
+        self.assertEqual(colours(9, 50), {LIGHT_CYAN})
+        self.assertEqual(colours(6, 25), {WHITE})
 
 
 class WideAt80x24(WideCase):
