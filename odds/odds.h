@@ -11,7 +11,7 @@
 #include "oddsfile/odds_file_layout.h"
 #include "text/fixed_text.h"
 
-// The view the screen shows. Any 16-bit value can be stored; only these four
+// The view the screen shows. Any 16-bit value can be stored; only these
 // draw anything.
 enum ViewMode : std::int16_t {
   ModeWin = 1,

@@ -40,11 +40,17 @@ std::string_view StatusText(oddsfile::OddsStatus status) {
 }
 
 void AddCentred(views::MarkedRow& row, std::string_view text, std::size_t width) {
+  constexpr std::string_view kBlanks = "                    ";
+  static_assert(kBlanks.size() >= kRangeWidth);
+  if (text.size() >= width) {
+    row.Add(text);
+    return;
+  }
   const std::size_t left = (width - text.size()) / 2;
   const std::size_t right = width - text.size() - left;
-  row.Add(std::string_view("                    ").substr(0, left));
+  row.Add(kBlanks.substr(0, left));
   row.Add(text);
-  row.Add(std::string_view("                    ").substr(0, right));
+  row.Add(kBlanks.substr(0, right));
 }
 
 }  // namespace
