@@ -47,6 +47,11 @@ void ShowTopCombinations(cOdds& race, MainProgram& program) {
     case ModeQuinella:
       race.ShowQuinellaTop();
       break;
+    case ModeWide:
+      // The wide list has no top thirty of its own yet: its horse's pairs
+      // in popularity order, as F4 draws them.
+      race.ShowView();
+      break;
   }
   race.SortByOrder();
 }
@@ -93,6 +98,16 @@ void ShowQuinella(MainProgram& program) {
     views::WriteNotLoaded(views::kQuinellaNotLoaded.view());
     program.shown = ShownView::Message;
   }
+}
+
+// F2: only a race with a W file has a wide list; in any other the key does
+// nothing at all.
+void ShowWide(MainProgram& program) {
+  if (program.settings->hasW != 1 || !program.race) return;
+  ClearContentArea(program);
+  program.race->SetMode(ModeWide);
+  program.race->ShowWideList();
+  program.shown = ShownView::View;
 }
 
 // Commands that act on the loaded race and do nothing before the first load.
@@ -174,9 +189,9 @@ void RedrawShownView(MainProgram& program) {
 
 // The key table. Keys are told apart by their value alone, the extended
 // prefix having been read past, so a typed character whose code equals a
-// scan code acts as that key and the other way round: ';' is F1, '=' F3,
-// '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'H' Up, 'P' Down; 'S' is
-// Delete, 'T' Shift+F1, 'U' Shift+F2, 'W' Shift+F4 and 'R' Insert.
+// scan code acts as that key and the other way round: ';' is F1, '<' F2,
+// '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'H' Up, 'P' Down;
+// 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2, 'W' Shift+F4 and 'R' Insert.
 void RunKeyCommand(MainProgram& program, std::int16_t key) {
   switch (key) {
     case Key::Esc:
@@ -205,6 +220,9 @@ void RunKeyCommand(MainProgram& program, std::int16_t key) {
     case 'U':  // and Shift+F2
     case 'u':
       ShowQuinella(program);
+      break;
+    case Key::F2:  // and '<'
+      ShowWide(program);
       break;
     case Key::F9:
     case 'R':  // and Insert

@@ -23,4 +23,6 @@ struct ViewerFile {
 inline constexpr std::array kViewerFiles = {
     ViewerFile{oddsfile::FileKind::Z, &settings::cEnv::hasZ, &cOdds::ReadZFile},
     ViewerFile{oddsfile::FileKind::U, &settings::cEnv::hasU, &cOdds::ReadUFile},
+    // After U: its reader fills the quinella slots the U file made.
+    ViewerFile{oddsfile::FileKind::W, &settings::cEnv::hasW, &cOdds::ReadWFile},
 };

@@ -1,5 +1,6 @@
 #include "odds/odds.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -72,10 +73,10 @@ const cOddsType2* cOdds::BracketPair(std::int16_t first, std::int16_t second) co
 
 namespace {
 
-// The number a selection may reach: horses in the quinella view, brackets
+// The number a selection may reach: horses in the quinella and wide views, brackets
 // in every other.
 std::int16_t SelectionLimit(const cOdds& odds) {
-  return odds.mode == ModeQuinella ? odds.horseCount : odds.bracketCount;
+  return odds.mode == ModeQuinella || odds.mode == ModeWide ? odds.horseCount : odds.bracketCount;
 }
 
 }  // namespace
@@ -114,10 +115,20 @@ void cOdds::SortByOdds() {
   SortSlotsByOdds(horses);
   SortSlotsByOdds(brackets);
   SortSlotsByOdds(quinellas);
+  // Popularity by the low end; pairs without odds after every priced one,
+  // each group in reading order.
+  std::stable_sort(wides.begin(), wides.end(), [](const cWideOdds& a, const cWideOdds& b) {
+    const bool aPriced = HasWideOdds(a);
+    const bool bPriced = HasWideOdds(b);
+    if (aPriced != bPriced) return aPriced;
+    return aPriced && a.low < b.low;
+  });
 }
 
 void cOdds::SortByOrder() {
   SortSlotsByOrder(horses);
   SortSlotsByOrder(brackets);
   SortSlotsByOrder(quinellas);
+  std::sort(wides.begin(), wides.end(),
+            [](const cWideOdds& a, const cWideOdds& b) { return a.order < b.order; });
 }

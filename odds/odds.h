@@ -4,19 +4,22 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "host/dos_path.h"
 #include "oddsfile/odds_file_header.h"
 #include "oddsfile/odds_file_layout.h"
 #include "text/fixed_text.h"
 
-// The view the screen shows. Any 16-bit value can be stored; only these four
+// The view the screen shows. Any 16-bit value can be stored; only these
 // draw anything.
 enum ViewMode : std::int16_t {
   ModeWin = 1,
   ModePlace = 2,
   ModeBracket = 3,
   ModeQuinella = 4,
+  // Kept clear of 5, which stays a value that draws nothing.
+  ModeWide = 6,
 };
 
 // How an odds value moved since the reading before: the views mark the values
@@ -53,6 +56,28 @@ class cOddsType2 {
   OddsMove wideMaxMove = OddsMove::Same;
 };
 
+// One wide pair as its file gives it: the range its odds stand in, and what
+// they mean (a scratched or unsold pair has 0.0 in both ends).
+class cWideOdds {
+ public:
+  std::int16_t order = 0;
+  std::int16_t first = 0;
+  std::int16_t second = 0;
+  double low = 0.0;
+  double high = 0.0;
+  oddsfile::OddsStatus status = oddsfile::OddsStatus::Given;
+  OddsMove lowMove = OddsMove::Same;
+  OddsMove highMove = OddsMove::Same;
+};
+
+// Whether a wide pair has odds to rank: a pair scratched or without money
+// has none.
+inline bool HasWideOdds(const cWideOdds& wide) {
+  return wide.first > 0 && wide.low > 0.0 &&
+         (wide.status == oddsfile::OddsStatus::Given ||
+          wide.status == oddsfile::OddsStatus::AtLeast);
+}
+
 inline constexpr int kHorseSlots = static_cast<int>(oddsfile::kHorseSlots);
 inline constexpr int kBracketSlots = static_cast<int>(oddsfile::kBracketRecords);
 inline constexpr int kQuinellaSlots = static_cast<int>(oddsfile::kQuinellaRecords);
@@ -80,6 +105,12 @@ class cOdds {
   // Each file's header fields as read, for programs that take a race apart.
   oddsfile::OddsFileHeaderFields zHeader;
   oddsfile::OddsFileHeaderFields uHeader;
+  // The W file's pairs in reading order (empty without one); their ranges
+  // also fill the quinella slots of the same pairs.
+  std::vector<cWideOdds> wides;
+  OddsText wHeadline;
+  OddsText wRaceName;
+  oddsfile::OddsFileHeaderFields wHeader;
   ViewMode mode = ModeQuinella;
 
   // Tables and selection (odds/odds.cpp).
@@ -95,16 +126,22 @@ class cOdds {
   void SortByOdds();
   void SortByOrder();
 
-  // Readers of the two odds files (odds/z_file.cpp, odds/u_file.cpp): 1 when
-  // the file was opened and read, 0 when it could not be opened.
+  // Readers of the odds files (odds/z_file.cpp, odds/u_file.cpp,
+  // odds/w_file.cpp): 1 when the file was opened and read, 0 when it could
+  // not be opened. The W file is read after the U file, whose slots it fills.
   std::int16_t ReadZFile(const DosPathIn& path);
   std::int16_t ReadUFile(const DosPathIn& path);
+  std::int16_t ReadWFile(const DosPathIn& path);
+  // The rank of a wide pair by its low end among the pairs that have odds
+  // (1 the lowest; equal low ends share a rank); 0 for a pair without odds.
+  int WidePopularity(const cWideOdds& wide) const;
 
   // Views (views/): they only write into the content area.
   void ShowWinPlace() const;
   void ShowBracketMatrix() const;
   void ShowView() const;
   void ShowQuinellaList() const;
+  void ShowWideList() const;
   void ShowBracketList() const;
   void ShowQuinellaTop() const;
   void ShowBracketTop() const;

@@ -69,9 +69,49 @@ bool SameRecord(const cOddsType1& a, const cOddsType1& b) {
   return a.number == b.number && a.win == b.win && a.placeMin == b.placeMin &&
          a.placeMax == b.placeMax;
 }
+// The wide ranges in a quinella slot come from the W file and are compared
+// with it, so that a new wide reading leaves the quinella marks alone.
 bool SameRecord(const cOddsType2& a, const cOddsType2& b) {
-  return a.first == b.first && a.second == b.second && a.odds == b.odds && a.wideMin == b.wideMin &&
-         a.wideMax == b.wideMax;
+  return a.first == b.first && a.second == b.second && a.odds == b.odds;
+}
+
+bool SameWides(const cOdds& a, const cOdds& b) {
+  if (a.wides.size() != b.wides.size()) return false;
+  for (std::size_t i = 0; i < a.wides.size(); ++i) {
+    const cWideOdds& x = a.wides[i];
+    const cWideOdds& y = b.wides[i];
+    if (x.first != y.first || x.second != y.second || x.low != y.low || x.high != y.high ||
+        x.status != y.status) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const cWideOdds* FindWide(const cOdds& race, const cWideOdds& wanted) {
+  for (const cWideOdds& wide : race.wides) {
+    if (wide.first > 0 && wide.first == wanted.first && wide.second == wanted.second) return &wide;
+  }
+  return nullptr;
+}
+
+// The wide moves of the quinella slots and the wide list, against the W
+// file's reading before, or kept from it while the file is unchanged.
+void CarryWides(cOdds& fresh, const cOdds& before, bool changed) {
+  for (auto& pair : fresh.quinellas) {
+    if (pair->first <= 0) continue;
+    const cOddsType2* old = FindPair(before.quinellas, *pair);
+    if (old == nullptr) continue;
+    pair->wideMinMove = changed ? MoveOf(pair->wideMin, old->wideMin) : old->wideMinMove;
+    pair->wideMaxMove = changed ? MoveOf(pair->wideMax, old->wideMax) : old->wideMaxMove;
+  }
+  for (cWideOdds& wide : fresh.wides) {
+    if (wide.first <= 0) continue;
+    const cWideOdds* old = FindWide(before, wide);
+    if (old == nullptr) continue;
+    wide.lowMove = changed ? MoveOf(wide.low, old->low) : old->lowMove;
+    wide.highMove = changed ? MoveOf(wide.high, old->high) : old->highMove;
+  }
 }
 
 // Slot by slot in reading order, which both readings are in.
@@ -97,6 +137,8 @@ ChangedFiles CompareReadings(const cOdds& fresh, const cOdds& before) {
               fresh.uRaceName.view() != before.uRaceName.view() ||
               fresh.horseCount != before.horseCount ||
               !SameTable(fresh.quinellas, before.quinellas);
+  changed.w = fresh.wHeadline.view() != before.wHeadline.view() ||
+              fresh.wRaceName.view() != before.wRaceName.view() || !SameWides(fresh, before);
   return changed;
 }
 
@@ -106,4 +148,5 @@ void SetOddsMoves(cOdds& fresh, const cOdds& before, ChangedFiles changed) {
   }
   CarryPairs(fresh.brackets, before.brackets, changed.z);
   CarryPairs(fresh.quinellas, before.quinellas, changed.u);
+  CarryWides(fresh, before, changed.w);
 }

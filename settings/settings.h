@@ -51,6 +51,7 @@ class cEnv {
   text::FixedText<32> fileName;
   std::int16_t hasZ = 0;
   std::int16_t hasU = 0;
+  std::int16_t hasW = 0;
 
   // Sets dataDir from the settings file in `directory`, a host path taken as
   // the host names it (kCurrentDirectory for the current one), or to the

@@ -33,6 +33,9 @@ void cOdds::ShowView() const {
     case ModeQuinella:
       ShowQuinellaList();
       break;
+    case ModeWide:
+      ShowWideList();
+      break;
     default:
       // Any other stored value draws nothing.
       break;

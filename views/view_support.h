@@ -23,6 +23,7 @@ inline constexpr std::int16_t kLongerColor = console::PcColor::LightCyan;
 inline constexpr auto kWinPlaceNotLoaded = text::ToSjis("単勝・複勝 オッズ が読み込まれていません");
 inline constexpr auto kBracketNotLoaded = text::ToSjis("枠連 オッズ が読み込まれていません");
 inline constexpr auto kQuinellaNotLoaded = text::ToSjis("馬連 オッズ が読み込まれていません");
+inline constexpr auto kWideNotLoaded = text::ToSjis("ワイド オッズ が読み込まれていません");
 
 // Rows of a list or column alternate grey and black, starting on grey.
 constexpr std::int16_t RowBackground(int counter) {
