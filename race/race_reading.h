@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,12 +48,13 @@ inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replace
 template <typename Take>
 bool TakePartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, Take&& take) {
   bool taken = false;
-  RaceRecord race;
-  ForEachPartSlot(race, [&](oddsfile::FileKind kind, auto& slot) {
+  ForEachPartMember([&](oddsfile::FileKind kind, auto member) {
     if (kind != parts.kind) return;
-    slot.emplace();
-    PartOf(parts, replaced, *slot);
-    take(std::as_const(*slot));
+    // The part's own type, made here rather than in a race: one part alone.
+    using Part = typename std::remove_reference_t<decltype(RaceRecord{}.*member)>::value_type;
+    Part part;
+    PartOf(parts, replaced, part);
+    take(std::as_const(part));
     taken = true;
   });
   return taken;

@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "oddsfile/file_kind_set.h"
@@ -83,13 +85,24 @@ struct RaceRecord {
   bool operator==(const RaceRecord&) const = default;
 };
 
-// The race's part of each kind of file, so that a tool loops over the kinds:
+// The race's part of each kind of file, by its member: the one list of the
+// kinds the tools read. A kind of file with no part here is one they do not.
+inline constexpr auto kPartSlots =
+    std::make_tuple(std::pair{oddsfile::FileKind::Z, &RaceRecord::z},
+                    std::pair{oddsfile::FileKind::U, &RaceRecord::u});
+
+// `take(kind, member)` for every part slot's member pointer, in the kinds'
+// order.
+template <typename Take>
+void ForEachPartMember(Take&& take) {
+  std::apply([&take](const auto&... slot) { (take(slot.first, slot.second), ...); }, kPartSlots);
+}
+
 // `take(kind, part)` for every part slot (an optional ZPart, UPart), in the
-// kinds' order. A kind of file with no part here is one the tools do not read.
+// kinds' order.
 template <typename Race, typename Take>
 void ForEachPartSlot(Race& race, Take&& take) {
-  take(oddsfile::FileKind::Z, race.z);
-  take(oddsfile::FileKind::U, race.u);
+  ForEachPartMember([&](oddsfile::FileKind kind, auto member) { take(kind, race.*member); });
 }
 
 // `take(kind, part)` for every part the race holds, in the kinds' order.
@@ -118,8 +131,7 @@ inline oddsfile::FileKindSet KindsOf(const RaceRecord& race) {
 inline const oddsfile::FileKindSet& PartKinds() {
   static const oddsfile::FileKindSet kKinds = [] {
     oddsfile::FileKindSet kinds;
-    const RaceRecord none;
-    ForEachPartSlot(none, [&kinds](oddsfile::FileKind kind, const auto&) { kinds.Add(kind); });
+    ForEachPartMember([&kinds](oddsfile::FileKind kind, auto) { kinds.Add(kind); });
     return kinds;
   }();
   return kKinds;

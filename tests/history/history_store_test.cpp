@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <latch>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -122,11 +122,20 @@ TEST(HistoryStore, TheOddsTableTakesExactlyThePoolsOfTheTable) {
       store.db().Prepare("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'odds'");
   ASSERT_TRUE(schema.Step());
   const std::string sql = schema.Text(0);
-  const std::regex named(R"(bet\s*=\s*'([^']*)')");
+  // Every "bet = 'NAME'" of the text, blanks around the sign as they come.
   std::set<std::string> checked;
-  for (auto it = std::sregex_iterator(sql.begin(), sql.end(), named); it != std::sregex_iterator();
-       ++it) {
-    checked.insert((*it)[1].str());
+  const auto skipBlanks = [&sql](std::size_t at) {
+    while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at]))) ++at;
+    return at;
+  };
+  for (std::size_t at = sql.find("bet"); at != std::string::npos; at = sql.find("bet", at + 1)) {
+    std::size_t i = skipBlanks(at + 3);
+    if (i >= sql.size() || sql[i] != '=') continue;
+    i = skipBlanks(i + 1);
+    if (i >= sql.size() || sql[i] != '\'') continue;
+    const std::size_t end = sql.find('\'', i + 1);
+    if (end == std::string::npos) break;
+    checked.insert(sql.substr(i + 1, end - i - 1));
   }
   std::set<std::string> pools;
   for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) pools.emplace(info.name);
