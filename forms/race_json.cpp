@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "race/race_writing.h"
+#include "text/utf8.h"
 
 namespace odds_io {
 
@@ -148,53 +149,21 @@ std::vector<PairOdds> PairsFromJson(const std::string& part, const std::string& 
   return pairs;
 }
 
-// The well-formed UTF-8 sequences that do not begin with an ASCII byte, by
-// their lead byte: how long each is and the range of its second byte (the
-// Unicode standard's table of them, which leaves out overlong forms,
-// surrogates and everything past U+10FFFF).
-struct Utf8Lead {
-  unsigned char first;
-  unsigned char last;
-  std::size_t length;
-  unsigned char secondLow;
-  unsigned char secondHigh;
-};
-constexpr std::array<Utf8Lead, 8> kUtf8Leads = {{
-    {0xC2, 0xDF, 2, 0x80, 0xBF},
-    {0xE0, 0xE0, 3, 0xA0, 0xBF},
-    {0xE1, 0xEC, 3, 0x80, 0xBF},
-    {0xED, 0xED, 3, 0x80, 0x9F},
-    {0xEE, 0xEF, 3, 0x80, 0xBF},
-    {0xF0, 0xF0, 4, 0x90, 0xBF},
-    {0xF1, 0xF3, 4, 0x80, 0xBF},
-    {0xF4, 0xF4, 4, 0x80, 0x8F},
-}};
-constexpr unsigned char kContinuationLow = 0x80;
-constexpr unsigned char kContinuationHigh = 0xBF;
-
 // A text of well-formed UTF-8 holding nothing JSON escapes (a quote, a
 // backslash, a C0 control) and no DEL: nlohmann would write it as it is, so
 // it is copied. Anything else goes through nlohmann.
 bool WrittenAsItIs(std::string_view text) {
   constexpr unsigned char kFirstPrintable = 0x20;
   constexpr unsigned char kDelete = 0x7F;
-  const auto byteAt = [&text](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = byteAt(i);
-    if (lead < kDelete) {
-      if (lead < kFirstPrintable || lead == '"' || lead == '\\') return false;
-      ++i;
-      continue;
+  constexpr unsigned char kFirstNonAscii = 0x80;
+  while (!text.empty()) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead < kFirstNonAscii) {
+      if (lead < kFirstPrintable || lead == '"' || lead == '\\' || lead == kDelete) return false;
+      text.remove_prefix(1);
+    } else if (!text::TakeUtf8CodePoint(text)) {
+      return false;
     }
-    const auto row = std::find_if(kUtf8Leads.begin(), kUtf8Leads.end(), [lead](const Utf8Lead& l) {
-      return lead >= l.first && lead <= l.last;
-    });
-    if (row == kUtf8Leads.end() || i + row->length > text.size()) return false;
-    if (byteAt(i + 1) < row->secondLow || byteAt(i + 1) > row->secondHigh) return false;
-    for (std::size_t k = 2; k < row->length; ++k) {
-      if (byteAt(i + k) < kContinuationLow || byteAt(i + k) > kContinuationHigh) return false;
-    }
-    i += row->length;
   }
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "forms/race_input.h"
 #include "forms/race_json.h"
+#include "text/utf8.h"
 
 namespace odds_io {
 
@@ -438,46 +439,11 @@ class PlainJson {
   }
 
   // One well-formed character of two to four bytes (no overlong form, no
-  // surrogate, nothing above U+10FFFF).
+  // surrogate, nothing above U+10FFFF), as the project's UTF-8 reader takes it.
   bool Utf8Character() {
-    const auto byte = [this](std::ptrdiff_t i) {
-      return end_ - at_ > i ? static_cast<unsigned char>(at_[i]) : 0;
-    };
-    const auto inRange = [](unsigned char c, unsigned least, unsigned most) {
-      return c >= least && c <= most;
-    };
-    constexpr unsigned kLow = 0x80;
-    constexpr unsigned kHigh = 0xBF;
-    const unsigned char lead = byte(0);
-    std::ptrdiff_t size = 0;
-    bool second = false;
-    if (inRange(lead, 0xC2, 0xDF)) {
-      size = 2;
-      second = inRange(byte(1), kLow, kHigh);
-    } else if (lead == 0xE0) {
-      size = 3;
-      second = inRange(byte(1), 0xA0, kHigh);
-    } else if (inRange(lead, 0xE1, 0xEC) || lead == 0xEE || lead == 0xEF) {
-      size = 3;
-      second = inRange(byte(1), kLow, kHigh);
-    } else if (lead == 0xED) {
-      size = 3;
-      second = inRange(byte(1), kLow, 0x9F);
-    } else if (lead == 0xF0) {
-      size = 4;
-      second = inRange(byte(1), 0x90, kHigh);
-    } else if (inRange(lead, 0xF1, 0xF3)) {
-      size = 4;
-      second = inRange(byte(1), kLow, kHigh);
-    } else if (lead == 0xF4) {
-      size = 4;
-      second = inRange(byte(1), kLow, 0x8F);
-    }
-    if (!second) return false;
-    for (std::ptrdiff_t i = 2; i < size; ++i) {
-      if (!inRange(byte(i), kLow, kHigh)) return false;
-    }
-    at_ += size;
+    std::string_view rest(at_, static_cast<std::size_t>(end_ - at_));
+    if (!text::TakeUtf8CodePoint(rest)) return false;
+    at_ = end_ - rest.size();
     return true;
   }
 
