@@ -50,12 +50,13 @@ bool HostFile::Sync() {
   return descriptor_ >= 0 && fsync(descriptor_) == 0;
 }
 
-HostFile OpenOrdinaryFileAt(int at, const char* name, int flags) {
+HostFile OpenOrdinaryFileAt(int at, const char* name, int flags, struct stat* info) {
   const int descriptor = openat(at, name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
   if (descriptor < 0) return {};
   HostFile file(descriptor);
-  struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  struct stat found {};
+  if (fstat(descriptor, &found) != 0 || !S_ISREG(found.st_mode)) return {};
+  if (info != nullptr) *info = found;
   return file;
 }
 
@@ -104,19 +105,16 @@ std::optional<std::size_t> HostDirectory::Read(std::string_view name, bool follo
       (fstatat(descriptor_, named.c_str(), &target, 0) != 0 || !S_ISREG(target.st_mode))) {
     return std::nullopt;
   }
-  const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-  const int descriptor = openat(descriptor_, named.c_str(), flags);
-  if (descriptor < 0) return std::nullopt;
-  const HostFile file(descriptor);
   struct stat info {};
-  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  HostFile file = OpenOrdinaryFileAt(descriptor_, named.c_str(),
+                                     O_RDONLY | (followLink ? 0 : O_NOFOLLOW), &info);
+  if (!file.IsOpen()) return std::nullopt;
   std::size_t got = 0;
   while (got < into.size()) {
-    const ssize_t read = ::read(descriptor, into.data() + got, into.size() - got);
-    if (read < 0 && errno == EINTR) continue;
     // An error ends the bytes, as the end of the file would.
-    if (read <= 0) break;
-    got += static_cast<std::size_t>(read);
+    const std::size_t read = file.Read(into.data() + got, into.size() - got);
+    if (read == 0) break;
+    got += read;
     // All the file held when it was opened is in: no read to find its end.
     if (static_cast<off_t>(got) >= info.st_size) break;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include "host/host_file.h"
 
 // The guarded opens of the POSIX file layer, for its own sources. Callers
@@ -12,7 +14,8 @@
 // Opens `name` in the directory `at` (a directory descriptor, or AT_FDCWD)
 // with `flags`, following links; fstat then refuses everything but an
 // ordinary file before a single byte moves, since a link may lead anywhere.
-HostFile OpenOrdinaryFileAt(int at, const char* name, int flags);
+// `info`, when given, gets what that fstat found.
+HostFile OpenOrdinaryFileAt(int at, const char* name, int flags, struct stat* info = nullptr);
 
 // Opens for reading an entry of the directory `at` that the directory itself
 // listed as an ordinary file, with no stat before or after. Should the entry
