@@ -14,7 +14,19 @@
 
 namespace oddsfile {
 
-enum class Pool { Win, Place, BracketQuinella, Quinella };
+// In the table's order, which is also each pool's code in a totals (M)
+// file: its place plus one.
+enum class Pool {
+  Win,
+  Place,
+  BracketQuinella,
+  Quinella,
+  Wide,
+  Exacta,
+  Trio,
+  Trifecta,
+  BracketExacta,
+};
 
 struct PoolInfo {
   Pool pool;
@@ -30,8 +42,12 @@ struct PoolInfo {
   bool ordered;
   // Odds given as a range, low and high, rather than one value.
   bool range;
-  // The share of the pool the organiser keeps (JRA's rate).
+  // The share of the pool the organiser keeps (JRA's rate, or for a pool
+  // JRA does not sell a usual local one).
   double takeout;
+  // Whether each organiser sets its own rate, so a check can hold it only to
+  // broad bounds.
+  bool takeoutByOrganiser;
 };
 
 // Every pool, in the order the forms and the history list them.
@@ -47,5 +63,14 @@ std::vector<std::string> EveryPoolName();
 // The names as a message lists them: "win, place, bracket_quinella or
 // quinella".
 std::string PoolNamesInWords();
+
+// A pool's code in a totals file (1 for win) and the pool a code names.
+int TotalsCodeOf(Pool pool);
+std::optional<Pool> PoolFromTotalsCode(int code);
+
+// How many combinations a pool holds for a horse count: every one its numbers
+// can make (for brackets, of eight; ordered pools count each order, and an
+// ordered bracket pool also a bracket with itself).
+int CombinationCount(Pool pool, int horseCount);
 
 }  // namespace oddsfile

@@ -549,7 +549,8 @@ class Check(Scratch):
 
     def test_the_help_gives_each_summed_pools_usual_takeout(self):
         shown = " ".join(run("check", "--help").stdout.decode().split())
-        self.assertIn("(usual: 20% win, 22.5% bracket quinella and quinella)", shown)
+        self.assertIn("(usual: 20% win, 22.5% bracket quinella and quinella, 25% exacta and trio, "
+            "27.5% trifecta, 25% bracket exacta)", shown)
 
     def test_what_looks_wrong_is_flagged(self):
         race = demo_race()

@@ -18,7 +18,8 @@ PROGRAM = None
 OPTION = re.compile(r"(?<![\w-])--[a-z][a-z-]*")
 # The words after an option in the page: "--bet win | place" in its synopsis
 # (the values on the next line) and in its description.
-VALUES = r'%s(?:\s*"\s*"\s*|\s*\n\.BR\s+)([\w-]+(?:\s*\|\s*[\w-]+)+)'
+# A long set may go on in a .BR line of its own after a bar.
+VALUES = r'%s(?:\s*"\s*"\s*|\s*\n\.BR\s+)([\w-]+(?:\s*\|\s*(?:\.BR\s+)?[\w-]+)+)'
 
 
 def run(*command, env=None):
@@ -79,7 +80,7 @@ class ManPage(unittest.TestCase):
                         self.assertIsNotNone(block, "no %s of %s" % (where, name))
                         listed = re.findall(VALUES % re.escape(option), block.group(1))
                         self.assertEqual(len(listed), 1, "%s's values, once" % option)
-                        self.assertEqual(re.split(r"\s*\|\s*", listed[0]), values)
+                        self.assertEqual(re.split(r"\s*\|\s*(?:\.BR\s+)?", listed[0]), values)
 
 
 if __name__ == "__main__":

@@ -226,9 +226,9 @@ class Record(Workspace):
         cases = [
             (["record", "--db", self.db, os.path.join(self.tmp.name, "none")], 1, "no such directory"),
             (["history", "--db", self.db, "O0511.QXT"], 1, "no history database"),
-            (["history", "--bet", "trifecta", "O0511.QXT"], 2, "trifecta"),
+            (["history", "--bet", "trifectas", "O0511.QXT"], 2, "trifectas"),
             (["history", "--date", "24.11.2024", "O0511.QXT"], 2, "not YYYY-MM-DD"),
-            (["chart", "--bet", "trifecta", "-o", "x.png", "O0511.QXT"], 2, "trifecta"),
+            (["chart", "--bet", "trifectas", "-o", "x.png", "O0511.QXT"], 2, "trifectas"),
             (["chart", "O0511.QXT"], 2, "--output"),
         ]
         for arguments, status, message in cases:

@@ -251,9 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 2, column odds (race O1.QXT)", "\"3.5x\" is not a number", kRefuses},
         SyntaxCase{"csv_not_a_whole_number", CSV_HEADER CSV_ROW_START "win,1.5,,3.5,\n",
                    "line 2, column first (race O1.QXT)", "\"1.5\" is not a whole number", kRefuses},
-        SyntaxCase{"csv_unknown_bet", CSV_HEADER CSV_ROW_START "show,1,,3.5,\n",
-                   "line 2, column bet (race O1.QXT)",
-                   "must be win, place, bracket_quinella or quinella", kRefuses},
+        SyntaxCase{
+            "csv_unknown_bet", CSV_HEADER CSV_ROW_START "show,1,,3.5,\n",
+            "line 2, column bet (race O1.QXT)",
+            "must be win, place, bracket_quinella, quinella, wide, exacta, trio, trifecta or "
+            "bracket_exacta",
+            kRefuses},
         SyntaxCase{"csv_quinella_in_z", CSV_HEADER CSV_ROW_START "quinella,1,2,3.5,\n",
                    "line 2, column bet (race O1.QXT)", "quinella odds belong in a U file",
                    kRefuses},

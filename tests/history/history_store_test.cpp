@@ -138,7 +138,12 @@ TEST(HistoryStore, TheOddsTableTakesExactlyThePoolsOfTheTable) {
     checked.insert(sql.substr(i + 1, end - i - 1));
   }
   std::set<std::string> pools;
-  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) pools.emplace(info.name);
+  // The pools of the Z and U files: the others are not recorded yet.
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    if (info.file == oddsfile::FileKind::Z || info.file == oddsfile::FileKind::U) {
+      pools.emplace(info.name);
+    }
+  }
   EXPECT_EQ(checked, pools) << sql;
 }
 
