@@ -52,6 +52,12 @@ void ShowTopCombinations(cOdds& race, MainProgram& program) {
       // in popularity order, as F4 draws them.
       race.ShowView();
       break;
+    case ModeExacta:
+    case ModeTrio:
+    case ModeTrifecta:
+    case ModeBracketExacta:
+      // Not reached yet: no key shows these views.
+      break;
   }
   race.SortByOrder();
 }

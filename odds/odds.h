@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "host/dos_path.h"
 #include "oddsfile/odds_file_header.h"
 #include "oddsfile/odds_file_layout.h"
+#include "oddsfile/pool_table.h"
 #include "text/fixed_text.h"
 
 // The view the screen shows. Any 16-bit value can be stored; only these
@@ -20,6 +22,11 @@ enum ViewMode : std::int16_t {
   ModeQuinella = 4,
   // Kept clear of 5, which stays a value that draws nothing.
   ModeWide = 6,
+  // The pools of the F10 menu.
+  ModeExacta = 7,
+  ModeTrio = 8,
+  ModeTrifecta = 9,
+  ModeBracketExacta = 10,
 };
 
 // How an odds value moved since the reading before: the views mark the values
@@ -78,11 +85,35 @@ inline bool HasWideOdds(const cWideOdds& wide) {
           wide.status == oddsfile::OddsStatus::AtLeast);
 }
 
+using OddsText = text::FixedText<128>;
+
+// One combination of a pool with one value (exacta, trio, trifecta, bracket
+// exacta) as its file gives it; numbers[2] is 0 for a pair. A scratched or
+// unsold combination has 0.0.
+class cComboOdds {
+ public:
+  std::int16_t order = 0;
+  std::array<std::int16_t, 3> numbers{};
+  double odds = 0.0;
+  oddsfile::OddsStatus status = oddsfile::OddsStatus::Given;
+  OddsMove oddsMove = OddsMove::Same;
+};
+
+// One of those pools' files as loaded: its combinations in reading order
+// (empty without a file) and its header.
+class cPoolOdds {
+ public:
+  std::vector<cComboOdds> combos;
+  OddsText headline;
+  OddsText raceName;
+  oddsfile::OddsFileHeaderFields header;
+  bool loaded = false;
+};
+
 inline constexpr int kHorseSlots = static_cast<int>(oddsfile::kHorseSlots);
 inline constexpr int kBracketSlots = static_cast<int>(oddsfile::kBracketRecords);
 inline constexpr int kQuinellaSlots = static_cast<int>(oddsfile::kQuinellaRecords);
 
-using OddsText = text::FixedText<128>;
 
 // Everything known about the one race on screen: its tables, header texts,
 // the current view and the selected number. Slots own their records, so that
@@ -111,7 +142,16 @@ class cOdds {
   OddsText wHeadline;
   OddsText wRaceName;
   oddsfile::OddsFileHeaderFields wHeader;
+  // The E, T, S and B files' pools.
+  cPoolOdds exacta;
+  cPoolOdds trio;
+  cPoolOdds trifecta;
+  cPoolOdds bracketExacta;
+  // The M file's totals in yen, by pool (none without a file or a record).
+  std::array<std::optional<std::int64_t>, oddsfile::kPoolCount> totals{};
   ViewMode mode = ModeQuinella;
+  // The page of the current view's combinations (PgDn/PgUp), from 0.
+  std::int16_t page = 0;
 
   // Tables and selection (odds/odds.cpp).
   double BracketOdds(std::int16_t first, std::int16_t second) const;
@@ -132,6 +172,12 @@ class cOdds {
   std::int16_t ReadZFile(const DosPathIn& path);
   std::int16_t ReadUFile(const DosPathIn& path);
   std::int16_t ReadWFile(const DosPathIn& path);
+  // The other pools' files and the totals (odds/pool_files.cpp).
+  std::int16_t ReadEFile(const DosPathIn& path);
+  std::int16_t ReadTFile(const DosPathIn& path);
+  std::int16_t ReadSFile(const DosPathIn& path);
+  std::int16_t ReadBFile(const DosPathIn& path);
+  std::int16_t ReadMFile(const DosPathIn& path);
   // The rank of a wide pair by its low end among the pairs that have odds
   // (1 the lowest; equal low ends share a rank); 0 for a pair without odds.
   int WidePopularity(const cWideOdds& wide) const;
@@ -145,4 +191,15 @@ class cOdds {
   void ShowBracketList() const;
   void ShowQuinellaTop() const;
   void ShowBracketTop() const;
+  // The F10 pools' views (views/): the selected horse's (bracket's)
+  // combinations, a page at a time; their top thirty by popularity.
+  void ShowExactaList() const;
+  void ShowTrioList() const;
+  void ShowTrifectaList() const;
+  void ShowBracketExactaList() const;
+  void ShowPoolTop() const;
+  // Turn the current view's page; false (and nothing changed) at either end
+  // or in a view without pages.
+  bool NextPage();
+  bool PreviousPage();
 };

@@ -16,7 +16,7 @@ constexpr double kLocalPairTakeout = 0.25;
 
 constexpr int kBracketCount = 8;
 
-constexpr std::array<PoolInfo, 9> kPools = {{
+constexpr std::array<PoolInfo, kPoolCount> kPools = {{
     {Pool::Win, "win", "単勝", FileKind::Z, 1, false, false, false, kWinTakeout, false},
     {Pool::Place, "place", "複勝", FileKind::Z, 1, false, false, true, kWinTakeout, false},
     {Pool::BracketQuinella, "bracket_quinella", "枠連", FileKind::Z, 2, true, false, false,

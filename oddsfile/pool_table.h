@@ -28,6 +28,8 @@ enum class Pool {
   BracketExacta,
 };
 
+inline constexpr std::size_t kPoolCount = 9;
+
 struct PoolInfo {
   Pool pool;
   // Its name in JSON, CSV, the history and on the command line.

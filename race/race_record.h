@@ -7,6 +7,7 @@
 // readers give. odds_rows.h gives the same odds in long form.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "oddsfile/file_kind_set.h"
+#include "oddsfile/odds_file_layout.h"
 #include "oddsfile/odds_file_shape.h"
+#include "oddsfile/pool_table.h"
 
 // Whether a part's file was whole, by the odds files' one rule.
 using oddsfile::OddsFileShape;
@@ -76,11 +79,75 @@ struct UPart {
   bool operator==(const UPart&) const = default;
 };
 
+// One wide pair: its range, and what its odds mean (OddsStatus: a scratched
+// or unsold pair has 0.0 at both ends; "at least" holds the high end).
+struct WideOdds {
+  int first = 0;
+  int second = 0;
+  double low = 0.0;
+  double high = 0.0;
+  oddsfile::OddsStatus status = oddsfile::OddsStatus::Given;
+
+  bool operator==(const WideOdds&) const = default;
+};
+
+// One combination of a pool with one value: exacta, trio, trifecta, bracket
+// exacta (third is 0 for a pair).
+struct ComboOdds {
+  int first = 0;
+  int second = 0;
+  int third = 0;
+  double odds = 0.0;
+  oddsfile::OddsStatus status = oddsfile::OddsStatus::Given;
+
+  bool operator==(const ComboOdds&) const = default;
+};
+
+// The contents of a W file: wide.
+struct WPart {
+  RaceHeader header;
+  std::vector<WideOdds> wide;
+  OddsFileShape shape = OddsFileShape::Whole;
+
+  bool operator==(const WPart&) const = default;
+};
+
+// The contents of an E, T, S or B file: the pool its kind names.
+struct PoolPart {
+  RaceHeader header;
+  std::vector<ComboOdds> odds;
+  OddsFileShape shape = OddsFileShape::Whole;
+
+  bool operator==(const PoolPart&) const = default;
+};
+
+// One pool's sales in yen.
+struct PoolTotal {
+  oddsfile::Pool pool = oddsfile::Pool::Win;
+  std::int64_t yen = 0;
+
+  bool operator==(const PoolTotal&) const = default;
+};
+
+// The contents of an M file: the pools' totals, by pool code.
+struct MPart {
+  RaceHeader header;
+  std::vector<PoolTotal> totals;
+
+  bool operator==(const MPart&) const = default;
+};
+
 struct RaceRecord {
   // The base name the race's files share: "O0511.QXT" for "ZO0511.QXT".
   std::string race;
   std::optional<ZPart> z;
   std::optional<UPart> u;
+  std::optional<WPart> w;
+  std::optional<PoolPart> exacta;
+  std::optional<PoolPart> trio;
+  std::optional<PoolPart> trifecta;
+  std::optional<PoolPart> bracketExacta;
+  std::optional<MPart> m;
 
   bool operator==(const RaceRecord&) const = default;
 };
