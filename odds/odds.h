@@ -114,7 +114,6 @@ inline constexpr int kHorseSlots = static_cast<int>(oddsfile::kHorseSlots);
 inline constexpr int kBracketSlots = static_cast<int>(oddsfile::kBracketRecords);
 inline constexpr int kQuinellaSlots = static_cast<int>(oddsfile::kQuinellaRecords);
 
-
 // Everything known about the one race on screen: its tables, header texts,
 // the current view and the selected number. Slots own their records, so that
 // sorting moves pointers and never copies a record.
