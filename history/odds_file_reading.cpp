@@ -12,11 +12,18 @@ std::vector<OddsRow> StoredRows(const ZPart& z) {
   std::vector<OddsRow> rows;
   rows.reserve(2 * z.horses.size() + z.bracketQuinella.size());
   for (const HorseOdds& h : z.horses) {
-    rows.push_back({oddsfile::Pool::Win, h.horse, std::nullopt, h.win, std::nullopt});
-    rows.push_back({oddsfile::Pool::Place, h.horse, std::nullopt, h.placeMin, h.placeMax});
+    rows.push_back(
+        {oddsfile::Pool::Win, h.horse, std::nullopt, h.win, std::nullopt, std::nullopt, {}});
+    rows.push_back({oddsfile::Pool::Place, h.horse, std::nullopt, h.placeMin, h.placeMax, {}, {}});
   }
   for (const PairOdds& p : z.bracketQuinella) {
-    rows.push_back({oddsfile::Pool::BracketQuinella, p.first, p.second, p.odds, std::nullopt});
+    rows.push_back({oddsfile::Pool::BracketQuinella,
+                    p.first,
+                    p.second,
+                    p.odds,
+                    std::nullopt,
+                    std::nullopt,
+                    {}});
   }
   return rows;
 }

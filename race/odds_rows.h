@@ -11,15 +11,18 @@
 #include "oddsfile/pool_table.h"
 #include "race/race_record.h"
 
-// One odds value. A pool of ranges (place) carries its lower bound in `odds`
-// and its upper bound in `oddsMax`; `second` is the pair's second number,
-// which a pool of single horses has not.
+// One odds value. A pool of ranges (place, wide) carries its lower bound in
+// `odds` and its upper bound in `oddsMax`; `second` is the pair's second
+// number, which a pool of single horses has not, and `third` a triple's third.
+// `status` is what the value means where a file can say it (the new pools').
 struct OddsRow {
   oddsfile::Pool pool = oddsfile::Pool::Win;
   int first = 0;
   std::optional<int> second;
   double odds = 0.0;
   std::optional<double> oddsMax;
+  std::optional<int> third;
+  oddsfile::OddsStatus status = oddsfile::OddsStatus::Given;
 
   bool operator==(const OddsRow&) const = default;
 };
@@ -30,3 +33,6 @@ std::vector<OddsRow> OddsRows(const RaceRecord& race);
 // The odds rows of one file of the race.
 std::vector<OddsRow> OddsRows(const ZPart& z);
 std::vector<OddsRow> OddsRows(const UPart& u);
+std::vector<OddsRow> OddsRows(const WPart& w);
+// An E, T, S or B file's part, whose pool its kind gives.
+std::vector<OddsRow> OddsRows(oddsfile::Pool pool, const PoolPart& part);
