@@ -180,8 +180,9 @@ case "${1:-demo}" in
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_tests build-sanitize
-    # Every fuzzer briefly (30 s each, clang, build-fuzz); a finding fails.
-    tests/fuzz/run_fuzzers.sh 30
+    # Every fuzzer briefly (30 s, all at once: the CI's time is the limit that
+    # binds, not the fuzzers' executions; clang, build-fuzz); a finding fails.
+    FUZZ_PARALLEL=1 tests/fuzz/run_fuzzers.sh 30
     ;;
   *)
     echo "usage: $0 [demo|build|test|package|windows]" >&2
