@@ -45,6 +45,7 @@ void ReadRaceAgain(MainProgram& program) {
   fresh->mode = before.mode;
   fresh->selected = before.selected;
   fresh->tensPending = before.tensPending;
+  fresh->page = before.page;
   SetOddsMoves(*fresh, before, changed);
   program.race = std::move(fresh);
   RedrawShownView(program);

@@ -30,6 +30,8 @@ struct Mapping {
 // The Japanese characters of the program's own texts, with their code page
 // 932 codes.
 inline constexpr Mapping kTable[] = {
+    {0x2191, 0x81AA},  // ↑
+    {0x2193, 0x81AB},  // ↓
     {0x3044, 0x82A2},  // い
     {0x304B, 0x82A9},  // か
     {0x304C, 0x82AA},  // が
@@ -42,6 +44,7 @@ inline constexpr Mapping kTable[] = {
     {0x306E, 0x82CC},  // の
     {0x307E, 0x82DC},  // ま
     {0x307F, 0x82DD},  // み
+    {0x308B, 0x82E9},  // る
     {0x308C, 0x82EA},  // れ
     {0x308F, 0x82ED},  // わ
     {0x3092, 0x82F0},  // を
@@ -77,6 +80,7 @@ inline constexpr Mapping kTable[] = {
     {0x5728, 0x8DDD},  // 在
     {0x58F2, 0x9484},  // 売
     {0x5E74, 0x944E},  // 年
+    {0x623B, 0x96DF},  // 戻
     {0x62BC, 0x899F},  // 押
     {0x65E5, 0x93FA},  // 日
     {0x6642, 0x8E9E},  // 時
@@ -96,6 +100,7 @@ inline constexpr Mapping kTable[] = {
     {0x8AAD, 0x93C7},  // 読
     {0x8FBC, 0x8D9E},  // 込
     {0x9023, 0x9841},  // 連
+    {0x9801, 0x95C5},  // 頁
     {0x9806, 0x8F87},  // 順
     {0x99AC, 0x946E},  // 馬
     {0xFF32, 0x8271},  // Ｒ
