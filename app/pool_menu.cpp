@@ -29,13 +29,15 @@ constexpr std::array kMenuPools = {
     MenuPool{oddsfile::Pool::BracketExacta, ModeBracketExacta},
 };
 
-// Where the pick list stands; the menu is as high as its pools need.
+// From where the pick list stands, as wide as the views' keys need and as
+// high as its pools. The keys are named as the help panel names them.
 constexpr std::int16_t kMenuLeft = 5;
 constexpr std::int16_t kMenuTop = 4;
-constexpr std::int16_t kMenuRight = 57;
+constexpr std::int16_t kMenuRight = 69;
 
-constexpr auto kMenuKeys = text::ToSjis("Enter:表示 Esc:戻る");
-constexpr auto kViewKeys = text::ToSjis("0-9:馬番 ↑↓ PgUp/PgDn:頁 F3:人気30 F4:人気順");
+constexpr auto kMenuKeys = text::ToSjis("{Enter}:表示 {Esc}:戻る");
+constexpr auto kViewKeys =
+    text::ToSjis("0-9 {UP}{DOWN}:馬番 {PgUp}{PgDn}:頁 {F3}:人気30 {F4}:人気順");
 
 bool RaceHasFileOf(const settings::cEnv& settings, oddsfile::Pool pool) {
   const oddsfile::FileKind kind = oddsfile::InfoOf(pool).file;

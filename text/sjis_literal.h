@@ -30,8 +30,6 @@ struct Mapping {
 // The Japanese characters of the program's own texts, with their code page
 // 932 codes.
 inline constexpr Mapping kTable[] = {
-    {0x2191, 0x81AA},  // ↑
-    {0x2193, 0x81AB},  // ↓
     {0x3044, 0x82A2},  // い
     {0x304B, 0x82A9},  // か
     {0x304C, 0x82AA},  // が

@@ -81,8 +81,8 @@ void ExpectMenuRows(const Screen& screen, const std::vector<std::string>& expect
   }
 }
 
-const std::string kTopEdge = "      Enter:表示 Esc:戻る";
-const std::string kBottomEdge = "      0-9:馬番 ↑↓ PgUp/PgDn:頁 F3:人気30 F4:人気順";
+const std::string kTopEdge = "      {Enter}:表示 {Esc}:戻る";
+const std::string kBottomEdge = "      0-9 {UP}{DOWN}:馬番 {PgUp}{PgDn}:頁 {F3}:人気30 {F4}:人気順";
 
 // F10 lists the pools the race has files of, in the menu's order whatever
 // files there are, in a box as high as they need, the keys on its edges.
