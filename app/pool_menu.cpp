@@ -80,8 +80,12 @@ void ShowPoolMenu(MainProgram& program) {
   if (menu.closingKey != console::Key::Enter || chosen < 0 || chosen >= count) return;
 
   program.contentArea->Restore();
-  race->SetMode(modes[static_cast<std::size_t>(chosen)]);
+  const ViewMode mode = modes[static_cast<std::size_t>(chosen)];
+  race->SetMode(mode);
   race->page = 0;
+  // The bracket exacta's axis is a bracket: a horse beyond the race's
+  // brackets starts it at bracket 1, as F7 starts the bracket views.
+  if (mode == ModeBracketExacta && race->selected > race->bracketCount) race->selected = 1;
   race->ShowView();
   program.shown = ShownView::View;
 }

@@ -164,6 +164,22 @@ TEST(PoolMenu, EnterOnWideShowsTheWideList) {
   EXPECT_EQ(ProgramRun::Row(menu.run.Last(), 6).substr(14, 6), "  1- 3");
 }
 
+// 枠単's axis is a bracket: a horse beyond the brackets becomes bracket 1,
+// which the other views then keep; a horse within them stays.
+TEST(PoolMenu, BracketExactaStartsAtABracket) {
+  struct Case {
+    const char* digits;
+    const char* firstPair;  // of F8's list afterwards
+  };
+  for (const Case& c : {Case{"02", "  1- 2"}, Case{"5", "  1- 5"}}) {
+    SCOPED_TRACE(c.digits);
+    MenuRun menu({CombinationPool::BracketExacta});
+    menu.run.keys.Type(c.digits).Press(Key::F10).Type("\r").Press(Key::F8);
+    menu.run.Run();
+    EXPECT_EQ(ProgramRun::Row(menu.run.Last(), 6).substr(14, 6), c.firstPair);
+  }
+}
+
 // A race without the new pools' files (a totals file alone is no pool to
 // show): F10, its twin 'D', PgDn ('Q') and PgUp ('I') change nothing, and
 // the digit after them selects in the quinella list as before.
