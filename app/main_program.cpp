@@ -133,14 +133,12 @@ void TurnPage(MainProgram& program, bool forward) {
 void RunRaceCommand(MainProgram& program, std::int16_t key) {
   cOdds* race = program.race.get();
   if (race == nullptr) return;
-  // Another horse's combinations, or the top thirty, begin on their first
-  // page; the other views have one.
-  const bool restartsPages = key == '0' || key == Key::Up || key == Key::Down || key == Key::F3 ||
-                             key == 'J' || key == 'j' || (key >= '1' && key <= '9');
-  if (restartsPages) race->page = 0;
+  // Another horse's combinations, and the top thirty, begin on their first
+  // page (the views that have pages).
   switch (key) {
     case '0':
       if (race->SelectZero() > 0) {
+        race->page = 0;
         ClearContentArea(program);
         race->ShowView();
         program.shown = ShownView::View;
@@ -148,17 +146,20 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
       break;
     case Key::Up:  // and 'H'
       race->SelectPrevious();
+      race->page = 0;
       race->ShowView();
       program.shown = ShownView::View;
       break;
     case Key::Down:  // and 'P'
       race->SelectNext();
+      race->page = 0;
       race->ShowView();
       program.shown = ShownView::View;
       break;
     case Key::F3:
     case 'J':
     case 'j':
+      race->page = 0;
       ShowTopCombinations(*race, program);
       program.shown = ShownView::Top;
       break;
@@ -170,6 +171,7 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
       break;
     default:
       if (key >= '1' && key <= '9' && race->SelectDigit(static_cast<std::int16_t>(key - '0')) > 0) {
+        race->page = 0;
         ClearContentArea(program);
         race->ShowView();
         program.shown = ShownView::View;
