@@ -2,8 +2,8 @@
 
 // The kinds of odds file the viewer reads, each with its flag in the
 // settings and the reader that takes it: loading, reading again and
-// following a race loop over this table. A kind the viewer has no view of is
-// not in it, and its files are left to the tools.
+// following a race loop over this table. Every kind is in it: the totals
+// file too, which no view draws alone, is read with the race.
 
 #include <array>
 #include <cstdint>
