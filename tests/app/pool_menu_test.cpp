@@ -38,9 +38,12 @@ void AddTotalsFile(ProgramRun& run) {
   run.dir.Write("data/MO1.QXT", odds_maker::TotalsFileBytes(file));
 }
 
-void AddRace(ProgramRun& run, const std::vector<CombinationPool>& pools, bool withTotals = false) {
-  run.AddZFile("ZO1.QXT", odds_fixtures::SampleZFile(18));
-  run.AddUFile("UO1.QXT", odds_fixtures::SampleUFile(18, 153));
+void AddRace(ProgramRun& run, const std::vector<CombinationPool>& pools, bool withTotals,
+             bool withZAndU) {
+  if (withZAndU) {
+    run.AddZFile("ZO1.QXT", odds_fixtures::SampleZFile(18));
+    run.AddUFile("UO1.QXT", odds_fixtures::SampleUFile(18, 153));
+  }
   for (const CombinationPool pool : pools) AddPoolFile(run, pool);
   if (withTotals) AddTotalsFile(run);
 }
@@ -58,12 +61,13 @@ bool SameCells(const Screen& a, const Screen& b) {
   return true;
 }
 
-// The screen as the menu closes (before the key after it), after F9, Enter,
-// F8, the keys before F10, F10 and the keys in the menu.
+// A run of race O1 with these pools' files, loaded (F9, Enter) and its
+// quinella list shown (F8), the test's keys to follow.
 struct MenuRun {
   ProgramRun run;
-  explicit MenuRun(const std::vector<CombinationPool>& pools, bool withTotals = false) {
-    AddRace(run, pools, withTotals);
+  explicit MenuRun(const std::vector<CombinationPool>& pools, bool withTotals = false,
+                   bool withZAndU = true) {
+    AddRace(run, pools, withTotals, withZAndU);
     run.keys.Press(Key::F9).Type("\r").Press(Key::F8);
   }
 };
@@ -85,12 +89,14 @@ const std::string kTopEdge = "      {Enter}:表示 {Esc}:戻る";
 const std::string kBottomEdge = "      0-9 {UP}{DOWN}:馬番 {PgUp}{PgDn}:頁 {F3}:人気30 {F4}:人気順";
 
 // F10 lists the pools the race has files of, in the menu's order whatever
-// files there are, in a box as high as they need, the keys on its edges.
+// files there are (a race without Z and U files too), in a box as high as
+// they need, the keys on its edges.
 TEST(PoolMenu, ListsThePoolsTheRaceHasInOrder) {
   struct Case {
     const char* name;
     std::vector<CombinationPool> pools;
     std::vector<std::string> rows;  // 5 on: the menu's rows and its bottom edge
+    bool withZAndU = true;
   };
   const Case cases[] = {
       {"every pool",
@@ -101,10 +107,14 @@ TEST(PoolMenu, ListsThePoolsTheRaceHasInOrder) {
        {CombinationPool::Trifecta, CombinationPool::Exacta},
        {"      >馬単", "       3連単", kBottomEdge}},
       {"bracket exacta alone", {CombinationPool::BracketExacta}, {"      >枠単", kBottomEdge}},
+      {"a race of trio and trifecta files alone",
+       {CombinationPool::Trifecta, CombinationPool::Trio},
+       {"      >3連複", "       3連単", kBottomEdge},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MenuRun menu(c.pools, true);
+    MenuRun menu(c.pools, true, c.withZAndU);
     menu.run.keys.Press(Key::F10);
     menu.run.Run();
     // The read that closes the menu is the one before the last.
