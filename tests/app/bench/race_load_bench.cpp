@@ -24,6 +24,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBaseName = "O0511.QXT";
 
+std::string NameOf(char letter) {
+  return letter + std::string(kBaseName);
+}
+
 // The race's files, made once in a directory of its own and removed at exit.
 class EveryPoolRace {
  public:
@@ -47,10 +51,12 @@ class EveryPoolRace {
   EveryPoolRace(const EveryPoolRace&) = delete;
   EveryPoolRace& operator=(const EveryPoolRace&) = delete;
 
+  const std::string& directory() const { return directory_; }
+
   // Reads every file of the race into `race`; false when one did not read.
   bool Load(cOdds& race) const {
     for (const ViewerFile& file : kViewerFiles) {
-      const std::string name = oddsfile::TypeLetter(file.kind) + std::string(kBaseName);
+      const std::string name = NameOf(oddsfile::TypeLetter(file.kind));
       if ((race.*file.read)(DosPathIn(directory_, name)) != 1) return false;
     }
     return race.trifecta.combos.size() == oddsfile::kTrifectaRecords;
@@ -58,8 +64,7 @@ class EveryPoolRace {
 
  private:
   void Write(char letter, const std::string& bytes) const {
-    std::ofstream(fs::path(directory_) / (letter + std::string(kBaseName)), std::ios::binary)
-        << bytes;
+    std::ofstream(fs::path(directory_) / NameOf(letter), std::ios::binary) << bytes;
   }
 
   std::string directory_;
@@ -82,6 +87,22 @@ void BM_LoadRaceWithEveryPool(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadRaceWithEveryPool)->Unit(benchmark::kMicrosecond);
+
+// The trifecta file alone into the race, beside the odds file reader's own
+// benchmark of it: the difference is what the viewer's copy costs.
+void BM_ReadTrifectaIntoTheRace(benchmark::State& state) {
+  const EveryPoolRace& files = Race();
+  const std::string name = NameOf('S');
+  cOdds race;
+  for (auto _ : state) {
+    if (race.ReadSFile(DosPathIn(files.directory(), name)) != 1) {
+      state.SkipWithError("the trifecta file does not read");
+      break;
+    }
+    benchmark::DoNotOptimize(race.trifecta.combos.data());
+  }
+}
+BENCHMARK(BM_ReadTrifectaIntoTheRace)->Unit(benchmark::kMicrosecond);
 
 // The trifecta's odds of the reading before are all a tenth longer, so that
 // every value of the new reading is compared and marked.
