@@ -3,6 +3,7 @@
 #include "app/dialog.h"
 #include "app/main_screen.h"
 #include "app/no_race_notice.h"
+#include "app/pool_menu.h"
 #include "app/race_loading.h"
 #include "app/race_rereading.h"
 #include "console/console.h"
@@ -48,15 +49,11 @@ void ShowTopCombinations(cOdds& race, MainProgram& program) {
       race.ShowQuinellaTop();
       break;
     case ModeWide:
-      // The wide list has no top thirty of its own yet: its horse's pairs
-      // in popularity order, as F4 draws them.
-      race.ShowView();
-      break;
     case ModeExacta:
     case ModeTrio:
     case ModeTrifecta:
     case ModeBracketExacta:
-      // Not reached yet: no key shows these views.
+      race.ShowPoolTop();
       break;
   }
   race.SortByOrder();
@@ -116,13 +113,32 @@ void ShowWide(MainProgram& program) {
   program.shown = ShownView::View;
 }
 
+bool IsPoolView(ViewMode mode) {
+  return mode >= ModeWide && mode <= ModeBracketExacta;
+}
+
+// PgDn and PgUp turn the page of a pool's view as it is drawn (its list, in
+// popularity order or its top thirty); in any other view they do nothing.
+void TurnPage(MainProgram& program, bool forward) {
+  cOdds* race = program.race.get();
+  if (race == nullptr || !IsPoolView(race->GetMode())) return;
+  if (program.shown != ShownView::View && program.shown != ShownView::Sorted &&
+      program.shown != ShownView::Top) {
+    return;
+  }
+  if (forward ? race->NextPage() : race->PreviousPage()) RedrawShownView(program);
+}
+
 // Commands that act on the loaded race and do nothing before the first load.
 void RunRaceCommand(MainProgram& program, std::int16_t key) {
   cOdds* race = program.race.get();
   if (race == nullptr) return;
+  // Another horse's combinations, and the top thirty, begin on their first
+  // page (the views that have pages).
   switch (key) {
     case '0':
       if (race->SelectZero() > 0) {
+        race->page = 0;
         ClearContentArea(program);
         race->ShowView();
         program.shown = ShownView::View;
@@ -130,17 +146,20 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
       break;
     case Key::Up:  // and 'H'
       race->SelectPrevious();
+      race->page = 0;
       race->ShowView();
       program.shown = ShownView::View;
       break;
     case Key::Down:  // and 'P'
       race->SelectNext();
+      race->page = 0;
       race->ShowView();
       program.shown = ShownView::View;
       break;
     case Key::F3:
     case 'J':
     case 'j':
+      race->page = 0;
       ShowTopCombinations(*race, program);
       program.shown = ShownView::Top;
       break;
@@ -152,6 +171,7 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
       break;
     default:
       if (key >= '1' && key <= '9' && race->SelectDigit(static_cast<std::int16_t>(key - '0')) > 0) {
+        race->page = 0;
         ClearContentArea(program);
         race->ShowView();
         program.shown = ShownView::View;
@@ -196,8 +216,9 @@ void RedrawShownView(MainProgram& program) {
 // The key table. Keys are told apart by their value alone, the extended
 // prefix having been read past, so a typed character whose code equals a
 // scan code acts as that key and the other way round: ';' is F1, '<' F2,
-// '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'H' Up, 'P' Down;
-// 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2, 'W' Shift+F4 and 'R' Insert.
+// '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'D' F10, 'H' Up,
+// 'I' PgUp, 'P' Down, 'Q' PgDn; 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2,
+// 'W' Shift+F4 and 'R' Insert.
 void RunKeyCommand(MainProgram& program, std::int16_t key) {
   switch (key) {
     case Key::Esc:
@@ -229,6 +250,15 @@ void RunKeyCommand(MainProgram& program, std::int16_t key) {
       break;
     case Key::F2:  // and '<'
       ShowWide(program);
+      break;
+    case Key::F10:  // and 'D'
+      ShowPoolMenu(program);
+      break;
+    case Key::PageDown:  // and 'Q'
+      TurnPage(program, true);
+      break;
+    case Key::PageUp:  // and 'I'
+      TurnPage(program, false);
       break;
     case Key::F9:
     case 'R':  // and Insert

@@ -10,7 +10,7 @@ namespace settings {
 class cEnv;
 }  // namespace settings
 
-// Follows the loaded race's Z and U files for the key wait: its news is a
+// Follows the loaded race's files for the key wait: its news is a
 // change to them that has settled, given only while the command loop waits
 // for a command (see Armed); a change at any other time is kept until then.
 class RaceFollower : public console::WakeSource {

@@ -40,11 +40,12 @@ void ReadRaceAgain(MainProgram& program) {
 
   const cOdds& before = *program.race;
   const ChangedFiles changed = CompareReadings(*fresh, before);
-  if (!changed.z && !changed.u && !changed.w) return;  // rewritten as it was: nothing to show
+  if (!changed.Any()) return;  // rewritten as it was: nothing to show
 
   fresh->mode = before.mode;
   fresh->selected = before.selected;
   fresh->tensPending = before.tensPending;
+  fresh->page = before.page;
   SetOddsMoves(*fresh, before, changed);
   program.race = std::move(fresh);
   RedrawShownView(program);

@@ -1,5 +1,9 @@
 #include "odds/odds_moves.h"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace {
 
 OddsMove MoveOf(double now, double before) {
@@ -114,6 +118,76 @@ void CarryWides(cOdds& fresh, const cOdds& before, bool changed) {
   }
 }
 
+bool SameCombos(const cPoolOdds& a, const cPoolOdds& b) {
+  if (a.headline.view() != b.headline.view() || a.raceName.view() != b.raceName.view() ||
+      a.combos.size() != b.combos.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.combos.size(); ++i) {
+    const cComboOdds& x = a.combos[i];
+    const cComboOdds& y = b.combos[i];
+    if (x.numbers != y.numbers || x.odds != y.odds || x.status != y.status) return false;
+  }
+  return true;
+}
+
+// The combinations of the reading before by their numbers, each of horses
+// (brackets) 0 to the most a race has; a record of any other number is
+// garbage and has no place. Of a combination given twice the first counts.
+class ComboIndex {
+ public:
+  explicit ComboIndex(const std::vector<cComboOdds>& combos)
+      : combos_(combos), at_(kSide * kSide * kSide, kNone) {
+    for (std::size_t i = 0; i < combos.size(); ++i) {
+      const std::optional<std::size_t> key = KeyOf(combos[i]);
+      if (key && at_[*key] == kNone) at_[*key] = static_cast<std::int32_t>(i);
+    }
+  }
+
+  const cComboOdds* Find(const cComboOdds& wanted) const {
+    const std::optional<std::size_t> key = KeyOf(wanted);
+    if (!key || at_[*key] == kNone) return nullptr;
+    return &combos_[static_cast<std::size_t>(at_[*key])];
+  }
+
+ private:
+  static constexpr std::size_t kSide = oddsfile::kMostHorses + 1;
+  static constexpr std::int32_t kNone = -1;
+
+  static std::optional<std::size_t> KeyOf(const cComboOdds& combo) {
+    std::size_t key = 0;
+    for (const std::int16_t number : combo.numbers) {
+      if (number < 0 || static_cast<std::size_t>(number) >= kSide) return std::nullopt;
+      key = key * kSide + static_cast<std::size_t>(number);
+    }
+    return key;
+  }
+
+  const std::vector<cComboOdds>& combos_;
+  std::vector<std::int32_t> at_;
+};
+
+// A pool's moves against the same combinations of the reading before, or
+// kept from it while its file is unchanged. Both readings mostly list the
+// same combinations in the same order, so the one at the same place is
+// tried first and the index is made only when one differs.
+void CarryCombos(cPoolOdds& fresh, const cPoolOdds& before, bool changed) {
+  std::optional<ComboIndex> index;
+  for (std::size_t i = 0; i < fresh.combos.size(); ++i) {
+    cComboOdds& combo = fresh.combos[i];
+    if (combo.numbers[0] <= 0) continue;
+    const cComboOdds* old = nullptr;
+    if (i < before.combos.size() && before.combos[i].numbers == combo.numbers) {
+      old = &before.combos[i];
+    } else {
+      if (!index) index.emplace(before.combos);
+      old = index->Find(combo);
+    }
+    if (old == nullptr) continue;
+    combo.oddsMove = changed ? MoveOf(combo.odds, old->odds) : old->oddsMove;
+  }
+}
+
 // Slot by slot in reading order, which both readings are in.
 template <typename Record, std::size_t N>
 bool SameTable(const std::array<std::unique_ptr<Record>, N>& a,
@@ -139,6 +213,11 @@ ChangedFiles CompareReadings(const cOdds& fresh, const cOdds& before) {
               !SameTable(fresh.quinellas, before.quinellas);
   changed.w = fresh.wHeadline.view() != before.wHeadline.view() ||
               fresh.wRaceName.view() != before.wRaceName.view() || !SameWides(fresh, before);
+  changed.e = !SameCombos(fresh.exacta, before.exacta);
+  changed.t = !SameCombos(fresh.trio, before.trio);
+  changed.s = !SameCombos(fresh.trifecta, before.trifecta);
+  changed.b = !SameCombos(fresh.bracketExacta, before.bracketExacta);
+  changed.m = fresh.totals != before.totals;
   return changed;
 }
 
@@ -149,4 +228,8 @@ void SetOddsMoves(cOdds& fresh, const cOdds& before, ChangedFiles changed) {
   CarryPairs(fresh.brackets, before.brackets, changed.z);
   CarryPairs(fresh.quinellas, before.quinellas, changed.u);
   CarryWides(fresh, before, changed.w);
+  CarryCombos(fresh.exacta, before.exacta, changed.e);
+  CarryCombos(fresh.trio, before.trio, changed.t);
+  CarryCombos(fresh.trifecta, before.trifecta, changed.s);
+  CarryCombos(fresh.bracketExacta, before.bracketExacta, changed.b);
 }

@@ -8,6 +8,7 @@
 
 #include "console/keys.h"
 #include "tests/app/program_run.h"
+#include "tests/oddsfile/pool_files.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/screen_text.h"
 
@@ -293,5 +294,51 @@ INSTANTIATE_TEST_SUITE_P(Files, FailedReading, testing::ValuesIn(kFailedCases),
                          [](const testing::TestParamInfo<FailedCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A whole file of each other pool beside the race's Z and U files: a file
+// short of what its horse count promises is never read again.
+void AddPoolFile(ProgramRun& run, char letter) {
+  const std::string name = std::string("data/") + letter + "O0511.QXT";
+  if (letter == odds_maker::kTotalsLetter) {
+    run.dir.Write(name, odds_maker::TotalsFileBytes(pool_files::FullTotals()));
+    return;
+  }
+  for (const odds_maker::CombinationLayout& layout : odds_maker::kCombinationLayouts) {
+    if (layout.letter == letter) {
+      run.dir.Write(name,
+                    odds_maker::CombinationFileBytes(pool_files::FullFile(layout.pool, kHorses)));
+    }
+  }
+}
+
+// The other pools' files are read again with the Z and U files: one gone
+// fails the reading as a Z or U file gone does, though the Z file moved,
+// and the next reading with it back is taken.
+TEST(ReadingAgainWithEveryPool, APoolFileGoneKeepsTheLastGoodReading) {
+  Reading first;
+  Reading moved = first;
+  MoveWinPlace(moved);
+  for (const char letter : {'W', 'E', 'T', 'S', 'B', 'M'}) {
+    SCOPED_TRACE(letter);
+    ProgramRun run;
+    AddReading(run, first);
+    for (const char other : std::string("WETSBM")) AddPoolFile(run, other);
+    LoadTheRace(run.keys);
+    const std::size_t loaded = ValueCount(LoadTheRace);
+    run.keys.Value(Key::FilesChanged).Value(Key::FilesChanged);
+    run.beforeRead = [&](std::size_t read) {
+      if (read == loaded) {
+        AddReading(run, moved);
+        run.RemoveFile(std::string(1, letter) + "O0511.QXT");
+      }
+      if (read == loaded + 1) AddPoolFile(run, letter);
+    };
+    run.Run();
+
+    EXPECT_EQ(ScreenTextUtf8(run.Before(loaded + 1)), ScreenTextUtf8(run.Before(loaded)));
+    EXPECT_TRUE(MarkedRuns(run.Before(loaded + 1)).empty());
+    EXPECT_EQ(MarkedRuns(run.Before(loaded + 2)), kWinPlaceMarks);
+  }
+}
 
 }  // namespace
