@@ -5,8 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "oddsfile/file_kind.h"
+#include "oddsfile/pool_table.h"
 #include "tools/odds_maker.h"
 
 namespace odds_maker {
@@ -71,11 +74,11 @@ bool StartDraft(Draft& draft, char letter) {
     draft.kind = upper == 'Z' ? Kind::Z : Kind::U;
     return true;
   }
-  if (upper == kTotalsLetter) {
+  if (upper == oddsfile::TypeLetter(oddsfile::FileKind::M)) {
     draft.kind = Kind::Totals;
     return true;
   }
-  for (const CombinationLayout& layout : kCombinationLayouts) {
+  for (const CombinationLayout& layout : CombinationLayouts()) {
     if (layout.letter == upper) {
       draft.kind = Kind::Combinations;
       draft.combinations.pool = layout.pool;
@@ -159,10 +162,8 @@ long long Yen(const std::string& word) {
 
 // A pool of the totals file by its name, or its code as a number.
 int PoolCode(const std::string& word) {
-  int code = 1;
-  for (const char* name : kTotalPoolNames) {
-    if (word == name) return code;
-    ++code;
+  if (const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromName(word)) {
+    return oddsfile::TotalsCodeOf(*pool);
   }
   if (!word.empty() && word[0] >= '0' && word[0] <= '9') return Integer(word);
   throw MakerError("\"" + word + "\" is not a pool");
@@ -197,7 +198,7 @@ Combination CombinationOf(const CombinationLayout& layout, const std::vector<std
 }
 
 const CombinationLayout* LayoutNamed(const std::string& name) {
-  for (const CombinationLayout& layout : kCombinationLayouts) {
+  for (const CombinationLayout& layout : CombinationLayouts()) {
     if (name == layout.name) return &layout;
   }
   return nullptr;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "oddsfile/file_kind.h"
 #include "text/iconv_converter.h"
 
 namespace odds_maker {
@@ -126,8 +127,42 @@ std::string UFileBytes(const UFile& file) {
   return bytes;
 }
 
+namespace {
+
+// Each pool's record as the maker lays it out.
+struct RecordFormat {
+  CombinationPool pool;
+  std::size_t oddsWidth;
+  double largest;
+  std::size_t recordSize;
+  std::size_t most;
+};
+
+constexpr RecordFormat kRecordFormats[] = {
+    {CombinationPool::Wide, 7, 9999.9, 20, 153},
+    {CombinationPool::Exacta, 8, 99999.9, 14, 306},
+    {CombinationPool::Trio, 8, 99999.9, 17, 816},
+    {CombinationPool::Trifecta, 9, 999999.9, 18, 4896},
+    {CombinationPool::BracketExacta, 7, 9999.9, 13, 64},
+};
+
+}  // namespace
+
+std::span<const CombinationLayout> CombinationLayouts() {
+  static const std::vector<CombinationLayout> layouts = [] {
+    std::vector<CombinationLayout> all;
+    for (const RecordFormat& format : kRecordFormats) {
+      const oddsfile::PoolInfo& info = oddsfile::InfoOf(format.pool);
+      all.push_back({format.pool, oddsfile::TypeLetter(info.file), info.name, info.numbers,
+                     format.oddsWidth, info.range, format.largest, format.recordSize, format.most});
+    }
+    return all;
+  }();
+  return layouts;
+}
+
 const CombinationLayout& LayoutOf(CombinationPool pool) {
-  for (const CombinationLayout& layout : kCombinationLayouts) {
+  for (const CombinationLayout& layout : CombinationLayouts()) {
     if (layout.pool == pool) return layout;
   }
   throw MakerError("no such pool");
@@ -135,7 +170,7 @@ const CombinationLayout& LayoutOf(CombinationPool pool) {
 
 std::string CombinationFileBytes(const CombinationFile& file) {
   const CombinationLayout& layout = LayoutOf(file.pool);
-  const bool brackets = file.pool == CombinationPool::BracketExacta;
+  const bool brackets = oddsfile::InfoOf(file.pool).brackets;
   int highest = 0;
   for (const Combination& c : file.records) {
     highest = std::max({highest, c.first, c.second, layout.numbers == 3 ? c.third : 0});
