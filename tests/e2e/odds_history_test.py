@@ -660,8 +660,11 @@ class Replay(Workspace):
                        timeout=TIME_LIMIT)
 
         def contents(directory):
-            return {name: open(os.path.join(directory, name), "rb").read()
-                    for name in os.listdir(directory)}
+            files = {}
+            for name in os.listdir(directory):
+                with open(os.path.join(directory, name), "rb") as f:
+                    files[name] = f.read()
+            return files
         played = contents(os.path.join(target, "data"))
         self.assertEqual(played, contents(expected))
         # The last races' files of every pool, their sales too, as they
