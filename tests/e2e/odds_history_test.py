@@ -307,7 +307,7 @@ class HistoryAndChart(Workspace):
             self.assertIn("no race O", result.stderr)
 
     def test_a_bet_whose_file_the_race_lacks(self):
-        # Tokyo's 12th race has only a Z file.
+        # Tokyo's 12th race has no U file.
         for command in (["history"], ["chart", "-o", os.path.join(self.tmp.name, "q.png")]):
             result = run(*command, "--db", self.db, "--bet", "quinella", "O0512.QXT", check=False)
             self.assertEqual(result.returncode, 2)

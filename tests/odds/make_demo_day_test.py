@@ -37,7 +37,7 @@ class MakeDemoDay(unittest.TestCase):
         made = files(self.out)
         committed = files(DEMO_DATA)
         self.assertEqual(made, committed)
-        # Every race, even the two with only a Z or only a U file, has a
+        # Every race, even the two without a U or a Z file, has a
         # file of each other pool.
         plain = {n for n in committed if n[0] in "ZU"}
         bases = {name[1:] for name in plain}
