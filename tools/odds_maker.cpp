@@ -129,22 +129,29 @@ std::string UFileBytes(const UFile& file) {
 
 namespace {
 
-// Each pool's record as the maker lays it out.
+// The width of each pool's odds field, which its record and its largest
+// value follow from: numbers of two columns joined by "-", the odds (twice
+// for a range), a status byte.
 struct RecordFormat {
   CombinationPool pool;
   std::size_t oddsWidth;
-  double largest;
-  std::size_t recordSize;
-  std::size_t most;
 };
 
 constexpr RecordFormat kRecordFormats[] = {
-    {CombinationPool::Wide, 7, 9999.9, 20, 153},
-    {CombinationPool::Exacta, 8, 99999.9, 14, 306},
-    {CombinationPool::Trio, 8, 99999.9, 17, 816},
-    {CombinationPool::Trifecta, 9, 999999.9, 18, 4896},
-    {CombinationPool::BracketExacta, 7, 9999.9, 13, 64},
+    {CombinationPool::Wide, 7},     {CombinationPool::Exacta, 8},        {CombinationPool::Trio, 8},
+    {CombinationPool::Trifecta, 9}, {CombinationPool::BracketExacta, 7},
 };
+
+constexpr std::size_t kNumberWidth = 2;
+constexpr std::size_t kStatusWidth = 1;
+
+// The widest number of tenths the field holds with one leading blank.
+double LargestOdds(std::size_t oddsWidth) {
+  constexpr long long kBase = 10;
+  long long tenths = 1;
+  for (std::size_t digit = 0; digit + 2 < oddsWidth; ++digit) tenths *= kBase;
+  return static_cast<double>(tenths - 1) / kTenthsPerUnit;
+}
 
 }  // namespace
 
@@ -153,8 +160,14 @@ std::span<const CombinationLayout> CombinationLayouts() {
     std::vector<CombinationLayout> all;
     for (const RecordFormat& format : kRecordFormats) {
       const oddsfile::PoolInfo& info = oddsfile::InfoOf(format.pool);
+      const auto numbers = static_cast<std::size_t>(info.numbers);
+      const std::size_t recordSize = numbers * kNumberWidth + (numbers - 1) +
+                                     format.oddsWidth * (info.range ? 2 : 1) + kStatusWidth;
+      const auto most = static_cast<std::size_t>(
+          oddsfile::CombinationCount(format.pool, static_cast<int>(kHorseSlots)));
       all.push_back({format.pool, oddsfile::TypeLetter(info.file), info.name, info.numbers,
-                     format.oddsWidth, info.range, format.largest, format.recordSize, format.most});
+                     format.oddsWidth, info.range, LargestOdds(format.oddsWidth), recordSize,
+                     most});
     }
     return all;
   }();
