@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Replays the demo race day: writes its odds files as they stood minute by
-# minute, from 9:30 to the last race's post, into a copy of demo/data, each
-# changed file replaced whole (written beside it, then renamed).
+# Replays the demo race day: writes its odds files, every pool's, as they
+# stood minute by minute, from 9:30 to the last race's post, into a copy of
+# demo/data, each changed file replaced whole (written beside it, then
+# renamed).
 #
 #   demo/replay.sh [--interval SECONDS] [--from HH:MM] [--step MINUTES]
 #                  [--record DATABASE] [DIRECTORY]
@@ -74,7 +75,7 @@ echo "replaying $from to $("$maker" --last-reading) into $directory/data" >&2
 minute=$first
 while :; do
   at=$(printf '%d:%02d' $((minute / 60)) $((minute % 60)))
-  "$maker" --at "$at" "$directory/data"
+  "$maker" --every-pool --at "$at" "$directory/data"
   if [ -n "$database" ]; then
     "$odds" record --settle-ms 0 --db "$database" "$directory/data" >/dev/null
   fi

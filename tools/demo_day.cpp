@@ -12,13 +12,19 @@
 #include <string>
 #include <utility>
 
+#include "oddsfile/file_kind.h"
+#include "oddsfile/pool_table.h"
+
 namespace demo_day {
 
 namespace {
 
-constexpr double kWinReturn = 0.80;        // 20% takeout
-constexpr double kPlaceReturn = 0.80;      // 20% takeout
-constexpr double kQuinellaReturn = 0.775;  // 22.5% takeout
+using oddsfile::Pool;
+
+// What a pool pays back of its money: all but its takeout.
+double ReturnOf(Pool pool) {
+  return 1.0 - oddsfile::InfoOf(pool).takeout;
+}
 
 // Odds are cut to a tenth, never below 1.0 and never wider than their field.
 double Tenths(double odds, double widest) {
@@ -145,9 +151,9 @@ RaceOdds OddsFromProbabilities(const std::vector<double>& p) {
     }
     std::sort(others.begin(), others.end());
     auto pays = [&](double companions) {
-      return 1.0 + (kPlaceReturn - stake[i] - companions) / (3.0 * stake[i]);
+      return 1.0 + (ReturnOf(Pool::Place) - stake[i] - companions) / (3.0 * stake[i]);
     };
-    const double win = Tenths(kWinReturn / p[i], 9999.9);
+    const double win = Tenths(ReturnOf(Pool::Win) / p[i], 9999.9);
     double high = Tenths(pays(others.size() >= 2 ? others[0] + others[1] : 0.0), 999.9);
     double low = Tenths(
         pays(others.size() >= 2 ? others[others.size() - 1] + others[others.size() - 2] : 0.0),
@@ -160,7 +166,7 @@ RaceOdds OddsFromProbabilities(const std::vector<double>& p) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       odds.quinellas.push_back({static_cast<int>(i + 1), static_cast<int>(j + 1),
-                                Tenths(kQuinellaReturn / TopTwo(p, i, j), 99999.9)});
+                                Tenths(ReturnOf(Pool::Quinella) / TopTwo(p, i, j), 99999.9)});
     }
   }
 
@@ -175,7 +181,8 @@ RaceOdds OddsFromProbabilities(const std::vector<double>& p) {
           if ((x == a && y == b) || (x == b && y == a)) chance += TopTwo(p, i, j);
         }
       }
-      if (chance > 0.0) odds.brackets.push_back({a, b, Tenths(kQuinellaReturn / chance, 9999.9)});
+      if (chance > 0.0)
+        odds.brackets.push_back({a, b, Tenths(ReturnOf(Pool::BracketQuinella) / chance, 9999.9)});
     }
   }
   return odds;
@@ -183,20 +190,13 @@ RaceOdds OddsFromProbabilities(const std::vector<double>& p) {
 
 namespace {
 
-constexpr double kWideReturn = 0.775;          // 22.5% takeout
-constexpr double kExactaReturn = 0.75;         // 25%
-constexpr double kTrioReturn = 0.75;           // 25%
-constexpr double kTrifectaReturn = 0.725;      // 27.5%
-constexpr double kBracketExactaReturn = 0.75;  // local racing's; 25% as most
-constexpr int kPlaces = 3;                     // a wide pair pays on any of three
+constexpr int kPlaces = 3;  // a wide pair pays on any of three
 
-using odds_maker::CombinationPool;
 using odds_maker::Status;
 
 // Odds cut to a tenth and at least 1.0; at or above the field's largest,
 // that value, marked.
-odds_maker::Combination Priced(int first, int second, int third, double odds,
-                               CombinationPool pool) {
+odds_maker::Combination Priced(int first, int second, int third, double odds, Pool pool) {
   const double largest = odds_maker::LayoutOf(pool).largest;
   odds_maker::Combination c{first, second, third, Tenths(odds, largest)};
   if (c.odds >= largest) c.status = Status::AtLeast;
@@ -220,7 +220,7 @@ PoolOdds PoolOddsFromProbabilities(const std::vector<double>& p) {
       if (j == i) continue;
       const double chance = p[i] * p[j] / (1.0 - p[i]);
       odds.exacta.push_back(
-          Priced(horse(i), horse(j), 0, kExactaReturn / chance, CombinationPool::Exacta));
+          Priced(horse(i), horse(j), 0, ReturnOf(Pool::Exacta) / chance, Pool::Exacta));
     }
   }
 
@@ -234,8 +234,8 @@ PoolOdds PoolOddsFromProbabilities(const std::vector<double>& p) {
       for (std::size_t k = 0; k < n; ++k) {
         if (k == i || k == j) continue;
         const double chance = InOrder(p, i, j, k);
-        odds.trifecta.push_back(Priced(horse(i), horse(j), horse(k), kTrifectaReturn / chance,
-                                       CombinationPool::Trifecta));
+        odds.trifecta.push_back(Priced(horse(i), horse(j), horse(k),
+                                       ReturnOf(Pool::Trifecta) / chance, Pool::Trifecta));
         std::array<std::size_t, 3> set = {i, j, k};
         std::sort(set.begin(), set.end());
         topThree[(set[0] * n + set[1]) * n + set[2]] += chance;
@@ -247,7 +247,7 @@ PoolOdds PoolOddsFromProbabilities(const std::vector<double>& p) {
       for (std::size_t k = j + 1; k < n; ++k) {
         const double chance = topThree[(i * n + j) * n + k];
         odds.trio.push_back(
-            Priced(horse(i), horse(j), horse(k), kTrioReturn / chance, CombinationPool::Trio));
+            Priced(horse(i), horse(j), horse(k), ReturnOf(Pool::Trio) / chance, Pool::Trio));
         pairInThree[i * n + j] += chance;
         pairInThree[i * n + k] += chance;
         pairInThree[j * n + k] += chance;
@@ -262,7 +262,7 @@ PoolOdds PoolOddsFromProbabilities(const std::vector<double>& p) {
   auto stake = [&](std::size_t a, std::size_t b) {
     return pairInThree[std::min(a, b) * n + std::max(a, b)] / kPlaces;
   };
-  const double wideLargest = odds_maker::LayoutOf(CombinationPool::Wide).largest;
+  const double wideLargest = odds_maker::LayoutOf(Pool::Wide).largest;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       double most = 0.0;
@@ -274,7 +274,7 @@ PoolOdds PoolOddsFromProbabilities(const std::vector<double>& p) {
       }
       const double own = stake(i, j);
       auto pays = [&](double companions) {
-        return 1.0 + (kWideReturn - own - companions) / (kPlaces * own);
+        return 1.0 + (ReturnOf(Pool::Wide) - own - companions) / (kPlaces * own);
       };
       odds_maker::Combination c{horse(i), horse(j), 0, Tenths(pays(most), wideLargest),
                                 Tenths(pays(least), wideLargest)};
@@ -298,7 +298,7 @@ PoolOdds PoolOddsFromProbabilities(const std::vector<double>& p) {
       }
       if (chance > 0.0) {
         odds.bracketExacta.push_back(
-            Priced(a, b, 0, kBracketExactaReturn / chance, CombinationPool::BracketExacta));
+            Priced(a, b, 0, ReturnOf(Pool::BracketExacta) / chance, Pool::BracketExacta));
       }
     }
   }
@@ -456,12 +456,12 @@ void AddFiles(const DayRace& day, int minute, Pools pools,
 
   header.horseCount = race.runners;
   const PoolOdds more = PoolOddsFromProbabilities(chances);
-  const std::pair<CombinationPool, const std::vector<odds_maker::Combination>*> kinds[] = {
-      {CombinationPool::Wide, &more.wide},
-      {CombinationPool::Exacta, &more.exacta},
-      {CombinationPool::Trio, &more.trio},
-      {CombinationPool::Trifecta, &more.trifecta},
-      {CombinationPool::BracketExacta, &more.bracketExacta},
+  const std::pair<Pool, const std::vector<odds_maker::Combination>*> kinds[] = {
+      {Pool::Wide, &more.wide},
+      {Pool::Exacta, &more.exacta},
+      {Pool::Trio, &more.trio},
+      {Pool::Trifecta, &more.trifecta},
+      {Pool::BracketExacta, &more.bracketExacta},
   };
   for (const auto& [pool, records] : kinds) {
     const odds_maker::CombinationFile file{pool, header, *records};
@@ -469,8 +469,8 @@ void AddFiles(const DayRace& day, int minute, Pools pools,
                      odds_maker::CombinationFileBytes(file)});
   }
   const odds_maker::TotalsFile totals{header, SalesAt(day, minute)};
-  files.push_back(
-      {odds_maker::kTotalsLetter + std::string(base), odds_maker::TotalsFileBytes(totals)});
+  files.push_back({oddsfile::TypeLetter(oddsfile::FileKind::M) + std::string(base),
+                   odds_maker::TotalsFileBytes(totals)});
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
+#include "oddsfile/file_kind.h"
+#include "oddsfile/file_kind_set.h"
+#include "oddsfile/pool_table.h"
 #include "tools/odds_maker.h"
 
 namespace odds_maker {
@@ -60,23 +64,33 @@ struct Draft {
   }
 };
 
-constexpr const char* kFileLetters = "Z, U, W, E, T, S, B or M";
+// "Z, U, W, E, T, S, B or M".
+std::string EveryTypeLetter() {
+  oddsfile::FileKindSet every;
+  for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) every.Add(kind);
+  return oddsfile::TypeLettersInWords(every);
+}
 
 // The kind of file a name's first letter, in either case, says; false for
 // another letter.
 bool StartDraft(Draft& draft, char letter) {
-  const char upper =
-      letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
-  if (upper == 'Z' || upper == 'U') {
-    draft.kind = upper == 'Z' ? Kind::Z : Kind::U;
-    return true;
+  const std::optional<oddsfile::FileKind> kind = oddsfile::FileKindOfLetter(letter);
+  if (!kind) return false;
+  switch (*kind) {
+    case oddsfile::FileKind::Z:
+      draft.kind = Kind::Z;
+      return true;
+    case oddsfile::FileKind::U:
+      draft.kind = Kind::U;
+      return true;
+    case oddsfile::FileKind::M:
+      draft.kind = Kind::Totals;
+      return true;
+    default:
+      break;
   }
-  if (upper == kTotalsLetter) {
-    draft.kind = Kind::Totals;
-    return true;
-  }
-  for (const CombinationLayout& layout : kCombinationLayouts) {
-    if (layout.letter == upper) {
+  for (const CombinationLayout& layout : CombinationLayouts()) {
+    if (layout.letter == oddsfile::TypeLetter(*kind)) {
       draft.kind = Kind::Combinations;
       draft.combinations.pool = layout.pool;
       return true;
@@ -159,10 +173,8 @@ long long Yen(const std::string& word) {
 
 // A pool of the totals file by its name, or its code as a number.
 int PoolCode(const std::string& word) {
-  int code = 1;
-  for (const char* name : kTotalPoolNames) {
-    if (word == name) return code;
-    ++code;
+  if (const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromName(word)) {
+    return oddsfile::TotalsCodeOf(*pool);
   }
   if (!word.empty() && word[0] >= '0' && word[0] <= '9') return Integer(word);
   throw MakerError("\"" + word + "\" is not a pool");
@@ -197,7 +209,7 @@ Combination CombinationOf(const CombinationLayout& layout, const std::vector<std
 }
 
 const CombinationLayout* LayoutNamed(const std::string& name) {
-  for (const CombinationLayout& layout : kCombinationLayouts) {
+  for (const CombinationLayout& layout : CombinationLayouts()) {
     if (name == layout.name) return &layout;
   }
   return nullptr;
@@ -317,7 +329,7 @@ std::vector<MadeFile> MakeFromDescription(std::string_view description) {
         Expect(words, 1);
         Draft next;
         if (!StartDraft(next, words[1][0])) {
-          throw MakerError(std::string("a file name begins with ") + kFileLetters);
+          throw MakerError("a file name begins with " + EveryTypeLetter());
         }
         finish();
         draft = std::move(next);

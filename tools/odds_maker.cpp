@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "oddsfile/file_kind.h"
 #include "text/iconv_converter.h"
 
 namespace odds_maker {
@@ -126,8 +127,55 @@ std::string UFileBytes(const UFile& file) {
   return bytes;
 }
 
+namespace {
+
+// The width of each pool's odds field, which its record and its largest
+// value follow from: numbers of two columns joined by "-", the odds (twice
+// for a range), a status byte.
+struct RecordFormat {
+  CombinationPool pool;
+  std::size_t oddsWidth;
+};
+
+constexpr RecordFormat kRecordFormats[] = {
+    {CombinationPool::Wide, 7},     {CombinationPool::Exacta, 8},        {CombinationPool::Trio, 8},
+    {CombinationPool::Trifecta, 9}, {CombinationPool::BracketExacta, 7},
+};
+
+constexpr std::size_t kNumberWidth = 2;
+constexpr std::size_t kStatusWidth = 1;
+
+// The widest number of tenths the field holds with one leading blank.
+double LargestOdds(std::size_t oddsWidth) {
+  constexpr long long kBase = 10;
+  long long tenths = 1;
+  for (std::size_t digit = 0; digit + 2 < oddsWidth; ++digit) tenths *= kBase;
+  return static_cast<double>(tenths - 1) / kTenthsPerUnit;
+}
+
+}  // namespace
+
+std::span<const CombinationLayout> CombinationLayouts() {
+  static const std::vector<CombinationLayout> layouts = [] {
+    std::vector<CombinationLayout> all;
+    for (const RecordFormat& format : kRecordFormats) {
+      const oddsfile::PoolInfo& info = oddsfile::InfoOf(format.pool);
+      const auto numbers = static_cast<std::size_t>(info.numbers);
+      const std::size_t recordSize = numbers * kNumberWidth + (numbers - 1) +
+                                     format.oddsWidth * (info.range ? 2 : 1) + kStatusWidth;
+      const auto most = static_cast<std::size_t>(
+          oddsfile::CombinationCount(format.pool, static_cast<int>(kHorseSlots)));
+      all.push_back({format.pool, oddsfile::TypeLetter(info.file), info.name, info.numbers,
+                     format.oddsWidth, info.range, LargestOdds(format.oddsWidth), recordSize,
+                     most});
+    }
+    return all;
+  }();
+  return layouts;
+}
+
 const CombinationLayout& LayoutOf(CombinationPool pool) {
-  for (const CombinationLayout& layout : kCombinationLayouts) {
+  for (const CombinationLayout& layout : CombinationLayouts()) {
     if (layout.pool == pool) return layout;
   }
   throw MakerError("no such pool");
@@ -135,7 +183,7 @@ const CombinationLayout& LayoutOf(CombinationPool pool) {
 
 std::string CombinationFileBytes(const CombinationFile& file) {
   const CombinationLayout& layout = LayoutOf(file.pool);
-  const bool brackets = file.pool == CombinationPool::BracketExacta;
+  const bool brackets = oddsfile::InfoOf(file.pool).brackets;
   int highest = 0;
   for (const Combination& c : file.records) {
     highest = std::max({highest, c.first, c.second, layout.numbers == 3 ? c.third : 0});

@@ -3,7 +3,8 @@
 // The odds file maker: lays out every kind of odds file byte for byte as
 // docs/odds-files.md gives it, for tests and for the demo data, and writes
 // the awkward files the readers must survive. It shares no code with the
-// readers, so that each holds the other to the layout.
+// readers, so that each holds the other to the layout; what a pool is (its
+// name, its file's letter, its numbers) comes from the pool table.
 //
 // Layout. Every file begins with the 143-byte header:
 //
@@ -43,7 +44,7 @@
 //   B       bracket exacta  "%2d-%2d%7.1f" status         13     9999.9
 //
 // An M file goes on with sales records of 17 bytes ("%02d%15lld": pool code
-// 1 to 9, as kTotalPoolNames, and yen). No other line ends; a value that
+// 1 to 9, as oddsfile::TotalsCodeOf, and yen). No other line ends; a value that
 // does not fit its width, or odds above the field's largest, is an error,
 // never cut.
 //
@@ -72,7 +73,7 @@
 //   trio 1 2 3 45.6       T: three horses, odds
 //   trifecta 1 2 3 456.7  S: first, second and third horse, odds
 //   bracket_exacta 1 2 12.3   B: first and second bracket, odds
-//   total win 123456700   M: a pool by its name (kTotalPoolNames) or its
+//   total win 123456700   M: a pool by its name (the pool table's) or its
 //                       code, and its sales in yen
 //
 // Each record statement of W, E, T, S and B may end in a status: no_votes,
@@ -92,10 +93,13 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "oddsfile/pool_table.h"
 
 namespace odds_maker {
 
@@ -163,14 +167,16 @@ enum class Status : char {
   AtLeast = '+',          // at or above the field's largest value, which it holds
 };
 
-// The pools of combinations beyond the Z and U files, a file kind each.
-enum class CombinationPool { Wide, Exacta, Trio, Trifecta, BracketExacta };
+// The pools of combinations beyond the Z and U files, a file kind each: what
+// a pool is (its name, its file's letter, the numbers a combination names)
+// comes from the pool table; the record as the maker lays it out is its own.
+using CombinationPool = oddsfile::Pool;
 
 struct CombinationLayout {
   CombinationPool pool;
-  char letter;       // the type letter of its files
-  const char* name;  // its statement in a description
-  int numbers;       // horses (brackets) a combination names
+  char letter;            // the type letter of its files
+  std::string_view name;  // its statement in a description
+  int numbers;            // horses (brackets) a combination names
   std::size_t oddsWidth;
   bool range;      // a low and a high odds field (wide)
   double largest;  // the largest odds its fields hold
@@ -178,14 +184,8 @@ struct CombinationLayout {
   std::size_t most;  // the most records a file holds (18 horses, 8 brackets)
 };
 
-inline constexpr CombinationLayout kCombinationLayouts[] = {
-    {CombinationPool::Wide, 'W', "wide", 2, 7, true, 9999.9, 20, 153},
-    {CombinationPool::Exacta, 'E', "exacta", 2, 8, false, 99999.9, 14, 306},
-    {CombinationPool::Trio, 'T', "trio", 3, 8, false, 99999.9, 17, 816},
-    {CombinationPool::Trifecta, 'S', "trifecta", 3, 9, false, 999999.9, 18, 4896},
-    {CombinationPool::BracketExacta, 'B', "bracket_exacta", 2, 7, false, 9999.9, 13, 64},
-};
-
+// Wide, exacta, trio, trifecta and bracket exacta, in the pool table's order.
+std::span<const CombinationLayout> CombinationLayouts();
 const CombinationLayout& LayoutOf(CombinationPool pool);
 
 // One record: its numbers in the order written, its odds (wide: the low
@@ -207,15 +207,11 @@ struct CombinationFile {
   std::vector<Combination> records;
 };
 
-// The pools whose sales a totals file gives, by their code (1 to 9, the
-// code's index plus one).
-inline constexpr const char* kTotalPoolNames[] = {
-    "win",    "place", "bracket_quinella", "quinella",       "wide",
-    "exacta", "trio",  "trifecta",         "bracket_exacta",
-};
-inline constexpr char kTotalsLetter = 'M';
+// A totals file's record: 2 bytes of pool code, 15 of yen.
 inline constexpr std::size_t kTotalRecordSize = 17;
 
+// A pool's sales by its code (oddsfile::TotalsCodeOf; any value, for files
+// a reader must refuse).
 struct Total {
   int poolCode = 0;
   long long yen = 0;

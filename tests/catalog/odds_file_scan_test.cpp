@@ -9,7 +9,9 @@
 
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_header.h"
+#include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
+#include "oddsfile/file_kind.h"
 #include "tests/support/temp_dir.h"
 #include "text/sjis_literal.h"
 
@@ -94,6 +96,90 @@ TEST_F(Catalogue, PairsFilesByBaseNameAndTakesTheFirstFound) {
     for (const char* name : c.files) here.Write(name, OddsHeader(name));
     EXPECT_EQ(Summary(ScanOddsFiles(here.str().c_str(), kPattern).get()), c.expected) << c.what;
   }
+}
+
+// The kinds of file found of a race, by their letters in the kinds' order.
+std::string KindLetters(const oddsfile::FileKindSet& files) {
+  std::string letters;
+  for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
+    if (files.Has(kind)) letters += oddsfile::TypeLetter(kind);
+  }
+  return letters;
+}
+
+TEST_F(Catalogue, TheNewPoolsFilesJoinTheirRaceOrMakeOneOfTheirOwn) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;
+    // "index name hasZhasU kinds": the pick list's entries, and the tools'
+    // races the same.
+    Lines expected;
+  };
+  // By the rule for any type letter: a race is named by its first file in
+  // byte order (B, E, M, S and T come before U, W between U and Z), and only
+  // its Z and U files set hasZ and hasU.
+  const Case cases[] = {
+      {"every kind of one race",
+       {"BO1.QXT", "EO1.QXT", "MO1.QXT", "SO1.QXT", "TO1.QXT", "UO1.QXT", "WO1.QXT", "ZO1.QXT"},
+       {"0 BO1.QXT 11 ZUWETSBM"}},
+      {"a wide file after the U file", {"UO1.QXT", "WO1.QXT", "ZO1.QXT"}, {"0 UO1.QXT 11 ZUW"}},
+      {"new kinds alone", {"SO2.QXT", "WO2.QXT"}, {"0 SO2.QXT 00 WS"}},
+      {"a sales file alone", {"MO3.QXT"}, {"0 MO3.QXT 00 M"}},
+      {"new kinds alone beside a race of Z and U",
+       {"TO2.QXT", "UO1.QXT", "ZO1.QXT", "wO2.QXT"},
+       {"0 TO2.QXT 00 WT", "1 UO1.QXT 11 ZU"}},
+      {"a letter of the other case pairs, a base name of the other case does not",
+       {"UO1.QXT", "bO1.QXT", "eo1.qxt", "zO1.QXT"},
+       {"0 UO1.QXT 11 ZUB", "1 eo1.qxt 00 E"}},
+      {"a race's order is its first file's",
+       {"BO1.QXT", "UO2.QXT", "ZO1.QXT", "ZO2.QXT"},
+       {"0 BO1.QXT 10 ZB", "1 UO2.QXT 11 ZU"}},
+      {"beside a letter of no kind", {"SO4.QXT", "XO4.QXT", "ZO4.QXT"}, {"0 SO4.QXT 10 ZS"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    for (const char* name : c.files) here.Write(name, OddsHeader("RACE"));
+    Lines scanned;
+    const auto list = ScanOddsFiles(here.str().c_str(), kPattern);
+    for (const OddsFileEntry* e = list.get(); e != nullptr; e = e->next.get()) {
+      scanned.push_back(std::to_string(e->index) + " " + std::string(e->name.view()) + " " +
+                        std::to_string(e->hasZ) + std::to_string(e->hasU) + " " +
+                        KindLetters(e->files));
+      // The title is the race's, whichever of its files gave it.
+      EXPECT_EQ(e->title.view().substr(e->title.size() - 28), Pad("RACE", 28));
+    }
+    EXPECT_EQ(scanned, c.expected);
+    Lines listed;
+    int index = 0;
+    for (const OddsFileRace& race : ListOddsFileRaces(here.str(), kPattern).races) {
+      listed.push_back(std::to_string(index++) + " " + race.name + " " +
+                       (race.files.Has(oddsfile::FileKind::Z) ? "1" : "0") +
+                       (race.files.Has(oddsfile::FileKind::U) ? "1" : "0") + " " +
+                       KindLetters(race.files));
+    }
+    EXPECT_EQ(listed, c.expected);
+  }
+}
+
+TEST_F(Catalogue, DebugListOfRacesWithTheNewPoolsIsAsEver) {
+  // Race 1 with every kind, race 2 with new kinds alone, race 3 with its Z
+  // file alone: one line each, named by the first file found, the flags of
+  // the Z and U files only.
+  for (const char* name :
+       {"BO1.QXT", "EO1.QXT", "MO1.QXT", "SO1.QXT", "TO1.QXT", "UO1.QXT", "WO1.QXT", "ZO1.QXT"}) {
+    File(name, "FIRST");
+  }
+  File("TO2.QXT", "SECOND");
+  File("WO2.QXT", "SECOND");
+  File("ZO3.QXT", "THIRD");
+  ScopedCurrentDir inside(dir.path());
+  WriteDebugList(Scan().get());
+  const std::string title = std::string("TKYO ") + std::string(text::ToSjis(" 3月 2日").view()) +
+                            " 11" + std::string(text::ToSjis("Ｒ").view()) + " ";
+  EXPECT_EQ(dir.Read("debug.txt"), "0,BO1.QXT," + title + Pad("FIRST", 28) + ",1,1\r\n" +
+                                       "1,TO2.QXT," + title + Pad("SECOND", 28) + ",0,0\r\n" +
+                                       "2,ZO3.QXT," + title + Pad("THIRD", 28) + ",1,0\r\n");
 }
 
 TEST_F(Catalogue, ListsOnlyVisibleOrdinaryMatchingFiles) {

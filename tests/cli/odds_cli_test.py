@@ -95,7 +95,11 @@ class RoundTrip(Scratch):
         return before
 
     def test_the_demo_day_in_every_format(self):
-        data = os.path.join(DEMO, "data")
+        # Its Z and U files: the races as tarvex-odds/1 gives them.
+        data = self.directory("demo-z-and-u")
+        for name in os.listdir(os.path.join(DEMO, "data")):
+            if name[0] in "ZU":
+                shutil.copy(os.path.join(DEMO, "data", name), data)
         for fmt in ("json", "jsonl", "csv"):
             before = self.assert_round_trip(data, fmt)
         self.assertGreater(sum(b"\r" not in d for d in before.values()), 40)

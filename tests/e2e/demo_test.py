@@ -110,7 +110,9 @@ class Demo(unittest.TestCase):
         self.assertFalse(os.path.islink(debug))
         with open(debug, "rb") as f:
             lines = f.read().split(b"\r\n")
-        self.assertTrue(lines[0].startswith(b"0,UO0501.QXT,"), lines[0])
+        # The first file found of a race names it: the demo's B files come
+        # before its U and Z files.
+        self.assertTrue(lines[0].startswith(b"0,BO0501.QXT,"), lines[0])
         self.assertEqual(len(lines), 24 + 1)
         with open(private, "rb") as f:
             self.assertEqual(f.read(), b"someone's own\n")
@@ -136,6 +138,11 @@ class Demo(unittest.TestCase):
         self.tmux.send_keys("F8")
         rows = self.tmux.wait_for(lambda rows: text_at(rows[4], 45, 6) == "ワイド", "quinella")
         self.assertEqual(rows[5][15:20], " 1- 3")
+        # The demo's races have wide files: each pair's range, low to high.
+        wide = re.search(r"\[ *(\d+\.\d) ～ *(\d+\.\d)\]$", rows[5].rstrip())
+        self.assertTrue(wide, rows[5])
+        self.assertLess(0.0, float(wide.group(1)))
+        self.assertLessEqual(float(wide.group(1)), float(wide.group(2)))
         self.tmux.send_keys("Down")
         rows = self.tmux.wait_for(lambda rows: rows[6][15:20] == " 2- 4", "horse 4")
         self.assertEqual(rows[5][15:20], " 1- 4")

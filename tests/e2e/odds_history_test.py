@@ -24,7 +24,10 @@ ODDS = None
 MAKER = None
 DEMO = None
 
-DEMO_FILES = 46
+# The kinds of odds file `record` takes, and how many of the demo day's files
+# are of them.
+RECORDED_KINDS = "ZU"
+DEMO_FILES = None
 TIME_LIMIT = 60
 
 
@@ -38,7 +41,7 @@ def run(*arguments, env=None, check=True, cwd=None):
 
 
 def make_readings_at(directory, at):
-    subprocess.run([MAKER, "--at", at, directory], check=True, timeout=TIME_LIMIT)
+    subprocess.run([MAKER, "--every-pool", "--at", at, directory], check=True, timeout=TIME_LIMIT)
 
 
 def count(db, sql="SELECT count(*) FROM snapshot"):
@@ -304,7 +307,7 @@ class HistoryAndChart(Workspace):
             self.assertIn("no race O", result.stderr)
 
     def test_a_bet_whose_file_the_race_lacks(self):
-        # Tokyo's 12th race has only a Z file.
+        # Tokyo's 12th race has no U file.
         for command in (["history"], ["chart", "-o", os.path.join(self.tmp.name, "q.png")]):
             result = run(*command, "--db", self.db, "--bet", "quinella", "O0512.QXT", check=False)
             self.assertEqual(result.returncode, 2)
@@ -634,6 +637,44 @@ class Replay(Workspace):
         self.assertEqual(again.returncode, 1)
         self.assertIn("exists", again.stderr)
 
+    def test_each_reading_holds_every_pool_as_it_stood(self):
+        replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                              "..", "demo", "replay.sh")
+        env = dict(os.environ, TARVEX_BUILD=os.path.dirname(os.path.dirname(ODDS)))
+        target = os.path.join(self.tmp.name, "replay")
+        # A long interval holds the replay after its first reading.
+        process = subprocess.Popen([replay, "--interval", "600", "--from", "10:00", target],
+                                   stderr=subprocess.PIPE, text=True, env=env,
+                                   start_new_session=True)
+
+        def stop():
+            if process.poll() is None:
+                os.killpg(process.pid, signal.SIGTERM)
+            process.communicate()
+        self.addCleanup(stop)
+        self.assertEqual(process.stderr.readline(),
+                         "replaying 10:00 to 16:23 into %s/data\n" % target)
+        self.assertEqual(process.stderr.readline(), "10:00\n")
+        expected = os.path.join(self.tmp.name, "expected")
+        subprocess.run([MAKER, "--every-pool", "--at", "10:00", expected], check=True,
+                       timeout=TIME_LIMIT)
+
+        def contents(directory):
+            files = {}
+            for name in os.listdir(directory):
+                with open(os.path.join(directory, name), "rb") as f:
+                    files[name] = f.read()
+            return files
+        played = contents(os.path.join(target, "data"))
+        self.assertEqual(played, contents(expected))
+        # The last races' files of every pool, their sales too, as they
+        # stood hours before their posts.
+        committed = contents(os.path.join(DEMO, "data"))
+        self.assertEqual(set(played), set(committed))
+        for kind in "ZUWETSBM":
+            name = kind + "O0811.QXT"
+            self.assertNotEqual(played[name], committed[name], name)
+
     def test_values_that_name_no_replay_are_refused(self):
         replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                               "..", "demo", "replay.sh")
@@ -706,4 +747,5 @@ class Interrupted(Workspace):
 
 if __name__ == "__main__":
     ODDS, MAKER, DEMO = sys.argv[1:4]
+    DEMO_FILES = sum(name[0] in RECORDED_KINDS for name in os.listdir(os.path.join(DEMO, "data")))
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:])

@@ -56,6 +56,65 @@ ODDS_FILES = [
 ]
 
 
+def ordered(n, numbers):
+    """Every combination of 1..n in the files' order: ordered ones by first,
+    second and third, unordered ones rising."""
+    import itertools
+    if numbers < 0:
+        return list(itertools.permutations(range(1, n + 1), -numbers))
+    return list(itertools.combinations(range(1, n + 1), numbers))
+
+
+STATUSES = ["", " no_votes", " scratched", " scratched_late"]
+
+
+def pool_file(name, statement, horses, numbers, largest, extra=(), records=None, wide=False):
+    """A file of one of the other pools: every combination of `horses`
+    (or the first `records`), odds rising, every status among them, the
+    last at the field's largest value, marked."""
+    lines = [f"file {name}", f"count {horses}"]
+    combinations = ordered(horses, numbers)[:records]
+    for i, c in enumerate(combinations):
+        status = STATUSES[i % len(STATUSES)]
+        odds = 0 if status else 1.0 + i * 3.7
+        values = f"{odds:.1f} {odds * 1.4:.1f}" if wide else f"{odds:.1f}"
+        if i == len(combinations) - 1:
+            values = f"{largest} {largest}" if wide else f"{largest}"
+            status = " at_least"
+        lines.append(f"{statement} {' '.join(map(str, c))} {values}{status}")
+    return lines + list(extra)
+
+
+# The other pools' files: whole, cut inside a record, with CR LF after the
+# header, with a Ctrl-Z among the records, and short of what their count
+# promises.
+POOL_FILES = [
+    pool_file("WO0521.QXT", "wide", 6, 2, 9999.9, wide=True),
+    pool_file("WO0522.QXT", "wide", 18, 2, 9999.9, ["crlf", "cut 400"], records=20, wide=True),
+    pool_file("EO0521.QXT", "exacta", 5, -2, 99999.9),
+    pool_file("EO0522.QXT", "exacta", 9, -2, 99999.9, ["ctrl-z 500"]),
+    pool_file("TO0521.QXT", "trio", 6, 3, 99999.9, ["crlf"]),
+    pool_file("TO0522.QXT", "trio", 18, 3, 99999.9, [], records=30),
+    pool_file("SO0521.QXT", "trifecta", 4, -3, 999999.9),
+    pool_file("SO0522.QXT", "trifecta", 6, -3, 999999.9, ["cut 1000"]),
+    [*pool_file("BO0521.QXT", "bracket_exacta", 8, -2, 9999.9, [], records=12),
+     "bracket_exacta 8 8 12.3", "bracket_exacta 1 1 4.5"],
+    ["file MO0521.QXT", "count 18", "total win 123456700", "total place 98765400",
+     "total bracket_quinella 0", "total quinella 3456789000", "total wide 2345678900",
+     "total exacta 1876543200", "total trio 5678901200", "total trifecta 999999999999999",
+     "total bracket_exacta 12345600"],
+    ["file MO0522.QXT", "count 12", "total trifecta 100", "total 12 5", "cut 170"],
+]
+
+
+def made_files(make_odds, descriptions):
+    description = "\n".join("\n".join(lines) for lines in descriptions) + "\n"
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([make_odds, "-", tmp], input=description.encode(), check=True,
+                       stdout=subprocess.DEVNULL)
+        return {path.name: path.read_bytes() for path in sorted(pathlib.Path(tmp).iterdir())}
+
+
 def write(harness, name, data):
     folder = CORPUS / harness
     folder.mkdir(parents=True, exist_ok=True)
@@ -63,16 +122,13 @@ def write(harness, name, data):
 
 
 def odds_seeds(make_odds):
-    description = "\n".join("\n".join(lines) for lines in ODDS_FILES) + "\n"
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([make_odds, "-", tmp], input=description.encode(), check=True,
-                       stdout=subprocess.DEVNULL)
-        files = sorted(pathlib.Path(tmp).iterdir())
-        for path in files:
-            data = path.read_bytes()
-            write("odds_views", path.name, data)
-            write("odds_title", path.name, data[:200])
-        return {path.name: path.read_bytes() for path in files}
+    odds = made_files(make_odds, ODDS_FILES)
+    for name, data in odds.items():
+        write("odds_views", name, data)
+    # The title and the parts of every kind: whole files.
+    for name, data in {**odds, **made_files(make_odds, POOL_FILES)}.items():
+        write("odds_title", name, data)
+    return odds
 
 
 def settings_seeds():
@@ -174,8 +230,11 @@ def catalog_seeds(odds):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    if CORPUS.exists():
-        shutil.rmtree(CORPUS)
+    # odds_import's seeds are made apart (tarvex-odds export): kept.
+    for harness in ("odds_views", "odds_title", "settings", "key_decoder", "presenter",
+                    "catalog"):
+        if (CORPUS / harness).exists():
+            shutil.rmtree(CORPUS / harness)
     odds = odds_seeds(sys.argv[1])
     settings_seeds()
     key_seeds()

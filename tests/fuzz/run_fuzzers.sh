@@ -26,7 +26,7 @@ jobs=${FUZZ_JOBS:-1}
 max_len() {
   case $1 in
     odds_views) echo 4096 ;;  # a whole U file is under 2 KB
-    odds_title) echo 1024 ;;
+    odds_title) echo 6144 ;;  # whole files of every kind for a few horses; an exacta of 18 is 4,427 bytes
     settings) echo 2048 ;;    # several lines of more than one 255-byte piece
     key_decoder) echo 512 ;;
     presenter) echo 4500 ;;   # 3 + 2000 cells of 2 bytes + changes

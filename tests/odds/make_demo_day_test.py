@@ -1,7 +1,7 @@
-"""make-demo-day as a user runs it: without --every-pool it writes the
-committed demo data exactly; with it, each race gets the other pools' files
-beside the same Z and U files, in both forms, and --at replaces only what
-changed.
+"""make-demo-day as a user runs it: with --every-pool it writes the committed
+demo data exactly, each race with the other pools' files beside its Z and U
+files; without it, the same Z and U files alone; in both forms --at replaces
+only what changed.
 Usage: make_demo_day_test.py <make-demo-day> <demo data directory> [test...]"""
 
 import os
@@ -31,23 +31,27 @@ class MakeDemoDay(unittest.TestCase):
         self.addCleanup(self.dir.cleanup)
         self.out = pathlib.Path(self.dir.name) / "data"
 
-    def test_plain_day_is_the_committed_demo_data(self):
-        result = run(str(self.out))
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(files(self.out), files(DEMO_DATA))
-
-    def test_every_pool_adds_the_other_kinds_beside_the_same_files(self):
+    def test_every_pool_is_the_committed_demo_data(self):
         result = run("--every-pool", str(self.out))
         self.assertEqual(result.returncode, 0, result.stderr)
         made = files(self.out)
         committed = files(DEMO_DATA)
-        self.assertEqual({n: made[n] for n in committed}, committed)
-        bases = {name[1:] for name in committed}
-        expected = set(committed) | {k + b for k in OTHER_KINDS for b in bases}
-        self.assertEqual(set(made), expected)
-        self.assertIn("%d files" % len(expected), result.stdout)
+        self.assertEqual(made, committed)
+        # Every race, even the two without a U or a Z file, has a
+        # file of each other pool.
+        plain = {n for n in committed if n[0] in "ZU"}
+        bases = {name[1:] for name in plain}
+        self.assertEqual(len(bases), 24)
+        self.assertEqual(set(made), plain | {k + b for k in OTHER_KINDS for b in bases})
+        self.assertIn("%d files" % len(made), result.stdout)
         # The Japan Cup's trifecta: its 4,896 records of 18 bytes.
         self.assertEqual(len(made["SO0511.QXT"]), 143 + 4896 * 18)
+
+    def test_without_the_option_the_same_z_and_u_files_alone(self):
+        result = run(str(self.out))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(files(self.out),
+                         {n: b for n, b in files(DEMO_DATA).items() if n[0] in "ZU"})
 
     def test_readings_replace_only_the_files_that_changed(self):
         self.assertEqual(run("--every-pool", "--at", "10:00", str(self.out)).returncode, 0)

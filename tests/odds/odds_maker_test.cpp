@@ -180,7 +180,7 @@ TEST(OddsMaker, RefusesCombinationValuesTheFieldsDoNotHold) {
         << LayoutOf(c.pool).name << " " << c.record.odds;
   }
   // Beside them the largest values go in (the first table shows their bytes).
-  for (const CombinationLayout& layout : kCombinationLayouts) {
+  for (const CombinationLayout& layout : CombinationLayouts()) {
     CombinationFile file{layout.pool, {}, {{1, 2, 3, layout.largest, layout.largest}}};
     file.header.horseCount = 18;
     EXPECT_NO_THROW(CombinationFileBytes(file)) << layout.name;

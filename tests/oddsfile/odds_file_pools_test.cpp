@@ -29,10 +29,6 @@ using pool_files::ValuesOf;
 
 constexpr std::size_t kHeaderBytes = 143;
 
-const char* NameOf(CombinationPool pool) {
-  return odds_maker::LayoutOf(pool).name;
-}
-
 const FieldLayout* FieldNamed(const SectionLayout& section, std::string_view name) {
   for (const FieldLayout& field : section.fields) {
     if (field.name == name) return &field;
@@ -43,7 +39,7 @@ const FieldLayout* FieldNamed(const SectionLayout& section, std::string_view nam
 // The layouts as the maker lays them out: letter, record width, most
 // records, largest odds, and the names JSON gives the pool and its fields.
 TEST(PoolFileLayout, EachKindIsLaidOutAsTheMakerLaysItOut) {
-  for (const odds_maker::CombinationLayout& made : odds_maker::kCombinationLayouts) {
+  for (const odds_maker::CombinationLayout& made : odds_maker::CombinationLayouts()) {
     const FileKind kind = KindOf(made.pool);
     SCOPED_TRACE(made.name);
     EXPECT_EQ(TypeLetter(kind), made.letter);
@@ -71,11 +67,11 @@ TEST(PoolFileLayout, EachKindIsLaidOutAsTheMakerLaysItOut) {
     }
     EXPECT_EQ(FieldNamed(section, "third") != nullptr, made.numbers == 3);
   }
-  EXPECT_EQ(TypeLetter(FileKind::M), odds_maker::kTotalsLetter);
+  EXPECT_EQ(TypeLetter(FileKind::M), 'M');
   const SectionLayout& totals = LayoutOf(FileKind::M).sections[kTotalsSection];
   EXPECT_EQ(totals.name, "totals");
   EXPECT_EQ(totals.recordWidth, odds_maker::kTotalRecordSize);
-  EXPECT_EQ(totals.capacity, std::size(odds_maker::kTotalPoolNames));
+  EXPECT_EQ(totals.capacity, oddsfile::EveryPool().size());
   // The fields no new pool changed keep their largest values.
   const SectionLayout& horses = LayoutOf(FileKind::Z).sections[kHorseSection];
   EXPECT_EQ(LargestValue(*FieldNamed(horses, "win")), 9999.9);
