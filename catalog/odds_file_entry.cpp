@@ -1,5 +1,8 @@
 #include "catalog/odds_file_entry.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <utility>
 
 #include "oddsfile/file_kind.h"
@@ -66,6 +69,12 @@ std::int16_t MarkPairedEntry(OddsFileEntry* list, std::string_view name,
   if (entry == nullptr) return 0;
   NoteFileOfRace(*entry, name);
   return 1;
+}
+
+bool ScannedLast(std::string_view name) {
+  const std::optional<oddsfile::FileKind> kind = oddsfile::FileKindOfName(name);
+  return kind && std::find(oddsfile::kViewerFileKinds.begin(), oddsfile::kViewerFileKinds.end(),
+                           *kind) == oddsfile::kViewerFileKinds.end();
 }
 
 void NoteFileOfRace(OddsFileEntry& entry, std::string_view name) {

@@ -72,6 +72,12 @@ std::unique_ptr<OddsFileEntry> AppendOddsFileEntry(std::unique_ptr<OddsFileEntry
 // the entry was refused).
 OddsFileEntry* AppendOddsFileEntryAfter(OddsFileEntry& last, std::unique_ptr<OddsFileEntry> entry);
 
+// Whether the scan takes a file after every other: the new pools' files, so
+// that a race keeps the name, title and place its Z or U file gives it and
+// they only join it; a race of them alone gets an entry of its own after the
+// others.
+bool ScannedLast(std::string_view name);
+
 // Notes a file of the entry's race by its name's type letter: its kind joins
 // the entry's files and, for a Z or U file, hasZ or hasU becomes 1. Another
 // letter changes nothing.

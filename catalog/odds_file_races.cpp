@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
+#include "catalog/odds_file_entry.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
 #include "oddsfile/file_kind.h"
@@ -48,16 +50,18 @@ class Listing {
   }
 
   // The races in the catalogue's order: each base name's, by the first name
-  // of it in byte order.
+  // of it in byte order, those the scan takes last (ScannedLast) after the
+  // others.
   std::vector<Race> Races() {
-    // The names by base name, each base's in byte order, so a race's first
-    // name comes first.
+    // The names by base name, each base's in the scan's order, so a race's
+    // first name comes first.
     std::sort(found_.begin(), found_.end(), [this](const Found& a, const Found& b) {
       const std::string_view nameA = Name(a);
       const std::string_view nameB = Name(b);
       const std::string_view baseA = oddsfile::BaseNameOf(nameA);
       const std::string_view baseB = oddsfile::BaseNameOf(nameB);
-      return baseA < baseB || (baseA == baseB && nameA < nameB);
+      if (baseA != baseB) return baseA < baseB;
+      return ScanKey(nameA) < ScanKey(nameB);
     });
     std::vector<Race> races;
     for (std::uint32_t i = 0; i < found_.size();) {
@@ -73,12 +77,17 @@ class Listing {
       }
       races.push_back(race);
     }
-    std::sort(races.begin(), races.end(),
-              [this](const Race& a, const Race& b) { return Name(a.first) < Name(b.first); });
+    std::sort(races.begin(), races.end(), [this](const Race& a, const Race& b) {
+      return ScanKey(Name(a.first)) < ScanKey(Name(b.first));
+    });
     return races;
   }
 
  private:
+  static std::pair<bool, std::string_view> ScanKey(std::string_view name) {
+    return {ScannedLast(name), name};
+  }
+
   std::string packed_;
   std::vector<Found> found_;
 };

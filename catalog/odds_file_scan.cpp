@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "catalog/odds_file_entry.h"
 #include "catalog/odds_file_header.h"
@@ -17,6 +19,19 @@ bool PathFits(const char* directory, std::string_view name) {
   const std::size_t directoryPart =
       directory != nullptr ? std::string_view(directory).size() + 1 : 0;
   return directoryPart + name.size() <= DosPath::kCapacity;
+}
+
+// The found files' places in the order the scan takes them.
+std::vector<std::size_t> ScanOrder(const std::vector<std::string>& names) {
+  std::vector<std::size_t> order;
+  order.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!ScannedLast(names[i])) order.push_back(i);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (ScannedLast(names[i])) order.push_back(i);
+  }
+  return order;
 }
 
 }  // namespace
@@ -43,7 +58,7 @@ std::unique_ptr<OddsFileEntry> ScanOddsFiles(const char* directory, std::string_
   const DosFileSearch search(searchPath.view());
   const std::vector<std::string>& names = search.Names();
   index.Reserve(std::min(names.size(), kMostOddsFileEntries));
-  for (std::size_t found = 0; found < names.size(); ++found) {
+  for (const std::size_t found : ScanOrder(names)) {
     const text::FixedText<32> name(names[found]);
     if (MarkPairedEntry(list.get(), name.view(), &index) == 1) continue;
     if (last != nullptr && last->index == std::numeric_limits<std::int16_t>::max()) continue;

@@ -299,11 +299,11 @@ INSTANTIATE_TEST_SUITE_P(Files, FailedReading, testing::ValuesIn(kFailedCases),
 // short of what its horse count promises is never read again.
 void AddPoolFile(ProgramRun& run, char letter) {
   const std::string name = std::string("data/") + letter + "O0511.QXT";
-  if (letter == odds_maker::kTotalsLetter) {
+  if (letter == oddsfile::TypeLetter(oddsfile::FileKind::M)) {
     run.dir.Write(name, odds_maker::TotalsFileBytes(pool_files::FullTotals()));
     return;
   }
-  for (const odds_maker::CombinationLayout& layout : odds_maker::kCombinationLayouts) {
+  for (const odds_maker::CombinationLayout& layout : odds_maker::CombinationLayouts()) {
     if (layout.letter == letter) {
       run.dir.Write(name,
                     odds_maker::CombinationFileBytes(pool_files::FullFile(layout.pool, kHorses)));

@@ -115,26 +115,26 @@ TEST_F(Catalogue, TheNewPoolsFilesJoinTheirRaceOrMakeOneOfTheirOwn) {
     // races the same.
     Lines expected;
   };
-  // By the rule for any type letter: a race is named by its first file in
-  // byte order (B, E, M, S and T come before U, W between U and Z), and only
-  // its Z and U files set hasZ and hasU.
+  // A race is named by its first file in byte order, the new pools' files
+  // (B, E, M, S, T, W) taken after every other so that they never rename or
+  // move a race; only its Z and U files set hasZ and hasU.
   const Case cases[] = {
       {"every kind of one race",
        {"BO1.QXT", "EO1.QXT", "MO1.QXT", "SO1.QXT", "TO1.QXT", "UO1.QXT", "WO1.QXT", "ZO1.QXT"},
-       {"0 BO1.QXT 11 ZUWETSBM"}},
+       {"0 UO1.QXT 11 ZUWETSBM"}},
       {"a wide file after the U file", {"UO1.QXT", "WO1.QXT", "ZO1.QXT"}, {"0 UO1.QXT 11 ZUW"}},
       {"new kinds alone", {"SO2.QXT", "WO2.QXT"}, {"0 SO2.QXT 00 WS"}},
       {"a sales file alone", {"MO3.QXT"}, {"0 MO3.QXT 00 M"}},
       {"new kinds alone beside a race of Z and U",
        {"TO2.QXT", "UO1.QXT", "ZO1.QXT", "wO2.QXT"},
-       {"0 TO2.QXT 00 WT", "1 UO1.QXT 11 ZU"}},
+       {"0 UO1.QXT 11 ZU", "1 TO2.QXT 00 WT"}},
       {"a letter of the other case pairs, a base name of the other case does not",
        {"UO1.QXT", "bO1.QXT", "eo1.qxt", "zO1.QXT"},
        {"0 UO1.QXT 11 ZUB", "1 eo1.qxt 00 E"}},
-      {"a race's order is its first file's",
+      {"a race's order is its Z or U file's",
        {"BO1.QXT", "UO2.QXT", "ZO1.QXT", "ZO2.QXT"},
-       {"0 BO1.QXT 10 ZB", "1 UO2.QXT 11 ZU"}},
-      {"beside a letter of no kind", {"SO4.QXT", "XO4.QXT", "ZO4.QXT"}, {"0 SO4.QXT 10 ZS"}},
+       {"0 UO2.QXT 11 ZU", "1 ZO1.QXT 10 ZB"}},
+      {"beside a letter of no kind", {"SO4.QXT", "XO4.QXT", "ZO4.QXT"}, {"0 XO4.QXT 10 ZS"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -164,8 +164,8 @@ TEST_F(Catalogue, TheNewPoolsFilesJoinTheirRaceOrMakeOneOfTheirOwn) {
 
 TEST_F(Catalogue, DebugListOfRacesWithTheNewPoolsIsAsEver) {
   // Race 1 with every kind, race 2 with new kinds alone, race 3 with its Z
-  // file alone: one line each, named by the first file found, the flags of
-  // the Z and U files only.
+  // file alone: one line each, races 1 and 3 as without the new files and
+  // race 2 after them, the flags of the Z and U files only.
   for (const char* name :
        {"BO1.QXT", "EO1.QXT", "MO1.QXT", "SO1.QXT", "TO1.QXT", "UO1.QXT", "WO1.QXT", "ZO1.QXT"}) {
     File(name, "FIRST");
@@ -177,9 +177,9 @@ TEST_F(Catalogue, DebugListOfRacesWithTheNewPoolsIsAsEver) {
   WriteDebugList(Scan().get());
   const std::string title = std::string("TKYO ") + std::string(text::ToSjis(" 3月 2日").view()) +
                             " 11" + std::string(text::ToSjis("Ｒ").view()) + " ";
-  EXPECT_EQ(dir.Read("debug.txt"), "0,BO1.QXT," + title + Pad("FIRST", 28) + ",1,1\r\n" +
-                                       "1,TO2.QXT," + title + Pad("SECOND", 28) + ",0,0\r\n" +
-                                       "2,ZO3.QXT," + title + Pad("THIRD", 28) + ",1,0\r\n");
+  EXPECT_EQ(dir.Read("debug.txt"), "0,UO1.QXT," + title + Pad("FIRST", 28) + ",1,1\r\n" +
+                                       "1,ZO3.QXT," + title + Pad("THIRD", 28) + ",1,0\r\n" +
+                                       "2,TO2.QXT," + title + Pad("SECOND", 28) + ",0,0\r\n");
 }
 
 TEST_F(Catalogue, ListsOnlyVisibleOrdinaryMatchingFiles) {

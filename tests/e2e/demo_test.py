@@ -110,9 +110,8 @@ class Demo(unittest.TestCase):
         self.assertFalse(os.path.islink(debug))
         with open(debug, "rb") as f:
             lines = f.read().split(b"\r\n")
-        # The first file found of a race names it: the demo's B files come
-        # before its U and Z files.
-        self.assertTrue(lines[0].startswith(b"0,BO0501.QXT,"), lines[0])
+        # The new pools' files never rename a race: its U file still does.
+        self.assertTrue(lines[0].startswith(b"0,UO0501.QXT,"), lines[0])
         self.assertEqual(len(lines), 24 + 1)
         with open(private, "rb") as f:
             self.assertEqual(f.read(), b"someone's own\n")

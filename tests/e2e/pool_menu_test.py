@@ -29,8 +29,8 @@ POOLS = ["馬単", "ワイド", "3連複", "3連単", "枠単"]
 class PoolMenu(unittest.TestCase):
     def start(self, every_pool):
         """Tarvex in a copy of the demo, its data made anew with every pool
-        or the committed data as it is; the first race loaded and its
-        quinella list shown."""
+        or its Z and U files alone; the first race loaded and its quinella
+        list shown."""
         self.directory = tempfile.TemporaryDirectory()
         self.addCleanup(self.directory.cleanup)
         demo = os.path.join(self.directory.name, "demo")
@@ -39,6 +39,11 @@ class PoolMenu(unittest.TestCase):
             shutil.rmtree(os.path.join(demo, "data"))
             subprocess.run([MAKE_DEMO_DAY, "--every-pool", os.path.join(demo, "data")],
                            check=True, timeout=60, stdout=subprocess.DEVNULL)
+        else:
+            data = os.path.join(demo, "data")
+            for name in os.listdir(data):
+                if name[0] not in "ZU":
+                    os.remove(os.path.join(data, name))
         self.bytes_file = os.path.join(self.directory.name, "bytes")
         self.tmux = Tmux()
         self.addCleanup(self.tmux.close)
@@ -103,7 +108,7 @@ class PoolMenu(unittest.TestCase):
         self.assertIn("  1- 3", chosen[5])
 
     def bytes_of(self, keys):
-        """In a fresh run of the committed demo: the bytes written from
+        """In a fresh run of the demo's Z and U files: the bytes written from
         `keys` and the digit 2 after them on, and the screen they leave."""
         self.start(every_pool=False)
         self.tmux.tmux("pipe-pane", "-t", "e2e", "-O", "cat > " + shlex.quote(self.bytes_file))

@@ -233,7 +233,7 @@ class SelectionModel:
 # Ways of pressing Up and Down: both cursor modes, and the letters that act alike.
 UP = [b"\x1b[A", b"\x1bOA", b"H"]
 DOWN = [b"\x1b[B", b"\x1bOB", b"P"]
-KYOTO_5R = 16  # downs from the top of the demo's pick list
+KYOTO_5R = 15  # downs from the top of the demo's pick list
 KYOTO_5R_RUNNERS = 16
 
 

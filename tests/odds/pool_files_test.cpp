@@ -47,7 +47,8 @@ CombinationFile EveryCombination(CombinationPool pool, int horses) {
             if (a != b && b != c && a != c) add(a, b, c);
           }
           break;
-        case CombinationPool::Wide:
+        default:
+          // Wide is read by the W reader, and the other pools are not in files of these kinds.
           break;
       }
     }
@@ -76,15 +77,15 @@ const PoolCase kPools[] = {
     {CombinationPool::BracketExacta, &cOdds::ReadBFile, &cOdds::bracketExacta, 64},
 };
 
-std::string NameOf(CombinationPool pool) {
+std::string FileNameOf(CombinationPool pool) {
   return std::string(1, odds_maker::LayoutOf(pool).letter) + "O0511.QXT";
 }
 
 class PoolFileTest : public ::testing::Test {
  protected:
   std::int16_t Read(const PoolCase& c, const std::string& bytes) {
-    dir_.Write(NameOf(c.pool), bytes);
-    return (odds_.*c.read)(dir_.str() + "\\" + NameOf(c.pool));
+    dir_.Write(FileNameOf(c.pool), bytes);
+    return (odds_.*c.read)(dir_.str() + "\\" + FileNameOf(c.pool));
   }
 
   TempDir dir_;
@@ -191,7 +192,7 @@ TEST_F(PoolFileTest, TotalsByPool) {
   cOdds none;
   EXPECT_EQ(none.ReadMFile(dir_.str() + "\\MO0599.QXT"), 0);
   for (const PoolCase& c : kPools) {
-    EXPECT_EQ((none.*c.read)(dir_.str() + "\\" + NameOf(c.pool)), 0);
+    EXPECT_EQ((none.*c.read)(dir_.str() + "\\" + FileNameOf(c.pool)), 0);
     EXPECT_FALSE((none.*c.odds).loaded);
   }
   EXPECT_EQ(none.totals, decltype(none.totals){});
