@@ -39,6 +39,8 @@ class SqliteStatement {
   SqliteStatement& Bind(int index, double value);
   SqliteStatement& Bind(int index, std::string_view text);
   SqliteStatement& BindNull(int index);
+  // Bytes as they are, not text.
+  SqliteStatement& BindBlob(int index, std::string_view bytes);
   template <typename T>
   SqliteStatement& Bind(int index, const std::optional<T>& value) {
     return value ? Bind(index, *value) : BindNull(index);
@@ -53,6 +55,7 @@ class SqliteStatement {
   std::int64_t Int(int column) const;
   double Real(int column) const;
   std::string Text(int column) const;
+  std::string Blob(int column) const;
 
  private:
   struct Finalizer {

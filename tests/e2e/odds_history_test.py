@@ -150,7 +150,7 @@ class Record(Workspace):
         self.assertEqual(count(made), DEMO_FILES)
         with sqlite3.connect(made) as connection:
             self.assertEqual(connection.execute("PRAGMA journal_mode").fetchone()[0], "wal")
-            self.assertEqual(connection.execute("PRAGMA user_version").fetchone()[0], 1)
+            self.assertEqual(connection.execute("PRAGMA user_version").fetchone()[0], 2)
 
     def test_a_new_database_is_private_and_the_rules_for_its_place_hold(self):
         home = os.path.join(self.tmp.name, "home")
@@ -199,9 +199,9 @@ class Record(Workspace):
     def test_a_database_of_a_future_version_is_refused_untouched(self):
         with sqlite3.connect(self.db) as connection:
             connection.execute("CREATE TABLE race (id INTEGER PRIMARY KEY)")
-            connection.execute("PRAGMA user_version = 2")
+            connection.execute("PRAGMA user_version = 3")
         connection.close()
-        self.assert_refused_untouched("version 2, newer than this program's 1", self.db)
+        self.assert_refused_untouched("version 3, newer than this program's 2", self.db)
 
     def test_a_huge_file_is_passed_over_and_every_other_race_recorded(self):
         # 2 GB that cost nothing on disk; the recorder may hold no more of it

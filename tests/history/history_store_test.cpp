@@ -53,7 +53,7 @@ TEST(HistoryStore, RefusesADatabaseOfANewerVersionAndLeavesItAlone) {
   const std::string before = dir.Read("future.sqlite");
   for (const bool create : {true, false}) {
     const std::string message = Refusal(path, create);
-    EXPECT_NE(message.find("version 7, newer than this program's 1"), std::string::npos) << message;
+    EXPECT_NE(message.find("version 7, newer than this program's 2"), std::string::npos) << message;
     EXPECT_NE(message.find(path), std::string::npos) << message;
   }
   EXPECT_EQ(dir.Read("future.sqlite"), before);
@@ -138,12 +138,7 @@ TEST(HistoryStore, TheOddsTableTakesExactlyThePoolsOfTheTable) {
     checked.insert(sql.substr(i + 1, end - i - 1));
   }
   std::set<std::string> pools;
-  // The pools of the Z and U files: the others are not recorded yet.
-  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
-    if (info.file == oddsfile::FileKind::Z || info.file == oddsfile::FileKind::U) {
-      pools.emplace(info.name);
-    }
-  }
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) pools.emplace(info.name);
   EXPECT_EQ(checked, pools) << sql;
 }
 
