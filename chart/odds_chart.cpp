@@ -32,6 +32,9 @@ constexpr std::size_t kMostMarkedTimes = 60;
 constexpr std::array<double, 2> kUpperDash = {6.0, 3.0};
 constexpr double kGridWidth = 1.0;
 constexpr double kLabelGap = 8.0;
+// About the width of a character of the end labels, for the room a long
+// label (a trifecta's "12>13>14") needs right of the plot.
+constexpr double kLabelCharWidth = 7.5;
 constexpr double kLabelSpacing = 15.0;
 constexpr double kTickLabelGap = 6.0;
 
@@ -300,7 +303,10 @@ ChartGeometry LayOutChart(const ChartData& data) {
   g.height = kHeight;
   g.plotLeft = kMarginLeft;
   g.plotTop = kMarginTop;
-  g.plotRight = kWidth - kMarginRight;
+  std::size_t longestLabel = 0;
+  for (const ChartLine& line : data.lines) longestLabel = std::max(longestLabel, line.label.size());
+  g.plotRight = kWidth - std::max(kMarginRight,
+                                  kLabelGap + kLabelCharWidth * static_cast<double>(longestLabel));
   g.plotBottom = kHeight - kMarginBottom;
 
   if (data.minutes.empty()) {
