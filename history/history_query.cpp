@@ -97,6 +97,47 @@ std::optional<int> IntOrNone(const SqliteStatement& row, int column) {
   return static_cast<int>(row.Int(column));
 }
 
+// The columns and values of packed readings all of one order, each
+// combination by its index: every combination some reading has.
+template <typename ForEachReading>
+void FillFromPacked(OddsHistory& history, const CombinationOrder& order,
+                    const ForEachReading& forEachReading) {
+  std::vector<std::uint8_t> given(order.size(), 0);
+  forEachReading([&](std::size_t, const PackedReading& reading) {
+    for (std::size_t i = 0; i < order.size(); ++i) given[i] |= reading.present[i];
+  });
+  const bool triple = oddsfile::InfoOf(order.pool()).numbers == 3;
+  std::vector<std::size_t> columnOf(order.size(), 0);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (given[i] == 0) continue;
+    columnOf[i] = history.columns.size();
+    const CombinationOrder::Numbers& n = order.At(i);
+    history.columns.push_back(
+        {n[0], n[1], triple ? std::optional<int>(n[2]) : std::optional<int>()});
+  }
+  const double scale = UnitsPerOdds(order.pool());
+  const std::size_t per = order.valuesPer();
+  for (HistoryRow& row : history.rows) {
+    row.odds.resize(history.columns.size());
+    row.oddsMax.resize(history.columns.size());
+    row.status.resize(history.columns.size(), oddsfile::OddsStatus::Given);
+  }
+  forEachReading([&](std::size_t rowIndex, const PackedReading& reading) {
+    HistoryRow& row = history.rows[rowIndex];
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (reading.present[i] == 0) continue;
+      const std::size_t column = columnOf[i];
+      const oddsfile::OddsStatus status = reading.status[i];
+      row.status[column] = status;
+      row.odds[column] = OddsValue(static_cast<double>(reading.units[i * per]) / scale, status);
+      if (per == 2) {
+        row.oddsMax[column] =
+            OddsValue(static_cast<double>(reading.units[i * per + 1]) / scale, status);
+      }
+    }
+  });
+}
+
 }  // namespace
 
 std::optional<RaceDate> ParseRaceDate(std::string_view text) {
@@ -161,12 +202,18 @@ OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, oddsf
   };
   std::vector<Value> values;
   std::map<OddsColumn, std::size_t> columnIndex;
-  const auto add = [&](const OddsColumn& column, std::optional<double> odds,
+  const auto add = [&](std::size_t row, const OddsColumn& column, std::optional<double> odds,
                        std::optional<double> oddsMax, oddsfile::OddsStatus status) {
     columnIndex.emplace(column, 0);
-    values.push_back({history.rows.size() - 1, column, OddsValue(odds, status),
-                      OddsValue(oddsMax, status), status});
+    values.push_back({row, column, OddsValue(odds, status), OddsValue(oddsMax, status), status});
   };
+  // The packed readings, by their row, decoded in turn.
+  struct Packed {
+    std::size_t row;
+    int horseCount;
+    PackedReading reading;
+  };
+  std::vector<Packed> packedReadings;
 
   SqliteStatement query = store.db().Prepare(kOddsOfRace);
   const char letter = oddsfile::TypeLetter(oddsfile::InfoOf(pool).file);
@@ -190,17 +237,34 @@ OddsHistory LoadOddsHistory(HistoryStore& store, const RecordedRace& race, oddsf
             chain->Next(horseCount, query.IsNull(kPacked) ? std::nullopt
                                                           : std::optional<std::string_view>(blob));
         if (packed != nullptr) {
-          for (const OddsRow& row : UnpackRows(chain->order(), *packed)) {
-            add({row.first, row.second, row.third}, row.odds, row.oddsMax, row.status);
-          }
+          packedReadings.push_back({history.rows.size() - 1, horseCount, *packed});
         }
       }
     }
     if (query.IsNull(kFirst)) continue;  // no rows of this pool: none, or packed
     const oddsfile::OddsStatus status =
         query.IsNull(kStatus) ? oddsfile::OddsStatus::Given : StatusOfName(query.Text(kStatus));
-    add({static_cast<int>(query.Int(kFirst)), IntOrNone(query, kSecond), IntOrNone(query, kThird)},
+    add(history.rows.size() - 1,
+        {static_cast<int>(query.Int(kFirst)), IntOrNone(query, kSecond), IntOrNone(query, kThird)},
         RealOrNone(query, kOdds), RealOrNone(query, kOddsMax), status);
+  }
+  const bool oneOrder = std::all_of(
+      packedReadings.begin(), packedReadings.end(),
+      [&](const Packed& packed) { return packed.horseCount == packedReadings.front().horseCount; });
+  if (!packedReadings.empty() && values.empty() && oneOrder) {
+    FillFromPacked(history, CombinationOrder::Of(pool, packedReadings.front().horseCount),
+                   [&](const auto& take) {
+                     for (const Packed& packed : packedReadings) take(packed.row, packed.reading);
+                   });
+    return history;
+  }
+  // Readings of more than one horse count, or some kept as rows: each
+  // combination by its numbers.
+  for (const Packed& packed : packedReadings) {
+    const CombinationOrder& order = CombinationOrder::Of(pool, packed.horseCount);
+    for (const OddsRow& row : UnpackRows(order, packed.reading)) {
+      add(packed.row, {row.first, row.second, row.third}, row.odds, row.oddsMax, row.status);
+    }
   }
 
   std::size_t next = 0;

@@ -387,7 +387,7 @@ bool HistoryStore::AddPacked(const std::string& key, std::int64_t snapshotId, st
                              const std::optional<Previous>& previous) {
   const std::optional<oddsfile::Pool> pool = PackedPoolOf(reading.kind);
   if (!pool) return false;
-  const CombinationOrder order(*pool, reading.header.horseCount);
+  const CombinationOrder& order = CombinationOrder::Of(*pool, reading.header.horseCount);
   std::optional<PackedReading> packed = PackRows(order, reading.rows);
   if (!packed) {
     lastPacked_.erase(key);

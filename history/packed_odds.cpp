@@ -39,14 +39,6 @@ const oddsfile::SectionLayout& SectionOf(oddsfile::Pool pool) {
   return oddsfile::LayoutOf(oddsfile::InfoOf(pool).file).sections[oddsfile::kCombinationSection];
 }
 
-// Units per odds of the pool's fields: ten for one decimal.
-double ScaleOf(oddsfile::Pool pool) {
-  for (const oddsfile::FieldLayout& field : SectionOf(pool).fields) {
-    if (field.role == oddsfile::FieldRole::Odds) return std::pow(10.0, field.decimals);
-  }
-  return 1.0;
-}
-
 std::size_t KeyOf(const CombinationOrder::Numbers& numbers) {
   std::size_t key = 0;
   for (const int n : numbers) key = key * kNumberBase + static_cast<std::size_t>(n);
@@ -111,6 +103,13 @@ class VarintReader {
 
 }  // namespace
 
+double UnitsPerOdds(oddsfile::Pool pool) {
+  for (const oddsfile::FieldLayout& field : SectionOf(pool).fields) {
+    if (field.role == oddsfile::FieldRole::Odds) return std::pow(10.0, field.decimals);
+  }
+  return 1.0;
+}
+
 bool IsPackedPool(oddsfile::Pool pool) {
   const oddsfile::FileKind kind = oddsfile::InfoOf(pool).file;
   return kind != oddsfile::FileKind::Z && kind != oddsfile::FileKind::U &&
@@ -155,6 +154,23 @@ CombinationOrder::CombinationOrder(oddsfile::Pool pool, int horseCount)
   if (highest > 0) visit(visit, 0);
 }
 
+const CombinationOrder& CombinationOrder::Of(oddsfile::Pool pool, int horseCount) {
+  // Made at the first use, whole, so that recorders on several threads
+  // share them safely.
+  static const auto kOrders = [] {
+    std::array<std::vector<CombinationOrder>, oddsfile::kPoolCount> orders;
+    for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+      if (!IsPackedPool(info.pool)) continue;
+      for (int n = 0; n <= oddsfile::kMostHorses; ++n) {
+        orders[static_cast<std::size_t>(info.pool)].emplace_back(info.pool, n);
+      }
+    }
+    return orders;
+  }();
+  return kOrders[static_cast<std::size_t>(pool)]
+                [static_cast<std::size_t>(std::clamp(horseCount, 0, oddsfile::kMostHorses))];
+}
+
 std::optional<std::size_t> CombinationOrder::IndexOf(const Numbers& numbers) const {
   if (!Fits(numbers)) return std::nullopt;
   const std::uint16_t found = indexOf_[KeyOf(numbers)];
@@ -164,7 +180,7 @@ std::optional<std::size_t> CombinationOrder::IndexOf(const Numbers& numbers) con
 
 std::optional<PackedReading> PackRows(const CombinationOrder& order,
                                       const std::vector<OddsRow>& rows) {
-  const double scale = ScaleOf(order.pool());
+  const double scale = UnitsPerOdds(order.pool());
   const bool range = order.valuesPer() == 2;
   PackedReading reading;
   reading.units.assign(order.size() * order.valuesPer(), 0);
@@ -191,7 +207,7 @@ std::optional<PackedReading> PackRows(const CombinationOrder& order,
 }
 
 std::vector<OddsRow> UnpackRows(const CombinationOrder& order, const PackedReading& reading) {
-  const double scale = ScaleOf(order.pool());
+  const double scale = UnitsPerOdds(order.pool());
   const bool range = order.valuesPer() == 2;
   const bool triple = oddsfile::InfoOf(order.pool()).numbers == 3;
   std::vector<OddsRow> rows;
@@ -284,10 +300,7 @@ namespace history {
 
 const PackedReading* ReadingChain::Next(int horseCount,
                                         const std::optional<std::string_view>& blob) {
-  if (!order_ || horseCount != horseCount_) {
-    order_.emplace(pool_, horseCount);
-    horseCount_ = horseCount;
-  }
+  order_ = &CombinationOrder::Of(pool_, horseCount);
   if (!blob) {
     last_.reset();
     return nullptr;

@@ -20,6 +20,9 @@
 
 namespace history {
 
+// Units of a pool's values per odds: ten for fields of one decimal.
+double UnitsPerOdds(oddsfile::Pool pool);
+
 // Whether the history packs a pool's readings: the pools of the files of
 // combinations, whose readings hold thousands of values.
 bool IsPackedPool(oddsfile::Pool pool);
@@ -32,6 +35,9 @@ class CombinationOrder {
   using Numbers = std::array<int, oddsfile::kMostRecordNumbers>;
 
   CombinationOrder(oddsfile::Pool pool, int horseCount);
+  // The same, made once for every packed pool and horse count (limited to
+  // the format's) and shared.
+  static const CombinationOrder& Of(oddsfile::Pool pool, int horseCount);
 
   oddsfile::Pool pool() const { return pool_; }
   std::size_t size() const { return combinations_.size(); }
@@ -100,8 +106,7 @@ class ReadingChain {
 
  private:
   oddsfile::Pool pool_;
-  int horseCount_ = 0;
-  std::optional<CombinationOrder> order_;
+  const CombinationOrder* order_ = nullptr;
   std::optional<PackedReading> last_;
 };
 
