@@ -34,7 +34,7 @@ constexpr double kGridWidth = 1.0;
 constexpr double kLabelGap = 8.0;
 // About the width of a character of the end labels, for the room a long
 // label (a trifecta's "12>13>14") needs right of the plot.
-constexpr double kLabelCharWidth = 7.5;
+constexpr double kLabelCharWidth = 9.0;
 constexpr double kLabelSpacing = 15.0;
 constexpr double kTickLabelGap = 6.0;
 
@@ -273,6 +273,13 @@ void DrawEndLabels(cairo_t* cairo, const ChartData& data, const ChartGeometry& g
                    [](const EndLabel& a, const EndLabel& b) { return a.y < b.y; });
   for (std::size_t i = 1; i < labels.size(); ++i) {
     labels[i].y = std::max(labels[i].y, labels[i - 1].y + kLabelSpacing);
+  }
+  // Pushed down past the plot (many lines ending close together, as the
+  // favourite triples do), they move up as a block instead.
+  double lowest = g.plotBottom;
+  for (std::size_t i = labels.size(); i-- > 0;) {
+    labels[i].y = std::min(labels[i].y, lowest);
+    lowest = labels[i].y - kLabelSpacing;
   }
   for (const EndLabel& label : labels) {
     SetColour(cairo, LineColour(label.line));

@@ -387,6 +387,81 @@ class HistoryAndChart(Workspace):
         return path
 
 
+class EveryPool(Workspace):
+    """The demo day with a file of every pool, read at 9:30, 12:00 and last."""
+
+    def setUp(self):
+        super().setUp()
+        shutil.rmtree(self.data)
+        for at in ("9:30", "12:00"):
+            subprocess.run([MAKER, "--every-pool", "--at", at, self.data], check=True,
+                           timeout=TIME_LIMIT)
+            self.record()
+        subprocess.run([MAKER, "--every-pool", self.data], check=True, timeout=TIME_LIMIT)
+        self.record()
+
+    def history(self, *arguments):
+        return run("history", "--db", self.db, *arguments, "O0511.QXT").stdout
+
+    def test_trifecta_and_wide_in_every_form_and_chart(self):
+        # Every file of every race; the pools of many combinations packed.
+        self.assertEqual(count(self.db, "SELECT count(DISTINCT file) FROM snapshot"), 8)
+        self.assertEqual(count(self.db, "SELECT count(*) FROM packed_odds"),
+                         count(self.db, "SELECT count(*) FROM snapshot WHERE file IN "
+                                        "('W', 'E', 'T', 'S', 'B')"))
+        table = self.history("--bet", "trifecta").splitlines()
+        for line in table:
+            self.assertLessEqual(display_width(line), 80, line)
+        self.assertIn("most popular of 4896", table[1])
+        labels = table[2].split()
+        self.assertTrue(all(len(label.split(">")) == 3 for label in labels), labels)
+        self.assertEqual([line.split()[0] for line in table[3:]], ["09:30", "12:00", "15:37"])
+        last = [float(v.rstrip("+")) for v in table[-1].split()[1:]]
+        self.assertEqual(last, sorted(last))
+
+        top = json.loads(self.history("--bet", "trifecta", "--top", "10", "--format", "json"))
+        self.assertEqual(len(top["columns"]), 10)
+        self.assertEqual(len(top["snapshots"]), 3)
+        named = ["%d>%d>%d" % (c["first"], c["second"], c["third"]) for c in top["columns"]]
+        self.assertEqual(named[:len(labels)], labels)
+        as_csv = list(csv.reader(io.StringIO(
+            self.history("--bet", "trifecta", "--top", "10", "--format", "csv"))))
+        self.assertEqual(as_csv[0][2:], named)
+        for row, snapshot in zip(as_csv[1:], top["snapshots"]):
+            self.assertEqual(len(snapshot["status"]), 10)
+            self.assertEqual([float(v.rstrip("+")) if v else None for v in row[2:]],
+                             snapshot["odds"])
+
+        wide = list(csv.reader(io.StringIO(self.history("--bet", "wide", "--format", "csv"))))
+        self.assertEqual(wide[0][2:4], ["1-2_min", "1-2_max"])
+        self.assertEqual(len(wide[0]), 2 + 2 * 153)
+        for row in wide[1:]:
+            for low, high in zip(row[2::2], row[3::2]):
+                if low and high:
+                    self.assertLessEqual(float(low), float(high.rstrip("+")))
+        exacta = self.history("--bet", "exacta", "--top", "2").splitlines()
+        self.assertEqual([len(label.split(">")) for label in exacta[2].split()], [2, 2])
+
+        png = os.path.join(self.tmp.name, "trifecta.png")
+        result = run("chart", "--db", self.db, "--bet", "trifecta", "--top", "10", "-o", png,
+                     "O0511.QXT")
+        self.assertNotIn("tarvex-odds:", result.stderr)
+        with open(png, "rb") as f:
+            head = f.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", head[16:24]), (960, 600))
+        svg = os.path.join(self.tmp.name, "trifecta.svg")
+        run("chart", "--db", self.db, "--bet", "trifecta", "--top", "10", "-o", svg, "O0511.QXT")
+        drawn = HistoryAndChart.strokes_and_fills(self, svg)
+        self.assertEqual(len(drawn), 10, drawn)
+        # Wide as place: each pair its two bounds and the band between.
+        svg = os.path.join(self.tmp.name, "wide.svg")
+        run("chart", "--db", self.db, "--bet", "wide", "--top", "3", "-o", svg, "O0511.QXT")
+        drawn = HistoryAndChart.strokes_and_fills(self, svg)
+        self.assertEqual(sum("stroke-dasharray" in s for s in drawn), 3, drawn)
+        self.assertEqual(sum("fill-opacity:0.15;" in s for s in drawn), 3)
+
+
 class Outputs(Workspace):
     """history -o and chart -o replace their file whole, never the database."""
 
