@@ -395,9 +395,10 @@ class EveryPool(Workspace):
         shutil.rmtree(self.data)
         for at in ("9:30", "12:00"):
             subprocess.run([MAKER, "--every-pool", "--at", at, self.data], check=True,
-                           timeout=TIME_LIMIT)
+                           stdout=subprocess.DEVNULL, timeout=TIME_LIMIT)
             self.record()
-        subprocess.run([MAKER, "--every-pool", self.data], check=True, timeout=TIME_LIMIT)
+        subprocess.run([MAKER, "--every-pool", self.data], check=True, stdout=subprocess.DEVNULL,
+                       timeout=TIME_LIMIT)
         self.record()
 
     def history(self, *arguments):
@@ -460,6 +461,32 @@ class EveryPool(Workspace):
         drawn = HistoryAndChart.strokes_and_fills(self, svg)
         self.assertEqual(sum("stroke-dasharray" in s for s in drawn), 3, drawn)
         self.assertEqual(sum("fill-opacity:0.15;" in s for s in drawn), 3)
+
+    def test_statuses_are_words(self):
+        # The wide file's first three pairs: no money yet, scratched, and at
+        # the field's largest value (records of 20 bytes after the header:
+        # numbers, low and high in 7 columns each, the status byte).
+        path = os.path.join(self.data, "WO0511.QXT")
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        for k, (values, status) in enumerate([(b"    0.0    0.0", b"0"),
+                                               (b"    0.0    0.0", b"-"),
+                                               (b" 9999.9 9999.9", b"+")]):
+            at = 143 + 20 * k
+            data[at + 5:at + 20] = values + status
+        with open(path, "wb") as f:
+            f.write(data)
+        self.record()
+        wide = list(csv.reader(io.StringIO(self.history("--bet", "wide", "--format", "csv"))))
+        self.assertEqual(wide[0][2:8], ["1-2_min", "1-2_max", "1-3_min", "1-3_max", "1-4_min",
+                                        "1-4_max"])
+        self.assertEqual(wide[-1][2:8], ["no_votes", "no_votes", "scratched", "scratched",
+                                         "9999.9+", "9999.9+"])
+        last = json.loads(self.history("--bet", "wide", "--format", "json"))["snapshots"][-1]
+        self.assertEqual(last["status"][:4], ["no_votes", "scratched", "at_least", None])
+        self.assertEqual(last["odds"][:3], [None, None, 9999.9])
+        table = self.history("--bet", "wide", "--all").splitlines()
+        self.assertEqual(table[-1].split()[1:4], ["no_votes", "scratched", "9999.9+"])
 
 
 class Outputs(Workspace):
