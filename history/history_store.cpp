@@ -402,7 +402,12 @@ bool HistoryStore::AddPacked(const std::string& key, std::int64_t snapshotId, st
         cached->second.raceId == raceId) {
       base = &cached->second.reading;
     } else {
-      base = LoadPacked(key, *pool, raceId, reading.kind, previous->snapshotId);
+      // A damaged reading before costs this one nothing: it is stored whole.
+      try {
+        base = LoadPacked(key, *pool, raceId, reading.kind, previous->snapshotId);
+      } catch (const DamagedReading&) {
+        base = nullptr;
+      }
     }
   }
   addPacked_->Bind(1, snapshotId).BindBlob(2, EncodeReading(*packed, base)).Run();

@@ -79,7 +79,7 @@ std::int64_t UnZigZag(std::uint64_t value) {
 }
 
 [[noreturn]] void Damaged() {
-  throw HistoryError("a packed reading is damaged");
+  throw DamagedReading("a packed reading is damaged");
 }
 
 class VarintReader {

@@ -22,6 +22,13 @@ class HistoryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A packed reading that cannot be read back: its bytes are not what they
+// were stored as.
+class DamagedReading : public HistoryError {
+ public:
+  using HistoryError::HistoryError;
+};
+
 // Another connection kept the database locked for longer than the wait for
 // it; the message says so in plain words, without the database's name.
 class DatabaseBusy : public HistoryError {

@@ -256,6 +256,32 @@ TEST(EveryPool, AFileThatDoesNotFitTheOrderIsKeptAsItsRows) {
   EXPECT_EQ(history.rows[0].odds[2], std::nullopt);
 }
 
+// A reading whose blob was damaged since (a disk's fault, a hand's edit) is
+// said plainly when read, and the next reading is stored whole.
+TEST(EveryPool, AfterADamagedReadingTheNextIsStoredWhole) {
+  Workspace w;
+  const std::string name = NameOf(kPoolFiles[1]);
+  w.Write(name, history_test::CombinationBytes(CombinationPool::Exacta, {}));
+  {
+    HistoryStore store(w.dbPath(), true);
+    Pass(store, w);
+    store.db().Exec("UPDATE packed_odds SET data = x'0105'");
+  }
+  HistoryStore store(w.dbPath(), false);
+  const auto race = FindRecordedRace(store, history_test::kBaseName, std::nullopt);
+  EXPECT_THROW(LoadOddsHistory(store, *race, Pool::Exacta), HistoryError);
+  w.Write(name, history_test::CombinationBytes(CombinationPool::Exacta, {.winShift = 0.1}));
+  Pass(store, w);
+  SqliteStatement last = store.db().Prepare("SELECT data FROM packed_odds ORDER BY snapshot_id");
+  ASSERT_TRUE(last.Step());
+  ASSERT_TRUE(last.Step());
+  EXPECT_FALSE(IsChangeBlob(last.Blob(0)));
+  EXPECT_EQ(DecodeReading(CombinationOrder::Of(Pool::Exacta, history_test::kHorses), last.Blob(0),
+                          nullptr)
+                .units.size(),
+            132u);
+}
+
 TEST(EveryPool, SalesAreKeptByTheirCode) {
   Workspace w;
   HistoryStore store(w.dbPath(), true);
