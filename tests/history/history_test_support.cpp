@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "oddsfile/odds_file_layout.h"
+
 namespace history {
 
 namespace history_test {
@@ -47,7 +49,7 @@ std::string CombinationBytes(odds_maker::CombinationPool pool, const Reading& re
   const bool brackets = pool == CombinationPool::BracketExacta;
   const bool ordered =
       pool == CombinationPool::Exacta || pool == CombinationPool::Trifecta || brackets;
-  const int highest = brackets ? 8 : kHorses;
+  const int highest = brackets ? oddsfile::kMostBrackets : kHorses;
   odds_maker::CombinationFile file;
   file.pool = pool;
   SetHeader(file.header, reading);
@@ -89,7 +91,7 @@ std::string TotalsBytes(const Reading& reading) {
   odds_maker::TotalsFile file;
   SetHeader(file.header, reading);
   file.header.horseCount = kHorses;
-  for (int code = 1; code <= 9; ++code) {
+  for (int code = 1; code <= oddsfile::kPoolCodes; ++code) {
     file.totals.push_back(
         {code, code * kMillion + static_cast<long long>(reading.winShift * kMillion)});
   }

@@ -1,5 +1,5 @@
 // The history of every pool over a simulated week of racing: 72 races of 18
-// horses, each read 20 times from 9:30 to its post, every reading a file of
+// horses, each read 20 times, 15 minutes apart from 9:30, every reading a file of
 // every pool (Z, U, W, E, T, S, B and M: about 6,400 odds values), the win
 // chances wandering between readings as a market's do, every other pool
 // worked out from them as the demo day's are. Gives the database's size per
@@ -20,6 +20,7 @@
 
 #include "history/history_query.h"
 #include "history/record_pass.h"
+#include "oddsfile/odds_file_layout.h"
 #include "tools/demo_day.h"
 #include "tools/odds_maker.h"
 
@@ -33,6 +34,11 @@ constexpr int kHorses = 18;
 constexpr double kSeasonRaces = 3500;
 constexpr int kFirstMinute = 9 * 60 + 30;
 constexpr int kMinutesBetweenReadings = 15;
+constexpr int kMinutesPerHour = 60;
+constexpr double kMillisecondsPerSecond = 1e3;
+constexpr double kBytesPerGigabyte = 1e9;
+// Z, U, W, E, T, S, B and M.
+constexpr int kFilesPerReading = 8;
 // How far the chances wander between two readings, and how far apart the
 // horses start.
 constexpr double kWander = 0.05;
@@ -61,8 +67,8 @@ std::vector<odds_maker::MadeFile> ReadingFiles(int race, int reading,
   odds_maker::Header header;
   header.race = race % 12 + 1;
   const int minute = kFirstMinute + kMinutesBetweenReadings * reading;
-  header.hour = minute / 60;
-  header.minute = minute % 60;
+  header.hour = minute / kMinutesPerHour;
+  header.minute = minute % kMinutesPerHour;
   const std::string base = BaseName(race);
   std::vector<odds_maker::MadeFile> files;
   files.push_back({"Z" + base, odds_maker::ZFileBytes({header, odds.horses, odds.brackets})});
@@ -84,7 +90,7 @@ std::vector<odds_maker::MadeFile> ReadingFiles(int race, int reading,
   }
   odds_maker::TotalsFile totals{header, {}};
   constexpr long long kYenPerReading = 10'000'000;
-  for (int code = 1; code <= 9; ++code) {
+  for (int code = 1; code <= oddsfile::kPoolCodes; ++code) {
     totals.totals.push_back({code, kYenPerReading * (reading + 1) * code});
   }
   files.push_back({odds_maker::kTotalsLetter + base, odds_maker::TotalsFileBytes(totals)});
@@ -150,12 +156,14 @@ void BM_RecordWeek(benchmark::State& state) {
       recorded += RecordPass(store, {data}, kNoSettleWait).recorded;
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    if (recorded != kRaces * kReadings * 8) state.SkipWithError("not every file was recorded");
+    if (recorded != kRaces * kReadings * kFilesPerReading)
+      state.SkipWithError("not every file was recorded");
     const double bytes = static_cast<double>(DatabaseBytes(store));
     state.counters["db_bytes"] = bytes;
     state.counters["bytes_per_race"] = bytes / kRaces;
-    state.counters["season_GB"] = bytes / kRaces * kSeasonRaces / 1e9;
-    state.counters["pass_ms_per_race_reading"] = seconds * 1e3 / (kRaces * kReadings);
+    state.counters["season_GB"] = bytes / kRaces * kSeasonRaces / kBytesPerGigabyte;
+    state.counters["pass_ms_per_race_reading"] =
+        seconds * kMillisecondsPerSecond / (kRaces * kReadings);
     state.SetIterationTime(seconds);
     fs::remove_all(dir);
   }
@@ -177,7 +185,7 @@ class WeekDatabase {
   }
   ~WeekDatabase() {
     std::error_code ignored;
-    if (std::getenv("KEEP") == nullptr) fs::remove_all(dir_, ignored);
+    fs::remove_all(dir_, ignored);
   }
   std::string path() const { return dir_ + "/history.sqlite"; }
   const std::string& dir() const { return dir_; }
@@ -209,7 +217,7 @@ void BM_RecordOneRaceReading(benchmark::State& state) {
   for (auto _ : state) {
     const history::PassResult result = RecordPass(store, {dirs[next]}, kNoSettleWait);
     next = 1 - next;
-    if (result.recorded != 8) {
+    if (result.recorded != kFilesPerReading) {
       state.SkipWithError("the reading was not recorded");
       break;
     }
