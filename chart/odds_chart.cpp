@@ -32,6 +32,9 @@ constexpr std::size_t kMostMarkedTimes = 60;
 constexpr std::array<double, 2> kUpperDash = {6.0, 3.0};
 constexpr double kGridWidth = 1.0;
 constexpr double kLabelGap = 8.0;
+// About the width of a character of the end labels, for the room a long
+// label (a trifecta's "12>13>14") needs right of the plot.
+constexpr double kLabelCharWidth = 9.0;
 constexpr double kLabelSpacing = 15.0;
 constexpr double kTickLabelGap = 6.0;
 
@@ -271,6 +274,13 @@ void DrawEndLabels(cairo_t* cairo, const ChartData& data, const ChartGeometry& g
   for (std::size_t i = 1; i < labels.size(); ++i) {
     labels[i].y = std::max(labels[i].y, labels[i - 1].y + kLabelSpacing);
   }
+  // Pushed down past the plot (many lines ending close together, as the
+  // favourite triples do), they move up as a block instead.
+  double lowest = g.plotBottom;
+  for (std::size_t i = labels.size(); i-- > 0;) {
+    labels[i].y = std::min(labels[i].y, lowest);
+    lowest = labels[i].y - kLabelSpacing;
+  }
   for (const EndLabel& label : labels) {
     SetColour(cairo, LineColour(label.line));
     const Text text(cairo, kLabelFont, data.lines[label.line].label);
@@ -300,7 +310,10 @@ ChartGeometry LayOutChart(const ChartData& data) {
   g.height = kHeight;
   g.plotLeft = kMarginLeft;
   g.plotTop = kMarginTop;
-  g.plotRight = kWidth - kMarginRight;
+  std::size_t longestLabel = 0;
+  for (const ChartLine& line : data.lines) longestLabel = std::max(longestLabel, line.label.size());
+  g.plotRight = kWidth - std::max(kMarginRight,
+                                  kLabelGap + kLabelCharWidth * static_cast<double>(longestLabel));
   g.plotBottom = kHeight - kMarginBottom;
 
   if (data.minutes.empty()) {

@@ -12,7 +12,6 @@
 #include "forms/output_file.h"
 #include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_layout.h"
-#include "race/race_record.h"
 
 using chart::ChartData;
 
@@ -27,7 +26,6 @@ constexpr std::size_t kMostCharactersNamed = 8;
 int MostLines() {
   std::size_t most = 0;
   for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
-    if (!PartKinds().Has(kind)) continue;
     for (const oddsfile::SectionLayout& section : oddsfile::LayoutOf(kind).sections) {
       most = std::max(most, section.capacity);
     }
@@ -52,10 +50,11 @@ ChartData ChartOf(const history::OddsHistory& history, std::size_t top) {
   }
   for (const std::size_t column : history::MostPopularColumns(history, top)) {
     chart::ChartLine line;
-    line.label = history::ColumnLabel(history.columns[column]);
+    line.label = history::ColumnLabel(history.columns[column], history.pool);
     for (const history::HistoryRow& row : history.rows) {
       line.odds.push_back(row.odds[column]);
-      // Odds given as a range (place) are drawn as their lower and upper bound.
+      // Odds given as a range (place, wide) are drawn as their lower and upper
+      // bound.
       if (oddsfile::InfoOf(history.pool).range) line.upper.push_back(row.oddsMax[column]);
     }
     data.lines.push_back(std::move(line));
@@ -124,8 +123,8 @@ void AddChartCommand(CLI::App& app, int& status) {
                       "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
   command
       ->add_option("--bet", arguments->bet,
-                   "Which odds (default: win); place is drawn as a band from its lower to its "
-                   "upper bound")
+                   "Which odds (default: win); place and wide are drawn as a band from the lower "
+                   "to the upper bound")
       ->check(CLI::IsMember(oddsfile::EveryPoolName()));
   command
       ->add_option("--top", arguments->top,
@@ -135,7 +134,7 @@ void AddChartCommand(CLI::App& app, int& status) {
   command
       ->add_option("RACE", arguments->race,
                    "A race's base name (O0511.QXT) or the path of its " +
-                       oddsfile::TypeLettersInWords(PartKinds()) + " file")
+                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
       ->required();
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });

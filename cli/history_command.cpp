@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <sstream>
 
 #include "cli/choice_option.h"
@@ -10,7 +11,6 @@
 #include "cli/history_formats.h"
 #include "forms/output_file.h"
 #include "oddsfile/file_kind_set.h"
-#include "race/race_record.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ struct HistoryArguments {
   std::string bet = "win";
   HistoryFormat format = HistoryFormat::kTable;
   bool all = false;
+  std::optional<std::size_t> top;
   std::string output;
   std::string race;
 };
@@ -35,15 +36,16 @@ void Run(const HistoryArguments& arguments) {
   try {
     const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
     const history::OddsHistory history = LoadHistoryOrFail(*store, race, pool);
+    const ColumnChoice choice{arguments.top, arguments.all};
     switch (arguments.format) {
       case HistoryFormat::kTable:
-        WriteHistoryTable(text, history, arguments.all);
+        WriteHistoryTable(text, history, choice);
         break;
       case HistoryFormat::kCsv:
-        WriteHistoryCsv(text, history);
+        WriteHistoryCsv(text, history, choice);
         break;
       case HistoryFormat::kJson:
-        WriteHistoryJson(text, history);
+        WriteHistoryJson(text, history, choice);
         break;
     }
   } catch (const history::HistoryError& error) {
@@ -62,7 +64,7 @@ void AddHistoryCommand(CLI::App& app, int& status) {
   auto arguments = std::make_shared<HistoryArguments>();
   CLI::App* command = app.add_subcommand(
       "history",
-      "Show a race's recorded odds: one row per snapshot, one column per horse or pair.");
+      "Show a race's recorded odds: one row per snapshot, one column per horse or combination.");
   command->add_option("--db", arguments->db, "The history database (default as for record)");
   command->add_option("--date", arguments->date,
                       "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
@@ -74,14 +76,21 @@ void AddHistoryCommand(CLI::App& app, int& status) {
        {"csv", HistoryFormat::kCsv},
        {"json", HistoryFormat::kJson}},
       "table (default): 80 columns, the ten most popular at the last snapshot; csv: one row "
-      "per snapshot, one column per horse or pair; json: the race and its snapshots");
-  command->add_flag("--all", arguments->all, "table: every horse or pair, however wide");
+      "per snapshot, one column per horse or combination; json: the race and its snapshots");
+  CLI::Option* all =
+      command->add_flag("--all", arguments->all, "table: every horse or combination, however wide");
+  command
+      ->add_option("--top", arguments->top,
+                   "Only the N most popular at the last snapshot, most popular first (every "
+                   "format)")
+      ->check(CLI::PositiveNumber)
+      ->excludes(all);
   command->add_option("-o,--output", arguments->output,
                       "the file to write (default: standard output)");
   command
       ->add_option("RACE", arguments->race,
                    "A race's base name (O0511.QXT) or the path of its " +
-                       oddsfile::TypeLettersInWords(PartKinds()) + " file")
+                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
       ->required();
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });

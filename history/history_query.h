@@ -39,15 +39,20 @@ struct RecordedRace {
 std::optional<RecordedRace> FindRecordedRace(HistoryStore& store, std::string_view baseName,
                                              const std::optional<RaceDate>& date);
 
-// A horse, or a pair of brackets or horses.
+// A horse, or a pair or triple of brackets or horses.
 struct OddsColumn {
   int first = 0;
   std::optional<int> second;
+  std::optional<int> third;
   friend auto operator<=>(const OddsColumn&, const OddsColumn&) = default;
 };
 
-// "7" for a horse, "6-17" for a pair.
+// "7" for a horse, "6-17" for a pair, "3-7-11" for a triple.
 std::string ColumnLabel(const OddsColumn& column);
+// The same as the pool names it: where the order counts (exacta, trifecta,
+// bracket exacta) the numbers stand in it, first to last, with '>' between
+// them ("3>7>11").
+std::string ColumnLabel(const OddsColumn& column, oddsfile::Pool pool);
 
 struct HistoryRow {
   int hour = 0;
@@ -57,6 +62,10 @@ struct HistoryRow {
   // file: a scratched horse, a pair not sold).
   std::vector<std::optional<double>> odds;
   std::vector<std::optional<double>> oddsMax;
+  // What each column's odds mean where the file says (the pools of many
+  // combinations): no votes and scratched have no odds; "at least" has the
+  // field's largest value.
+  std::vector<oddsfile::OddsStatus> status;
 };
 
 // One pool of one race over its snapshots, oldest first; columns in number

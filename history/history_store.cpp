@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "history/packed_odds.h"
 #include "history/private_file.h"
 #include "oddsfile/pool_table.h"
 #include "text/fixed_text.h"
@@ -14,6 +15,8 @@ namespace history {
 
 namespace {
 
+// The schema of a new database. Its text stays as stored databases have it,
+// so it spells the pools and the kinds of file out.
 constexpr std::string_view kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS race (
   id             INTEGER PRIMARY KEY,
@@ -30,18 +33,6 @@ CREATE TABLE IF NOT EXISTS race (
   name3          TEXT    NOT NULL,
   UNIQUE (base_name, year, month, day)
 );
-CREATE TABLE IF NOT EXISTS snapshot (
-  id          INTEGER PRIMARY KEY,
-  race_id     INTEGER NOT NULL REFERENCES race (id),
-  file        TEXT    NOT NULL CHECK (file = 'Z' OR file = 'U'),
-  hour        INTEGER NOT NULL,
-  minute      INTEGER NOT NULL,
-  recorded_at TEXT    NOT NULL,
-  sha256      TEXT    NOT NULL,
-  size        INTEGER NOT NULL,
-  horse_count INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS snapshot_of_race ON snapshot (race_id, file, id);
 CREATE TABLE IF NOT EXISTS latest_snapshot (
   base_name   TEXT    NOT NULL,
   file        TEXT    NOT NULL,
@@ -49,22 +40,81 @@ CREATE TABLE IF NOT EXISTS latest_snapshot (
   sha256      TEXT    NOT NULL,
   PRIMARY KEY (base_name, file)
 ) WITHOUT ROWID;
-CREATE TABLE IF NOT EXISTS odds (
+)sql";
+
+// What version 2 has beyond version 1's race and latest_snapshot tables:
+// every kind of file and pool, the packed readings and the sales.
+constexpr std::string_view kSecondVersionTables = R"sql(
+CREATE TABLE snapshot (
+  id          INTEGER PRIMARY KEY,
+  race_id     INTEGER NOT NULL REFERENCES race (id),
+  file        TEXT    NOT NULL CHECK (file = 'Z' OR file = 'U' OR file = 'W' OR file = 'E' OR
+                                      file = 'T' OR file = 'S' OR file = 'B' OR file = 'M'),
+  hour        INTEGER NOT NULL,
+  minute      INTEGER NOT NULL,
+  recorded_at TEXT    NOT NULL,
+  sha256      TEXT    NOT NULL,
+  size        INTEGER NOT NULL,
+  horse_count INTEGER NOT NULL
+);
+CREATE TABLE odds (
   snapshot_id INTEGER NOT NULL REFERENCES snapshot (id),
   seq         INTEGER NOT NULL,
   bet         TEXT    NOT NULL CHECK (bet = 'win' OR bet = 'place' OR bet = 'bracket_quinella' OR
-                              bet = 'quinella'),
+                                      bet = 'quinella' OR bet = 'wide' OR bet = 'exacta' OR
+                                      bet = 'trio' OR bet = 'trifecta' OR bet = 'bracket_exacta'),
   first       INTEGER NOT NULL,
   second      INTEGER,
+  third       INTEGER,
   odds        REAL    NOT NULL,
   odds_max    REAL,
+  status      TEXT    CHECK (status = 'no_votes' OR status = 'scratched' OR
+                             status = 'scratched_late' OR status = 'at_least'),
+  PRIMARY KEY (snapshot_id, seq)
+) WITHOUT ROWID;
+CREATE TABLE packed_odds (
+  snapshot_id INTEGER PRIMARY KEY REFERENCES snapshot (id),
+  data        BLOB    NOT NULL
+);
+CREATE TABLE sales (
+  snapshot_id INTEGER NOT NULL REFERENCES snapshot (id),
+  seq         INTEGER NOT NULL,
+  code        INTEGER NOT NULL,
+  bet         TEXT,
+  yen         INTEGER NOT NULL,
   PRIMARY KEY (snapshot_id, seq)
 ) WITHOUT ROWID;
 )sql";
 
+constexpr std::string_view kSnapshotIndex =
+    "CREATE INDEX snapshot_of_race ON snapshot (race_id, file, id);";
+
+// Version 1's snapshot and odds tables, whose checks took only the Z and U
+// files' pools, are made again as version 2 has them, every row kept. The
+// old ones are renamed with the legacy rule, which leaves the other tables'
+// references to "snapshot" naming the new table.
+constexpr std::string_view kFromFirstVersion = R"sql(
+PRAGMA legacy_alter_table = ON;
+ALTER TABLE snapshot RENAME TO first_version_snapshot;
+ALTER TABLE odds RENAME TO first_version_odds;
+DROP INDEX snapshot_of_race;
+)sql";
+constexpr std::string_view kCopyFirstVersion = R"sql(
+INSERT INTO snapshot (id, race_id, file, hour, minute, recorded_at, sha256, size, horse_count)
+  SELECT id, race_id, file, hour, minute, recorded_at, sha256, size, horse_count
+  FROM first_version_snapshot;
+INSERT INTO odds (snapshot_id, seq, bet, first, second, odds, odds_max)
+  SELECT snapshot_id, seq, bet, first, second, odds, odds_max FROM first_version_odds;
+DROP TABLE first_version_odds;
+DROP TABLE first_version_snapshot;
+PRAGMA legacy_alter_table = OFF;
+)sql";
+
 constexpr std::string_view kLatestHashes = "SELECT base_name, file, sha256 FROM latest_snapshot";
-constexpr std::string_view kLatestHashOf =
-    "SELECT sha256 FROM latest_snapshot WHERE base_name = ?1 AND file = ?2";
+constexpr std::string_view kLatestHashOf = R"sql(
+SELECT l.sha256, l.snapshot_id, s.race_id, s.horse_count
+FROM latest_snapshot AS l JOIN snapshot AS s ON s.id = l.snapshot_id
+WHERE l.base_name = ?1 AND l.file = ?2)sql";
 constexpr std::string_view kSetLatest =
     "INSERT OR REPLACE INTO latest_snapshot (base_name, file, snapshot_id, sha256) "
     "VALUES (?1, ?2, ?3, ?4)";
@@ -82,8 +132,19 @@ constexpr std::string_view kAddSnapshot = R"sql(
 INSERT INTO snapshot (race_id, file, hour, minute, recorded_at, sha256, size, horse_count)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql";
 constexpr std::string_view kAddOdds =
-    "INSERT INTO odds (snapshot_id, seq, bet, first, second, odds, odds_max) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    "INSERT INTO odds (snapshot_id, seq, bet, first, second, third, odds, odds_max, status) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr std::string_view kAddPacked =
+    "INSERT INTO packed_odds (snapshot_id, data) VALUES (?1, ?2)";
+constexpr std::string_view kAddSales =
+    "INSERT INTO sales (snapshot_id, seq, code, bet, yen) VALUES (?1, ?2, ?3, ?4, ?5)";
+// A race's readings of one kind of file up to one of them, for the change
+// a new reading is stored as.
+constexpr std::string_view kPackedOfRace = R"sql(
+SELECT s.horse_count, p.data
+FROM snapshot AS s LEFT JOIN packed_odds AS p ON p.snapshot_id = s.id
+WHERE s.race_id = ?1 AND s.file = ?2 AND s.id <= ?3
+ORDER BY s.id)sql";
 
 using oddsfile::FileKind;
 
@@ -99,6 +160,14 @@ FileKind KindOfStoredLetter(std::string_view letter) {
     if (letter == LetterText(kind)) return kind;
   }
   return oddsfile::kEveryFileKind.back();
+}
+
+// The pool a kind of file packs its readings of, if it does.
+std::optional<oddsfile::Pool> PackedPoolOf(FileKind kind) {
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    if (info.file == kind && IsPackedPool(info.pool)) return info.pool;
+  }
+  return std::nullopt;
 }
 
 bool Exists(const std::string& path) {
@@ -134,6 +203,9 @@ HistoryStore::HistoryStore(const std::string& path, bool create,
   updateRace_.emplace(db_.Prepare(kUpdateRace));
   addSnapshot_.emplace(db_.Prepare(kAddSnapshot));
   addOdds_.emplace(db_.Prepare(kAddOdds));
+  addPacked_.emplace(db_.Prepare(kAddPacked));
+  addSales_.emplace(db_.Prepare(kAddSales));
+  packedOfRace_.emplace(db_.Prepare(kPackedOfRace));
 }
 
 std::int64_t HistoryStore::SingleInteger(std::string_view sql) {
@@ -149,7 +221,7 @@ std::int64_t HistoryStore::CheckedVersion() {
                        ", newer than this program's " + std::to_string(kSchemaVersion) +
                        "; it was left as it is");
   }
-  if (found < kSchemaVersion && SingleInteger("SELECT count(*) FROM sqlite_master") != 0) {
+  if (found == 0 && SingleInteger("SELECT count(*) FROM sqlite_master") != 0) {
     throw HistoryError(path_ + " is not a history database; it was left as it is");
   }
   return found;
@@ -169,13 +241,24 @@ void HistoryStore::CreateOrCheckSchema(bool create) {
     db_.ExecWaiting("PRAGMA journal_mode = WAL");
     return;
   }
-  if (!create) throw HistoryError(path_ + " holds no history yet");
+  if (found == 0 && !create) throw HistoryError(path_ + " holds no history yet");
   db_.ExecWaiting("PRAGMA journal_mode = WAL");
   // With the write lock held, looked at again before the schema is made:
   // another recorder starting on the same new database may have made it.
   SqliteTransaction transaction(db_);
-  if (CheckedVersion() == kSchemaVersion) return;
-  db_.Exec(kSchema);
+  found = CheckedVersion();
+  if (found == kSchemaVersion) return;
+  if (found == kFirstVersion) {
+    // Whoever opens a database of the first version brings it up to this
+    // one, in this one transaction: every row, or nothing changed.
+    db_.Exec(kFromFirstVersion);
+    db_.Exec(kSecondVersionTables);
+    db_.Exec(kCopyFirstVersion);
+  } else {
+    db_.Exec(kSchema);
+    db_.Exec(kSecondVersionTables);
+  }
+  db_.Exec(kSnapshotIndex);
   db_.Exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
   transaction.Commit();
 }
@@ -233,9 +316,12 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
   // very reading since.
   SqliteStatement& latest = *latestHashOf_;
   latest.Bind(1, baseName).Bind(2, LetterText(reading.kind));
-  const bool stored = latest.Step() && latest.Text(0) == sha256;
+  std::optional<Previous> previous;
+  if (latest.Step()) {
+    previous = Previous{latest.Text(0), latest.Int(1), latest.Int(2), latest.Int(3)};
+  }
   latest.Reset();
-  if (stored) return false;
+  if (previous && previous->sha256 == sha256) return false;
   const std::int64_t raceId = RaceId(baseName, reading.header);
   addSnapshot_->Bind(1, raceId)
       .Bind(2, LetterText(reading.kind))
@@ -252,21 +338,101 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
       .Bind(3, snapshotId)
       .Bind(4, sha256)
       .Run();
+  const std::string key = LatestHashKey(baseName, reading.kind);
+  if (reading.kind == FileKind::M) {
+    AddSales(snapshotId, reading.sales);
+  } else if (!AddPacked(key, snapshotId, raceId, reading, sha256, previous)) {
+    AddRows(snapshotId, reading.rows);
+  }
+  return true;
+}
+
+void HistoryStore::AddRows(std::int64_t snapshotId, const std::vector<OddsRow>& rows) {
   SqliteStatement& add = *addOdds_;
   std::int64_t seq = 0;
-  for (const OddsRow& row : reading.rows) {
+  for (const OddsRow& row : rows) {
     std::optional<std::int64_t> second;
     if (row.second) second = *row.second;
+    std::optional<std::int64_t> third;
+    if (row.third) third = *row.third;
     add.Bind(1, snapshotId)
         .Bind(2, seq++)
         .Bind(3, oddsfile::NameOf(row.pool))
         .Bind(4, std::int64_t{row.first})
         .Bind(5, second)
-        .Bind(6, row.odds)
-        .Bind(7, row.oddsMax)
+        .Bind(6, third)
+        .Bind(7, row.odds)
+        .Bind(8, row.oddsMax)
+        .Bind(9, StatusName(row.status))
         .Run();
   }
+}
+
+void HistoryStore::AddSales(std::int64_t snapshotId, const std::vector<SalesTotal>& sales) {
+  std::int64_t seq = 0;
+  for (const SalesTotal& total : sales) {
+    std::optional<std::string_view> bet;
+    if (total.pool) bet = oddsfile::NameOf(*total.pool);
+    addSales_->Bind(1, snapshotId)
+        .Bind(2, seq++)
+        .Bind(3, std::int64_t{total.code})
+        .Bind(4, bet)
+        .Bind(5, total.yen)
+        .Run();
+  }
+}
+
+bool HistoryStore::AddPacked(const std::string& key, std::int64_t snapshotId, std::int64_t raceId,
+                             const FileReading& reading, std::string_view sha256,
+                             const std::optional<Previous>& previous) {
+  const std::optional<oddsfile::Pool> pool = PackedPoolOf(reading.kind);
+  if (!pool) return false;
+  const CombinationOrder& order = CombinationOrder::Of(*pool, reading.header.horseCount);
+  std::optional<PackedReading> packed = PackRows(order, reading.rows);
+  if (!packed) {
+    lastPacked_.erase(key);
+    return false;
+  }
+  // A change is stored on the race's reading before this one, when that was
+  // packed in the same order.
+  const PackedReading* base = nullptr;
+  if (previous && previous->raceId == raceId && previous->horseCount == reading.header.horseCount) {
+    const auto cached = lastPacked_.find(key);
+    if (cached != lastPacked_.end() && cached->second.sha256 == previous->sha256 &&
+        cached->second.raceId == raceId) {
+      base = &cached->second.reading;
+    } else {
+      // A damaged reading before costs this one nothing: it is stored whole.
+      try {
+        base = LoadPacked(key, *pool, raceId, reading.kind, previous->snapshotId);
+      } catch (const DamagedReading&) {
+        base = nullptr;
+      }
+    }
+  }
+  addPacked_->Bind(1, snapshotId).BindBlob(2, EncodeReading(*packed, base)).Run();
+  lastPacked_[key] = LastPacked{std::string(sha256), raceId, std::move(*packed)};
   return true;
+}
+
+const PackedReading* HistoryStore::LoadPacked(const std::string& key, oddsfile::Pool pool,
+                                              std::int64_t raceId, FileKind kind,
+                                              std::int64_t snapshotId) {
+  SqliteStatement& query = *packedOfRace_;
+  query.Bind(1, raceId).Bind(2, LetterText(kind)).Bind(3, snapshotId);
+  ReadingChain chain(pool);
+  const PackedReading* last = nullptr;
+  while (query.Step()) {
+    const std::string blob = query.Blob(1);
+    last = chain.Next(static_cast<int>(query.Int(0)),
+                      query.IsNull(1) ? std::nullopt : std::optional<std::string_view>(blob));
+  }
+  query.Reset();
+  if (last == nullptr) return nullptr;
+  // Kept under no hash: only the reading about to be stored is looked up.
+  LastPacked& kept = lastPacked_[key];
+  kept = LastPacked{std::string(), raceId, *last};
+  return &kept.reading;
 }
 
 std::string LatestHashKey(std::string_view baseName, FileKind kind) {

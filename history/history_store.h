@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "history/odds_file_reading.h"
+#include "history/packed_odds.h"
 #include "history/sqlite_db.h"
 #include "race/odds_rows.h"
 #include "race/race_record.h"
@@ -23,7 +25,9 @@ using LatestHashes = std::unordered_map<std::string, std::string>;
 // database of a newer version is refused and left as it is.
 class HistoryStore {
  public:
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
+  // The version whose databases are brought up to this one when opened.
+  static constexpr int kFirstVersion = 1;
 
   // `create`: make the file (and its directory) and the schema when missing;
   // otherwise a missing file is refused. Two recorders may start on one new
@@ -52,6 +56,25 @@ class HistoryStore {
   std::int64_t SingleInteger(std::string_view sql);
   std::int64_t RaceId(std::string_view baseName, const RaceHeader& header);
 
+  // The latest snapshot of a file under its base name, before a new one.
+  struct Previous {
+    std::string sha256;
+    std::int64_t snapshotId = 0;
+    std::int64_t raceId = 0;
+    std::int64_t horseCount = 0;
+  };
+  void AddRows(std::int64_t snapshotId, const std::vector<OddsRow>& rows);
+  void AddSales(std::int64_t snapshotId, const std::vector<SalesTotal>& sales);
+  // Stores a reading of a pool of many combinations packed; false where it
+  // is kept as rows instead.
+  bool AddPacked(const std::string& key, std::int64_t snapshotId, std::int64_t raceId,
+                 const FileReading& reading, std::string_view sha256,
+                 const std::optional<Previous>& previous);
+  // The race's packed reading stored as that snapshot, decoded from the
+  // database; none where it was kept as rows.
+  const PackedReading* LoadPacked(const std::string& key, oddsfile::Pool pool, std::int64_t raceId,
+                                  oddsfile::FileKind kind, std::int64_t snapshotId);
+
   std::string path_;
   SqliteDb db_;
   std::optional<SqliteStatement> latestHashOf_;
@@ -61,6 +84,20 @@ class HistoryStore {
   std::optional<SqliteStatement> updateRace_;
   std::optional<SqliteStatement> addSnapshot_;
   std::optional<SqliteStatement> addOdds_;
+  std::optional<SqliteStatement> addPacked_;
+  std::optional<SqliteStatement> addSales_;
+  std::optional<SqliteStatement> packedOfRace_;
+  // The last packed reading this store stored or read of each file, by
+  // LatestHashKey, under the hash of the file it came from: the next
+  // reading is stored as its change from it without reading it back. A hash
+  // that is not the latest snapshot's (another recorder stored one since)
+  // has it read from the database instead.
+  struct LastPacked {
+    std::string sha256;
+    std::int64_t raceId = 0;
+    PackedReading reading;
+  };
+  std::unordered_map<std::string, LastPacked> lastPacked_;
 };
 
 // $XDG_DATA_HOME/tarvex/history.sqlite, or $HOME/.local/share/tarvex/...

@@ -1,10 +1,15 @@
 #include "history/odds_file_reading.h"
 
+#include <utility>
+
 #include "race/race_reading.h"
 
 namespace history {
 
 namespace {
+
+using oddsfile::FileKind;
+using oddsfile::Pool;
 
 // The history keeps each horse's win and place side by side, in the order
 // its stored rows have always had.
@@ -12,39 +17,101 @@ std::vector<OddsRow> StoredRows(const ZPart& z) {
   std::vector<OddsRow> rows;
   rows.reserve(2 * z.horses.size() + z.bracketQuinella.size());
   for (const HorseOdds& h : z.horses) {
-    rows.push_back(
-        {oddsfile::Pool::Win, h.horse, std::nullopt, h.win, std::nullopt, std::nullopt, {}});
-    rows.push_back({oddsfile::Pool::Place, h.horse, std::nullopt, h.placeMin, h.placeMax, {}, {}});
+    rows.push_back({Pool::Win, h.horse, std::nullopt, h.win, std::nullopt, std::nullopt, {}});
+    rows.push_back({Pool::Place, h.horse, std::nullopt, h.placeMin, h.placeMax, {}, {}});
   }
   for (const PairOdds& p : z.bracketQuinella) {
-    rows.push_back({oddsfile::Pool::BracketQuinella,
-                    p.first,
-                    p.second,
-                    p.odds,
-                    std::nullopt,
-                    std::nullopt,
-                    {}});
+    rows.push_back(
+        {Pool::BracketQuinella, p.first, p.second, p.odds, std::nullopt, std::nullopt, {}});
   }
   return rows;
 }
 
-// Any other part's rows are stored as the race's forms give them.
-template <typename Part>
-std::vector<OddsRow> StoredRows(const Part& part) {
-  return OddsRows(part);
+// The one pool a file of combinations (W, E, T, S, B) holds.
+std::optional<Pool> PoolOfFile(FileKind kind) {
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    if (info.file == kind) return info.pool;
+  }
+  return std::nullopt;
 }
 
+std::vector<OddsRow> CombinationRows(Pool pool, std::span<const oddsfile::OddsRecord> records) {
+  const oddsfile::PoolInfo& info = oddsfile::InfoOf(pool);
+  std::vector<OddsRow> rows;
+  rows.reserve(records.size());
+  for (const oddsfile::OddsRecord& r : records) {
+    if (r.numbers[0] <= 0) continue;
+    OddsRow row;
+    row.pool = pool;
+    row.first = r.numbers[0];
+    row.second = r.numbers[1];
+    if (info.numbers == 3) row.third = r.numbers[2];
+    row.odds = r.values[0];
+    if (info.range) row.oddsMax = r.values[1];
+    row.status = r.status;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<SalesTotal> SalesOf(std::span<const oddsfile::OddsRecord> records) {
+  std::vector<SalesTotal> sales;
+  for (const oddsfile::OddsRecord& r : records) {
+    if (r.numbers[0] <= 0) continue;
+    sales.push_back({r.numbers[0], oddsfile::PoolFromTotalsCode(r.numbers[0]), r.amount});
+  }
+  return sales;
+}
+
+constexpr std::pair<oddsfile::OddsStatus, std::string_view> kStatusNames[] = {
+    {oddsfile::OddsStatus::NoVotes, "no_votes"},
+    {oddsfile::OddsStatus::ScratchedBefore, "scratched"},
+    {oddsfile::OddsStatus::ScratchedAfter, "scratched_late"},
+    {oddsfile::OddsStatus::AtLeast, "at_least"},
+};
+
 }  // namespace
+
+std::optional<std::string_view> StatusName(oddsfile::OddsStatus status) {
+  for (const auto& [named, name] : kStatusNames) {
+    if (named == status) return name;
+  }
+  return std::nullopt;
+}
+
+oddsfile::OddsStatus StatusOfName(std::string_view name) {
+  for (const auto& [status, named] : kStatusNames) {
+    if (named == name) return status;
+  }
+  return oddsfile::OddsStatus::Given;
+}
 
 FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
   // The history keeps the texts as they read, U+FFFD and all.
   ReplacedFields replaced;
   FileReading reading;
   reading.kind = parts.kind;
-  TakePartOf(parts, replaced, [&reading](const auto& part) {
-    reading.header = part.header;
-    reading.rows = StoredRows(part);
-  });
+  if (parts.kind == FileKind::Z) {
+    const ZPart z = ZPartOf(parts, replaced);
+    reading.header = z.header;
+    reading.rows = StoredRows(z);
+    return reading;
+  }
+  if (parts.kind == FileKind::U) {
+    const UPart u = UPartOf(parts, replaced);
+    reading.header = u.header;
+    reading.rows = OddsRows(u);
+    return reading;
+  }
+  // Every kind's header reads alike: a part of the header alone gives it.
+  oddsfile::OddsFileParts header;
+  header.header = parts.header;
+  reading.header = ZPartOf(header, replaced).header;
+  if (parts.kind == FileKind::M) {
+    reading.sales = SalesOf(parts.Records(oddsfile::kTotalsSection));
+  } else if (const std::optional<Pool> pool = PoolOfFile(parts.kind)) {
+    reading.rows = CombinationRows(*pool, parts.Records(oddsfile::kCombinationSection));
+  }
   return reading;
 }
 

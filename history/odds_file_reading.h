@@ -1,23 +1,48 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "oddsfile/file_kind.h"
 #include "oddsfile/odds_file_parts.h"
+#include "oddsfile/pool_table.h"
 #include "race/odds_rows.h"
 #include "race/race_record.h"
 
 namespace history {
 
+// One pool's sales in a totals file: its code as the file gives it, and the
+// pool that code names (none for a code no pool has).
+struct SalesTotal {
+  int code = 0;
+  std::optional<oddsfile::Pool> pool;
+  std::int64_t yen = 0;
+
+  bool operator==(const SalesTotal&) const = default;
+};
+
+// The name a status is stored and shown by (as odds descriptions name
+// them); none for odds as given.
+std::optional<std::string_view> StatusName(oddsfile::OddsStatus status);
+// The status a stored name gives; odds as given for any other.
+oddsfile::OddsStatus StatusOfName(std::string_view name);
+
 // What one reading of an odds file gives, in the terms the history keeps:
-// the file's header and one row per odds value.
+// the file's header and one row per odds value, or for a totals file one
+// per pool's sales.
 struct FileReading {
   oddsfile::FileKind kind = oddsfile::FileKind::Z;
   RaceHeader header;
   std::vector<OddsRow> rows;
+  std::vector<SalesTotal> sales;
 };
 
-// The rows of an odds file's parts, as the race's plain data gives them.
+// The rows of an odds file's parts, as the race's plain data gives them; the
+// records of a file of combinations in file order, each with its status.
+// Records the reader leaves empty (number 0 or below) are no odds, as the
+// viewer takes them.
 FileReading ReadingOf(const oddsfile::OddsFileParts& parts);
 
 }  // namespace history

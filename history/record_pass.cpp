@@ -67,8 +67,7 @@ void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFi
                 PassResult& result) {
   const std::string baseName(oddsfile::BaseNameOf(race.name));
   for (const FileKind kind : oddsfile::kEveryFileKind) {
-    // Only the kinds the history reads (those a race's plain data holds).
-    if (!race.files.Has(kind) || !PartKinds().Has(kind)) continue;
+    if (!race.files.Has(kind)) continue;
     std::string dosPath = dir + "\\" + oddsfile::TypeLetter(kind) + baseName;
     // A race is its base name: where two directories hold one, the first
     // directory's file is the race's.

@@ -22,6 +22,13 @@ class HistoryError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A packed reading that cannot be read back: its bytes are not what they
+// were stored as.
+class DamagedReading : public HistoryError {
+ public:
+  using HistoryError::HistoryError;
+};
+
 // Another connection kept the database locked for longer than the wait for
 // it; the message says so in plain words, without the database's name.
 class DatabaseBusy : public HistoryError {
@@ -39,6 +46,8 @@ class SqliteStatement {
   SqliteStatement& Bind(int index, double value);
   SqliteStatement& Bind(int index, std::string_view text);
   SqliteStatement& BindNull(int index);
+  // Bytes as they are, not text.
+  SqliteStatement& BindBlob(int index, std::string_view bytes);
   template <typename T>
   SqliteStatement& Bind(int index, const std::optional<T>& value) {
     return value ? Bind(index, *value) : BindNull(index);
@@ -53,6 +62,7 @@ class SqliteStatement {
   std::int64_t Int(int column) const;
   double Real(int column) const;
   std::string Text(int column) const;
+  std::string Blob(int column) const;
 
  private:
   struct Finalizer {

@@ -153,7 +153,7 @@ class Record(Workspace):
         self.assertEqual(count(made), DEMO_FILES)
         with sqlite3.connect(made) as connection:
             self.assertEqual(connection.execute("PRAGMA journal_mode").fetchone()[0], "wal")
-            self.assertEqual(connection.execute("PRAGMA user_version").fetchone()[0], 1)
+            self.assertEqual(connection.execute("PRAGMA user_version").fetchone()[0], 2)
 
     def test_a_new_database_is_private_and_the_rules_for_its_place_hold(self):
         home = os.path.join(self.tmp.name, "home")
@@ -202,9 +202,9 @@ class Record(Workspace):
     def test_a_database_of_a_future_version_is_refused_untouched(self):
         with sqlite3.connect(self.db) as connection:
             connection.execute("CREATE TABLE race (id INTEGER PRIMARY KEY)")
-            connection.execute("PRAGMA user_version = 2")
+            connection.execute("PRAGMA user_version = 3")
         connection.close()
-        self.assert_refused_untouched("version 2, newer than this program's 1", self.db)
+        self.assert_refused_untouched("version 3, newer than this program's 2", self.db)
 
     def test_a_huge_file_is_passed_over_and_every_other_race_recorded(self):
         # 2 GB that cost nothing on disk; the recorder may hold no more of it
@@ -388,6 +388,108 @@ class HistoryAndChart(Workspace):
         path = os.path.join(self.tmp.name, name)
         os.makedirs(path, exist_ok=True)
         return path
+
+
+class EveryPool(Workspace):
+    """The demo day with a file of every pool, read at 9:30, 12:00 and last."""
+
+    def setUp(self):
+        super().setUp()
+        shutil.rmtree(self.data)
+        for at in ("9:30", "12:00"):
+            subprocess.run([MAKER, "--every-pool", "--at", at, self.data], check=True,
+                           stdout=subprocess.DEVNULL, timeout=TIME_LIMIT)
+            self.record()
+        subprocess.run([MAKER, "--every-pool", self.data], check=True, stdout=subprocess.DEVNULL,
+                       timeout=TIME_LIMIT)
+        self.record()
+
+    def history(self, *arguments):
+        return run("history", "--db", self.db, *arguments, "O0511.QXT").stdout
+
+    def test_trifecta_and_wide_in_every_form_and_chart(self):
+        # Every file of every race; the pools of many combinations packed.
+        self.assertEqual(count(self.db, "SELECT count(DISTINCT file) FROM snapshot"), 8)
+        self.assertEqual(count(self.db, "SELECT count(*) FROM packed_odds"),
+                         count(self.db, "SELECT count(*) FROM snapshot WHERE file IN "
+                                        "('W', 'E', 'T', 'S', 'B')"))
+        table = self.history("--bet", "trifecta").splitlines()
+        for line in table:
+            self.assertLessEqual(display_width(line), 80, line)
+        self.assertIn("most popular of 4896", table[1])
+        labels = table[2].split()
+        self.assertTrue(all(len(label.split(">")) == 3 for label in labels), labels)
+        self.assertEqual([line.split()[0] for line in table[3:]], ["09:30", "12:00", "15:37"])
+        last = [float(v.rstrip("+")) for v in table[-1].split()[1:]]
+        self.assertEqual(last, sorted(last))
+
+        top = json.loads(self.history("--bet", "trifecta", "--top", "10", "--format", "json"))
+        self.assertEqual(len(top["columns"]), 10)
+        self.assertEqual(len(top["snapshots"]), 3)
+        named = ["%d>%d>%d" % (c["first"], c["second"], c["third"]) for c in top["columns"]]
+        self.assertEqual(named[:len(labels)], labels)
+        as_csv = list(csv.reader(io.StringIO(
+            self.history("--bet", "trifecta", "--top", "10", "--format", "csv"))))
+        self.assertEqual(as_csv[0][2:], named)
+        for row, snapshot in zip(as_csv[1:], top["snapshots"]):
+            self.assertEqual(len(snapshot["status"]), 10)
+            self.assertEqual([float(v.rstrip("+")) if v else None for v in row[2:]],
+                             snapshot["odds"])
+
+        wide = list(csv.reader(io.StringIO(self.history("--bet", "wide", "--format", "csv"))))
+        self.assertEqual(wide[0][2:4], ["1-2_min", "1-2_max"])
+        self.assertEqual(len(wide[0]), 2 + 2 * 153)
+        for row in wide[1:]:
+            for low, high in zip(row[2::2], row[3::2]):
+                if low and high:
+                    self.assertLessEqual(float(low), float(high.rstrip("+")))
+        exacta = self.history("--bet", "exacta", "--top", "2").splitlines()
+        self.assertEqual([len(label.split(">")) for label in exacta[2].split()], [2, 2])
+
+        png = os.path.join(self.tmp.name, "trifecta.png")
+        result = run("chart", "--db", self.db, "--bet", "trifecta", "--top", "10", "-o", png,
+                     "O0511.QXT")
+        self.assertNotIn("tarvex-odds:", result.stderr)
+        with open(png, "rb") as f:
+            head = f.read(24)
+        self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", head[16:24]), (960, 600))
+        svg = os.path.join(self.tmp.name, "trifecta.svg")
+        run("chart", "--db", self.db, "--bet", "trifecta", "--top", "10", "-o", svg, "O0511.QXT")
+        drawn = HistoryAndChart.strokes_and_fills(self, svg)
+        self.assertEqual(len(drawn), 10, drawn)
+        # Wide as place: each pair its two bounds and the band between.
+        svg = os.path.join(self.tmp.name, "wide.svg")
+        run("chart", "--db", self.db, "--bet", "wide", "--top", "3", "-o", svg, "O0511.QXT")
+        drawn = HistoryAndChart.strokes_and_fills(self, svg)
+        self.assertEqual(sum("stroke-dasharray" in s for s in drawn), 3, drawn)
+        self.assertEqual(sum("fill-opacity:0.15;" in s for s in drawn), 3)
+
+    def test_statuses_are_words(self):
+        # The wide file's first three pairs: no money yet, scratched, and at
+        # the field's largest value (records of 20 bytes after the header:
+        # numbers, low and high in 7 columns each, the status byte).
+        path = os.path.join(self.data, "WO0511.QXT")
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+        for k, (values, status) in enumerate([(b"    0.0    0.0", b"0"),
+                                               (b"    0.0    0.0", b"-"),
+                                               (b" 9999.9 9999.9", b"+")]):
+            at = 143 + 20 * k
+            data[at + 5:at + 20] = values + status
+        with open(path, "wb") as f:
+            f.write(data)
+        self.record()
+        wide = list(csv.reader(io.StringIO(self.history("--bet", "wide", "--format", "csv"))))
+        self.assertEqual(wide[0][2:8], ["1-2_min", "1-2_max", "1-3_min", "1-3_max", "1-4_min",
+                                        "1-4_max"])
+        self.assertEqual(wide[-1][2:8], ["no_votes", "no_votes", "scratched", "scratched",
+                                         "9999.9+", "9999.9+"])
+        last = json.loads(self.history("--bet", "wide", "--format", "json"))["snapshots"][-1]
+        self.assertEqual(last["status"][:4], ["no_votes", "scratched", "at_least", None])
+        self.assertEqual(last["odds"][:3], [None, None, 9999.9])
+        table = self.history("--bet", "wide", "--all").splitlines()
+        self.assertEqual(table[-1].split()[1:4], ["no_votes", "scratched", "9999.9+"])
 
 
 class Outputs(Workspace):

@@ -53,7 +53,7 @@ TEST(HistoryStore, RefusesADatabaseOfANewerVersionAndLeavesItAlone) {
   const std::string before = dir.Read("future.sqlite");
   for (const bool create : {true, false}) {
     const std::string message = Refusal(path, create);
-    EXPECT_NE(message.find("version 7, newer than this program's 1"), std::string::npos) << message;
+    EXPECT_NE(message.find("version 7, newer than this program's 2"), std::string::npos) << message;
     EXPECT_NE(message.find(path), std::string::npos) << message;
   }
   EXPECT_EQ(dir.Read("future.sqlite"), before);
@@ -138,13 +138,125 @@ TEST(HistoryStore, TheOddsTableTakesExactlyThePoolsOfTheTable) {
     checked.insert(sql.substr(i + 1, end - i - 1));
   }
   std::set<std::string> pools;
-  // The pools of the Z and U files: the others are not recorded yet.
-  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
-    if (info.file == oddsfile::FileKind::Z || info.file == oddsfile::FileKind::U) {
-      pools.emplace(info.name);
-    }
-  }
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) pools.emplace(info.name);
   EXPECT_EQ(checked, pools) << sql;
+}
+
+// The first version's schema, as its program made it, and a day of it.
+constexpr const char* kFirstVersionDatabase = R"sql(
+CREATE TABLE IF NOT EXISTS race (
+  id             INTEGER PRIMARY KEY,
+  base_name      TEXT    NOT NULL,
+  year           INTEGER NOT NULL,
+  month          INTEGER NOT NULL,
+  day            INTEGER NOT NULL,
+  place          TEXT    NOT NULL,
+  meeting        INTEGER NOT NULL,
+  day_of_meeting INTEGER NOT NULL,
+  race_number    INTEGER NOT NULL,
+  name1          TEXT    NOT NULL,
+  name2          TEXT    NOT NULL,
+  name3          TEXT    NOT NULL,
+  UNIQUE (base_name, year, month, day)
+);
+CREATE TABLE IF NOT EXISTS snapshot (
+  id          INTEGER PRIMARY KEY,
+  race_id     INTEGER NOT NULL REFERENCES race (id),
+  file        TEXT    NOT NULL CHECK (file = 'Z' OR file = 'U'),
+  hour        INTEGER NOT NULL,
+  minute      INTEGER NOT NULL,
+  recorded_at TEXT    NOT NULL,
+  sha256      TEXT    NOT NULL,
+  size        INTEGER NOT NULL,
+  horse_count INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS snapshot_of_race ON snapshot (race_id, file, id);
+CREATE TABLE IF NOT EXISTS latest_snapshot (
+  base_name   TEXT    NOT NULL,
+  file        TEXT    NOT NULL,
+  snapshot_id INTEGER NOT NULL REFERENCES snapshot (id),
+  sha256      TEXT    NOT NULL,
+  PRIMARY KEY (base_name, file)
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS odds (
+  snapshot_id INTEGER NOT NULL REFERENCES snapshot (id),
+  seq         INTEGER NOT NULL,
+  bet         TEXT    NOT NULL CHECK (bet = 'win' OR bet = 'place' OR bet = 'bracket_quinella' OR
+                              bet = 'quinella'),
+  first       INTEGER NOT NULL,
+  second      INTEGER,
+  odds        REAL    NOT NULL,
+  odds_max    REAL,
+  PRIMARY KEY (snapshot_id, seq)
+) WITHOUT ROWID;
+)sql"
+                                              R"sql(
+INSERT INTO race VALUES (1, 'O0511.QXT', 2024, 11, 24, '東京', 5, 8, 11, 'ジャパンカップ', '', '');
+INSERT INTO snapshot VALUES (1, 1, 'Z', 15, 30, '2024-11-24T06:30:00.000Z', 'aa', 500, 2);
+INSERT INTO snapshot VALUES (2, 1, 'U', 15, 30, '2024-11-24T06:30:00.000Z', 'bb', 160, 2);
+INSERT INTO snapshot VALUES (3, 1, 'Z', 15, 35, '2024-11-24T06:35:00.000Z', 'cc', 500, 2);
+INSERT INTO odds VALUES (1, 0, 'win', 1, NULL, 2.5, NULL), (1, 1, 'place', 1, NULL, 1.1, 2.1),
+                        (1, 2, 'win', 2, NULL, 0.0, NULL), (1, 3, 'bracket_quinella', 1, 2, 4.4, NULL),
+                        (2, 0, 'quinella', 1, 2, 5.5, NULL), (3, 0, 'win', 1, NULL, 2.1, NULL);
+INSERT INTO latest_snapshot VALUES ('O0511.QXT', 'Z', 3, 'cc'), ('O0511.QXT', 'U', 2, 'bb');
+PRAGMA user_version = 1;
+)sql";
+
+// Every row a query gives, each as its columns' texts.
+std::vector<std::string> Rows(const std::string& path, const char* sql) {
+  std::vector<std::string> rows;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const auto take = [](void* out, int columns, char** values, char**) {
+    std::string row;
+    for (int i = 0; i < columns; ++i) row += std::string(values[i] ? values[i] : "NULL") + "|";
+    static_cast<std::vector<std::string>*>(out)->push_back(row);
+    return 0;
+  };
+  EXPECT_EQ(sqlite3_exec(db, sql, take, &rows, nullptr), SQLITE_OK) << sql;
+  sqlite3_close(db);
+  return rows;
+}
+
+// Opening a database of the first version, even to read it, brings it up to
+// this one: every row kept, the new pools taken from then on.
+TEST(HistoryStore, AFirstVersionDatabaseIsBroughtUpToThisOneWithEveryRow) {
+  TempDir dir;
+  const std::string path = dir.str() + "/first.sqlite";
+  MakeDatabase(path, kFirstVersionDatabase);
+  const char* const kept[] = {
+      "SELECT * FROM race",
+      "SELECT * FROM snapshot ORDER BY id",
+      "SELECT snapshot_id, seq, bet, first, second, odds, odds_max FROM odds ORDER BY 1, 2",
+      "SELECT * FROM latest_snapshot ORDER BY 1, 2",
+  };
+  std::vector<std::vector<std::string>> before;
+  for (const char* sql : kept) before.push_back(Rows(path, sql));
+  {
+    HistoryStore store(path, false);
+    EXPECT_EQ(history_test::QueryInteger(store, "PRAGMA user_version"),
+              HistoryStore::kSchemaVersion);
+  }
+  for (std::size_t i = 0; i < std::size(kept); ++i) EXPECT_EQ(Rows(path, kept[i]), before[i]);
+  EXPECT_EQ(Rows(path, "SELECT count(*) FROM odds WHERE third IS NULL AND status IS NULL"),
+            std::vector<std::string>{"6|"});
+  EXPECT_EQ(Rows(path, "SELECT name FROM sqlite_master WHERE name LIKE 'first_version%'"),
+            std::vector<std::string>{});
+  EXPECT_EQ(Rows(path, "PRAGMA foreign_key_check"), std::vector<std::string>{});
+  EXPECT_EQ(Rows(path, "SELECT name FROM sqlite_master WHERE type = 'index'"),
+            (std::vector<std::string>{"sqlite_autoindex_race_1|", "snapshot_of_race|"}));
+
+  // A trifecta reading of the race goes in beside the old readings, which
+  // read as before.
+  history_test::Workspace w;
+  w.Write(std::string("S") + history_test::kBaseName,
+          history_test::CombinationBytes(odds_maker::CombinationPool::Trifecta, {}));
+  HistoryStore store(path, true);
+  const PassResult result = RecordPass(
+      store, {w.dataDir()}, {.settleWait = std::chrono::milliseconds(0), .betweenLooks = nullptr});
+  EXPECT_EQ(result.recorded, 1) << (result.problems.empty() ? "" : result.problems.front());
+  EXPECT_EQ(history_test::QueryInteger(store, "SELECT count(*) FROM packed_odds"), 1);
+  EXPECT_EQ(history_test::QueryInteger(store, "SELECT count(*) FROM snapshot"), 4);
 }
 
 // The base directory rules: a variable that is unset, empty or relative is

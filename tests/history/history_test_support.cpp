@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "oddsfile/odds_file_layout.h"
+
 namespace history {
 
 namespace history_test {
@@ -39,6 +41,61 @@ std::string UBytes(const Reading& reading) {
   }
   SetHeader(file.header, reading);
   return odds_maker::UFileBytes(file);
+}
+
+std::string CombinationBytes(odds_maker::CombinationPool pool, const Reading& reading) {
+  using odds_maker::CombinationPool;
+  const odds_maker::CombinationLayout& layout = odds_maker::LayoutOf(pool);
+  const bool brackets = pool == CombinationPool::BracketExacta;
+  const bool ordered =
+      pool == CombinationPool::Exacta || pool == CombinationPool::Trifecta || brackets;
+  const int highest = brackets ? oddsfile::kMostBrackets : kHorses;
+  odds_maker::CombinationFile file;
+  file.pool = pool;
+  SetHeader(file.header, reading);
+  file.header.horseCount = kHorses;
+  const auto add = [&](int a, int b, int c) {
+    odds_maker::Combination record{a, b, c, 0.0, 0.0, odds_maker::Status::Given};
+    const double odds = 10.0 + static_cast<double>(file.records.size()) / 10 + reading.winShift;
+    record.odds = odds;
+    if (layout.range) record.high = 2 * odds;
+    const bool scratched = !brackets && (a == 2 || b == 2 || c == 2);
+    if (scratched) {
+      record = {a, b, c, 0.0, 0.0, odds_maker::Status::ScratchedBefore};
+    }
+    file.records.push_back(record);
+  };
+  for (int a = 1; a <= highest; ++a) {
+    for (int b = ordered ? 1 : a + 1; b <= highest; ++b) {
+      if (b == a && !brackets) continue;
+      if (layout.numbers == 2) {
+        add(a, b, 0);
+        continue;
+      }
+      for (int c = ordered ? 1 : b + 1; c <= highest; ++c) {
+        if (c != a && c != b) add(a, b, c);
+      }
+    }
+  }
+  file.records.front().odds = layout.largest;
+  if (layout.range) file.records.front().high = layout.largest;
+  file.records.front().status = odds_maker::Status::AtLeast;
+  file.records.back() = {
+      file.records.back().first,  file.records.back().second, file.records.back().third, 0.0, 0.0,
+      odds_maker::Status::NoVotes};
+  return odds_maker::CombinationFileBytes(file);
+}
+
+std::string TotalsBytes(const Reading& reading) {
+  constexpr long long kMillion = 1'000'000;
+  odds_maker::TotalsFile file;
+  SetHeader(file.header, reading);
+  file.header.horseCount = kHorses;
+  for (int code = 1; code <= oddsfile::kPoolCodes; ++code) {
+    file.totals.push_back(
+        {code, code * kMillion + static_cast<long long>(reading.winShift * kMillion)});
+  }
+  return odds_maker::TotalsFileBytes(file);
 }
 
 Workspace::Workspace() {

@@ -27,6 +27,14 @@ struct Reading {
 
 std::string ZBytes(const Reading& reading);
 std::string UBytes(const Reading& reading);
+// A file of one pool of combinations: every one the pool sells for kHorses
+// horses (brackets: eight), in the files' order; the k-th has odds
+// 10.0 + k / 10 + winShift (wide: up to twice that). Those with horse 2 are
+// scratched, the first is at the field's largest value, the last has no
+// votes.
+std::string CombinationBytes(odds_maker::CombinationPool pool, const Reading& reading);
+// The sales of every pool, code c with c million yen plus the shift.
+std::string TotalsBytes(const Reading& reading);
 
 class Workspace {
  public:

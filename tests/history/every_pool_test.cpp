@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "history/history_query.h"
+#include "history/odds_file_reading.h"
+#include "history/packed_odds.h"
+#include "history/record_pass.h"
+#include "oddsfile/odds_file_parts.h"
+#include "tests/history/history_test_support.h"
+
+namespace history {
+
+namespace {
+
+using history_test::Reading;
+using history_test::Workspace;
+using odds_maker::CombinationPool;
+using oddsfile::OddsStatus;
+using oddsfile::Pool;
+
+constexpr Pool kPackedPools[] = {Pool::Wide, Pool::Exacta, Pool::Trio, Pool::Trifecta,
+                                 Pool::BracketExacta};
+
+TEST(CombinationOrder, EveryCombinationThePoolSellsOnceInTheFilesOrder) {
+  for (const Pool pool : kPackedPools) {
+    for (const int horses : {0, 1, 2, 3, 8, 12, 18}) {
+      SCOPED_TRACE(std::string(oddsfile::NameOf(pool)) + " of " + std::to_string(horses));
+      const CombinationOrder order(pool, horses);
+      ASSERT_EQ(order.size(), static_cast<std::size_t>(oddsfile::CombinationCount(pool, horses)));
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(order.IndexOf(order.At(i)), i);
+        if (i > 0) {
+          EXPECT_LT(order.At(i - 1), order.At(i));
+        }
+      }
+    }
+  }
+  // What each pool does not sell.
+  const std::pair<Pool, CombinationOrder::Numbers> unsold[] = {
+      {Pool::Exacta, {3, 3, 0}}, {Pool::Wide, {7, 3, 0}},          {Pool::Trio, {1, 3, 2}},
+      {Pool::Trio, {1, 2, 0}},   {Pool::Trifecta, {1, 2, 1}},      {Pool::Trifecta, {1, 2, 13}},
+      {Pool::Exacta, {0, 1, 0}}, {Pool::BracketExacta, {9, 1, 0}}, {Pool::Wide, {-1, 2, 0}},
+      {Pool::Wide, {1, 99, 0}},
+  };
+  for (const auto& [pool, numbers] : unsold) {
+    EXPECT_FALSE(CombinationOrder(pool, history_test::kHorses).IndexOf(numbers))
+        << oddsfile::NameOf(pool) << ' ' << numbers[0] << ' ' << numbers[1] << ' ' << numbers[2];
+  }
+  EXPECT_TRUE(CombinationOrder(Pool::BracketExacta, 5).IndexOf({8, 8, 0}));
+}
+
+// A trio of five horses: ten triples; the third scratched, the fifth absent,
+// the last at the largest value.
+PackedReading SmallTrio(std::int64_t shift) {
+  PackedReading reading;
+  for (std::int64_t i = 0; i < 10; ++i) reading.units.push_back(1000 + 37 * i + shift);
+  reading.status.assign(10, OddsStatus::Given);
+  reading.present.assign(10, 1);
+  reading.units[2] = 0;
+  reading.status[2] = OddsStatus::ScratchedAfter;
+  reading.units[4] = 0;
+  reading.present[4] = 0;
+  reading.status[6] = OddsStatus::NoVotes;
+  reading.status[7] = OddsStatus::ScratchedBefore;
+  reading.units[9] = 999999;
+  reading.status[9] = OddsStatus::AtLeast;
+  return reading;
+}
+
+TEST(PackedReading, EachStatusAndAbsenceComeBackWholeOrAsAChange) {
+  const CombinationOrder order(Pool::Trio, 5);
+  const PackedReading first = SmallTrio(0);
+  const std::string whole = EncodeReading(first, nullptr);
+  EXPECT_FALSE(IsChangeBlob(whole));
+  EXPECT_EQ(DecodeReading(order, whole, nullptr), first);
+
+  // Values that move a little either way, and one far.
+  PackedReading second = SmallTrio(-3);
+  second.units[0] = 9'999'999;
+  const std::string change = EncodeReading(second, &first);
+  EXPECT_TRUE(IsChangeBlob(change));
+  EXPECT_EQ(DecodeReading(order, change, &first), second);
+  EXPECT_LT(EncodeReading(SmallTrio(1), &first).size(), whole.size());
+}
+
+TEST(PackedReading, ADamagedBlobIsRefusedNotRead) {
+  const CombinationOrder order(Pool::Trio, 5);
+  const PackedReading first = SmallTrio(0);
+  const std::string whole = EncodeReading(first, nullptr);
+  const std::string change = EncodeReading(SmallTrio(2), &first);
+  const std::pair<const char*, std::string> damaged[] = {
+      {"empty", ""},
+      {"cut short", whole.substr(0, whole.size() - 1)},
+      {"a byte too many", whole + '\0'},
+      {"of another horse count", EncodeReading(SmallTrio(0), nullptr).replace(1, 1, "\x04")},
+      {"an unending number", std::string(whole.size(), '\xff')},
+      {"an exception past the end", whole.substr(0, whole.size() - 5) + "\x01\x7f"},
+  };
+  for (const auto& [what, blob] : damaged) {
+    EXPECT_THROW(DecodeReading(order, blob, &first), HistoryError) << what;
+  }
+  EXPECT_THROW(DecodeReading(order, change, nullptr), HistoryError) << "a change with no base";
+  EXPECT_THROW(DecodeReading(CombinationOrder(Pool::Trio, 6), whole, nullptr), HistoryError);
+}
+
+TEST(PackRows, RowsThatDoNotFitTheOrderAreLeftAsRows) {
+  const CombinationOrder order(Pool::Exacta, 4);
+  std::vector<OddsRow> rows;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    rows.push_back({Pool::Exacta, order.At(i)[0], order.At(i)[1], 10.0 + 0.1 * i, {}, {}, {}});
+  }
+  ASSERT_TRUE(PackRows(order, rows));
+  EXPECT_EQ(UnpackRows(order, *PackRows(order, rows)), rows);
+  const auto changed = [&rows](auto edit) {
+    std::vector<OddsRow> copy = rows;
+    edit(copy);
+    return copy;
+  };
+  const std::pair<const char*, std::vector<OddsRow>> misfits[] = {
+      {"a combination twice", changed([](auto& r) { r[3] = r[2]; })},
+      {"a horse twice", changed([](auto& r) { r[0].second = r[0].first; })},
+      {"a horse past the count", changed([](auto& r) { r[0].second = 5; })},
+      {"a value of two decimals", changed([](auto& r) { r[1].odds = 12.25; })},
+      {"a value of no number", changed([](auto& r) { r[1].odds = std::nan(""); })},
+      {"a range in a pool of one value", changed([](auto& r) { r[1].oddsMax = 20.0; })},
+      {"a row of another pool", changed([](auto& r) { r[1].pool = Pool::Quinella; })},
+  };
+  for (const auto& [what, misfit] : misfits) EXPECT_FALSE(PackRows(order, misfit)) << what;
+}
+
+struct PoolFile {
+  Pool pool;
+  CombinationPool maker;
+  char letter;
+};
+constexpr PoolFile kPoolFiles[] = {
+    {Pool::Wide, CombinationPool::Wide, 'W'},
+    {Pool::Exacta, CombinationPool::Exacta, 'E'},
+    {Pool::Trio, CombinationPool::Trio, 'T'},
+    {Pool::Trifecta, CombinationPool::Trifecta, 'S'},
+    {Pool::BracketExacta, CombinationPool::BracketExacta, 'B'},
+};
+
+std::string NameOf(const PoolFile& file) {
+  return file.letter + std::string(history_test::kBaseName);
+}
+
+void Pass(HistoryStore& store, const Workspace& w) {
+  RecordPass(store, {w.dataDir()},
+             {.settleWait = std::chrono::milliseconds(0), .betweenLooks = nullptr});
+}
+
+// What the history must give of a file's bytes: its rows as the readers
+// read them.
+void ExpectSnapshotHolds(const OddsHistory& history, std::size_t snapshot, const std::string& bytes,
+                         oddsfile::FileKind kind) {
+  const FileReading reading = ReadingOf(oddsfile::OddsFilePartsOf(bytes, kind));
+  ASSERT_LT(snapshot, history.rows.size());
+  const HistoryRow& row = history.rows[snapshot];
+  ASSERT_EQ(history.columns.size(), reading.rows.size());
+  for (std::size_t i = 0; i < reading.rows.size(); ++i) {
+    const OddsRow& read = reading.rows[i];
+    SCOPED_TRACE(ColumnLabel(history.columns[i]) + " at snapshot " + std::to_string(snapshot));
+    ASSERT_EQ(history.columns[i], (OddsColumn{read.first, read.second, read.third}));
+    EXPECT_EQ(row.status[i], read.status);
+    const bool hasOdds = read.status == OddsStatus::Given || read.status == OddsStatus::AtLeast;
+    EXPECT_EQ(row.odds[i], hasOdds ? std::optional<double>(read.odds) : std::nullopt);
+    EXPECT_EQ(row.oddsMax[i], hasOdds ? read.oddsMax : std::nullopt);
+  }
+}
+
+// Three readings of every pool, the second stored by another recorder: each
+// packed as its change from the one before, and each read back as the
+// readers read its file, whoever stored it and whatever the recorder knew.
+TEST(EveryPool, EachReadingReadsBackAsTheReadersReadItsFile) {
+  Workspace w;
+  const Reading readings[] = {{}, {.minute = 2, .winShift = 0.3}, {.minute = 4, .winShift = -0.2}};
+  HistoryStore first(w.dbPath(), true);
+  std::optional<HistoryStore> second;
+  for (std::size_t r = 0; r < std::size(readings); ++r) {
+    for (const PoolFile& file : kPoolFiles) {
+      w.Write(NameOf(file), history_test::CombinationBytes(file.maker, readings[r]));
+    }
+    if (r == 1) {
+      second.emplace(w.dbPath(), true);
+      Pass(*second, w);
+    } else {
+      Pass(first, w);
+    }
+  }
+  EXPECT_EQ(history_test::QueryInteger(first, "SELECT count(*) FROM packed_odds"), 15);
+  EXPECT_EQ(history_test::QueryInteger(first, "SELECT count(*) FROM odds"), 0);
+  const auto race = FindRecordedRace(first, history_test::kBaseName, std::nullopt);
+  ASSERT_TRUE(race);
+  for (const PoolFile& file : kPoolFiles) {
+    SCOPED_TRACE(oddsfile::NameOf(file.pool));
+    const oddsfile::FileKind kind = *oddsfile::FileKindOfLetter(file.letter);
+    SqliteStatement blobs = first.db().Prepare(
+        "SELECT p.data FROM packed_odds p JOIN snapshot s ON s.id = p.snapshot_id "
+        "WHERE s.file = '" +
+        std::string(1, file.letter) + "' ORDER BY s.id");
+    for (const bool change : {false, true, true}) {
+      ASSERT_TRUE(blobs.Step());
+      EXPECT_EQ(IsChangeBlob(blobs.Blob(0)), change);
+    }
+    for (HistoryStore* store : {&first, &*second}) {
+      const OddsHistory history = LoadOddsHistory(*store, *race, file.pool);
+      ASSERT_EQ(history.rows.size(), std::size(readings));
+      for (std::size_t r = 0; r < std::size(readings); ++r) {
+        ExpectSnapshotHolds(history, r, history_test::CombinationBytes(file.maker, readings[r]),
+                            kind);
+      }
+    }
+  }
+}
+
+TEST(EveryPool, AFileThatDoesNotFitTheOrderIsKeptAsItsRows) {
+  Workspace w;
+  HistoryStore store(w.dbPath(), true);
+  const std::string name = NameOf(kPoolFiles[2]);
+  // The trio file with its second record given again in place of its third.
+  const std::string good = history_test::CombinationBytes(CombinationPool::Trio, {});
+  constexpr std::size_t kHeader = 143;
+  constexpr std::size_t kTrioRecord = 17;
+  std::string twice = good;
+  twice.replace(kHeader + 2 * kTrioRecord, kTrioRecord,
+                good.substr(kHeader + kTrioRecord, kTrioRecord));
+  w.Write(name, twice);
+  Pass(store, w);
+  const Reading later{.minute = 3, .winShift = 0.5};
+  w.Write(name, history_test::CombinationBytes(CombinationPool::Trio, later));
+  Pass(store, w);
+
+  EXPECT_EQ(history_test::QueryInteger(
+                store, "SELECT count(*) FROM odds WHERE bet = 'trio' AND third IS NOT NULL"),
+            220);
+  EXPECT_EQ(
+      history_test::QueryInteger(store, "SELECT count(*) FROM odds WHERE status = 'scratched'"),
+      54);
+  SqliteStatement blob = store.db().Prepare("SELECT data FROM packed_odds");
+  ASSERT_TRUE(blob.Step());
+  EXPECT_FALSE(IsChangeBlob(blob.Blob(0)));  // nothing packed to change from
+
+  const auto race = FindRecordedRace(store, history_test::kBaseName, std::nullopt);
+  const OddsHistory history = LoadOddsHistory(store, *race, Pool::Trio);
+  ASSERT_EQ(history.rows.size(), 2u);
+  ExpectSnapshotHolds(history, 1, history_test::CombinationBytes(CombinationPool::Trio, later),
+                      oddsfile::FileKind::T);
+  // The third triple's column has no odds in the first reading: the file
+  // did not give it.
+  EXPECT_EQ(ColumnLabel(history.columns[2], Pool::Trio), "1-2-5");
+  EXPECT_EQ(history.rows[0].odds[2], std::nullopt);
+}
+
+// A reading whose blob was damaged since (a disk's fault, a hand's edit) is
+// said plainly when read, and the next reading is stored whole.
+TEST(EveryPool, AfterADamagedReadingTheNextIsStoredWhole) {
+  Workspace w;
+  const std::string name = NameOf(kPoolFiles[1]);
+  w.Write(name, history_test::CombinationBytes(CombinationPool::Exacta, {}));
+  {
+    HistoryStore store(w.dbPath(), true);
+    Pass(store, w);
+    store.db().Exec("UPDATE packed_odds SET data = x'0105'");
+  }
+  HistoryStore store(w.dbPath(), false);
+  const auto race = FindRecordedRace(store, history_test::kBaseName, std::nullopt);
+  EXPECT_THROW(LoadOddsHistory(store, *race, Pool::Exacta), HistoryError);
+  w.Write(name, history_test::CombinationBytes(CombinationPool::Exacta, {.winShift = 0.1}));
+  Pass(store, w);
+  SqliteStatement last = store.db().Prepare("SELECT data FROM packed_odds ORDER BY snapshot_id");
+  ASSERT_TRUE(last.Step());
+  ASSERT_TRUE(last.Step());
+  EXPECT_FALSE(IsChangeBlob(last.Blob(0)));
+  EXPECT_EQ(DecodeReading(CombinationOrder::Of(Pool::Exacta, history_test::kHorses), last.Blob(0),
+                          nullptr)
+                .units.size(),
+            132u);
+}
+
+TEST(EveryPool, SalesAreKeptByTheirCode) {
+  Workspace w;
+  HistoryStore store(w.dbPath(), true);
+  w.Write(std::string("M") + history_test::kBaseName, history_test::TotalsBytes({}));
+  Pass(store, w);
+  SqliteStatement sales = store.db().Prepare("SELECT code, bet, yen FROM sales ORDER BY seq");
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    ASSERT_TRUE(sales.Step());
+    EXPECT_EQ(sales.Int(0), oddsfile::TotalsCodeOf(info.pool));
+    EXPECT_EQ(sales.Text(1), info.name);
+    EXPECT_EQ(sales.Int(2), sales.Int(0) * 1'000'000);
+  }
+  EXPECT_FALSE(sales.Step());
+}
+
+TEST(EveryPool, TheMostPopularTriplesAreNamedInTheirOrder) {
+  Workspace w;
+  HistoryStore store(w.dbPath(), true);
+  w.Write(NameOf(kPoolFiles[3]), history_test::CombinationBytes(CombinationPool::Trifecta, {}));
+  w.Write(NameOf(kPoolFiles[0]), history_test::CombinationBytes(CombinationPool::Wide, {}));
+  Pass(store, w);
+  const auto race = FindRecordedRace(store, history_test::kBaseName, std::nullopt);
+  const OddsHistory trifecta = LoadOddsHistory(store, *race, Pool::Trifecta);
+  std::vector<std::string> top;
+  for (const std::size_t c : MostPopularColumns(trifecta, 3)) {
+    top.push_back(ColumnLabel(trifecta.columns[c], Pool::Trifecta));
+  }
+  // 1>3>4 onwards in order; 1>2>3 onwards scratched, and the first at the
+  // largest value is the least popular.
+  EXPECT_EQ(top, (std::vector<std::string>{"1>3>4", "1>3>5", "1>3>6"}));
+  EXPECT_EQ(trifecta.rows[0].odds[0], 999999.9);
+  EXPECT_EQ(trifecta.rows[0].status[0], OddsStatus::AtLeast);
+  const OddsHistory wide = LoadOddsHistory(store, *race, Pool::Wide);
+  EXPECT_EQ(ColumnLabel(wide.columns[11], Pool::Wide), "2-3");
+  // 1-3, the second pair, the first not scratched nor at the largest value.
+  EXPECT_EQ(wide.rows[0].oddsMax[MostPopularColumns(wide, 1)[0]], 20.2);
+}
+
+}  // namespace
+
+}  // namespace history
