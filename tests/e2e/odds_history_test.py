@@ -26,7 +26,7 @@ DEMO = None
 
 # The kinds of odds file `record` takes, and how many of the demo day's files
 # are of them.
-RECORDED_KINDS = "ZU"
+RECORDED_KINDS = "ZUWETSBM"
 DEMO_FILES = None
 TIME_LIMIT = 60
 

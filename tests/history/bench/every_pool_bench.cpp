@@ -93,7 +93,8 @@ std::vector<odds_maker::MadeFile> ReadingFiles(int race, int reading,
   for (int code = 1; code <= oddsfile::kPoolCodes; ++code) {
     totals.totals.push_back({code, kYenPerReading * (reading + 1) * code});
   }
-  files.push_back({odds_maker::kTotalsLetter + base, odds_maker::TotalsFileBytes(totals)});
+  files.push_back(
+      {oddsfile::TypeLetter(oddsfile::FileKind::M) + base, odds_maker::TotalsFileBytes(totals)});
   return files;
 }
 
