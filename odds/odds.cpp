@@ -73,15 +73,40 @@ const cOddsType2* cOdds::BracketPair(std::int16_t first, std::int16_t second) co
 
 namespace {
 
-// The number a selection may reach: horses in the quinella and wide views, brackets
-// in every other.
+// The highest bracket a bracket exacta names, for a race whose Z file (and
+// with it the bracket count) is missing.
+std::int16_t HighestBracket(const cPoolOdds& pool) {
+  std::int16_t highest = 0;
+  for (const cComboOdds& combo : pool.combos) {
+    highest = std::max({highest, combo.numbers[0], combo.numbers[1]});
+  }
+  return std::min(highest, static_cast<std::int16_t>(oddsfile::kMostBrackets));
+}
+
+// The number a selection may reach: horses in the horse pools' views,
+// brackets in every other.
 std::int16_t SelectionLimit(const cOdds& odds) {
-  return odds.mode == ModeQuinella || odds.mode == ModeWide ? odds.horseCount : odds.bracketCount;
+  switch (odds.mode) {
+    case ModeQuinella:
+    case ModeWide:
+    case ModeExacta:
+    case ModeTrio:
+    case ModeTrifecta:
+      return odds.horseCount;
+    case ModeBracketExacta:
+      return odds.bracketCount > 0 ? odds.bracketCount : HighestBracket(odds.bracketExacta);
+    default:
+      return odds.bracketCount;
+  }
 }
 
 }  // namespace
 
+// Every way of selecting shows the new number's list from its first page.
+
 std::int16_t cOdds::SelectDigit(std::int16_t digit) {
+  SetTopShown(false);
+  page = 0;
   selected = static_cast<std::int16_t>(tensPending == 1 ? digit + 10 : digit);
   tensPending = 0;
   if (selected > SelectionLimit(*this)) selected = 0;
@@ -89,6 +114,8 @@ std::int16_t cOdds::SelectDigit(std::int16_t digit) {
 }
 
 std::int16_t cOdds::SelectZero() {
+  SetTopShown(false);
+  page = 0;
   selected = 0;
   if (tensPending == 0) {
     tensPending = 1;
@@ -100,16 +127,43 @@ std::int16_t cOdds::SelectZero() {
 }
 
 std::int16_t cOdds::SelectPrevious() {
+  SetTopShown(false);
+  page = 0;
   selected = static_cast<std::int16_t>(selected - 1);
   if (selected <= 0) selected = SelectionLimit(*this);
   return selected;
 }
 
 std::int16_t cOdds::SelectNext() {
+  SetTopShown(false);
+  page = 0;
   selected = static_cast<std::int16_t>(selected + 1);
   if (selected > SelectionLimit(*this)) selected = 1;
   return selected;
 }
+
+// Priced combinations by their odds, then those without odds; within each,
+// reading order, so that the order is one whatever the vector's order was.
+bool MorePopularCombo(const cComboOdds& a, const cComboOdds& b) {
+  const bool aPriced = HasComboOdds(a);
+  const bool bPriced = HasComboOdds(b);
+  if (aPriced != bPriced) return aPriced;
+  if (aPriced && a.odds != b.odds) return a.odds < b.odds;
+  return a.order < b.order;
+}
+
+namespace {
+
+void SortPoolByOdds(cPoolOdds& pool) {
+  std::sort(pool.combos.begin(), pool.combos.end(), MorePopularCombo);
+}
+
+void SortPoolByOrder(cPoolOdds& pool) {
+  std::sort(pool.combos.begin(), pool.combos.end(),
+            [](const cComboOdds& a, const cComboOdds& b) { return a.order < b.order; });
+}
+
+}  // namespace
 
 void cOdds::SortByOdds() {
   SortSlotsByOdds(horses);
@@ -123,6 +177,7 @@ void cOdds::SortByOdds() {
     if (aPriced != bPriced) return aPriced;
     return aPriced && a.low < b.low;
   });
+  for (cPoolOdds* pool : {&exacta, &trio, &trifecta, &bracketExacta}) SortPoolByOdds(*pool);
 }
 
 void cOdds::SortByOrder() {
@@ -131,4 +186,5 @@ void cOdds::SortByOrder() {
   SortSlotsByOrder(quinellas);
   std::sort(wides.begin(), wides.end(),
             [](const cWideOdds& a, const cWideOdds& b) { return a.order < b.order; });
+  for (cPoolOdds* pool : {&exacta, &trio, &trifecta, &bracketExacta}) SortPoolByOrder(*pool);
 }
