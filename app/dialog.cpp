@@ -5,6 +5,7 @@
 
 #include "console/keys.h"
 #include "console/pc_colors.h"
+#include "console/print_at.h"
 
 namespace Key = console::Key;
 using console::MoveCursor;
@@ -44,6 +45,13 @@ std::int16_t cDialog::DrawFrame() {
     Piece();
   }
   edgeRow(bottom);
+  const auto edgeText = [this](std::int16_t row, std::string_view text) {
+    if (text.empty()) return;
+    console::PrintAt(static_cast<std::int16_t>(left + 2), row, text, PcColor::Black,
+                     PcColor::LightCyan);
+  };
+  edgeText(top, topEdgeText);
+  edgeText(bottom, bottomEdgeText);
   Colors(PcColor::White, PcColor::Black);
   return 1;
 }
@@ -110,6 +118,9 @@ std::int16_t cDialog::Select(OddsFileEntry* list) {
         redraw = 0;
       }
     }
-    if (key == Key::Enter || key == Key::Esc) return current;
+    if (key == Key::Enter || key == Key::Esc) {
+      closingKey = key;
+      return current;
+    }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "catalog/odds_file_entry.h"
 #include "console/vga.h"
@@ -15,11 +16,13 @@ class cDialog : public console::cVGA {
       : console::cVGA(left, top, right, bottom) {}
 
   // Runs the list until Enter or Esc and gives the index of the highlighted
-  // entry. An empty list gives 0 at once, with nothing saved or drawn.
+  // entry; closingKey tells which ended it. An empty list gives 0 at once,
+  // with nothing saved or drawn.
   std::int16_t Select(OddsFileEntry* list);
 
   // Saves the region, then draws the box: border 0 on 11 over columns left to
-  // right - 1, interior 15 on 0. Column `right` is saved but never drawn.
+  // right - 1, interior 15 on 0, and the edge texts on its top and bottom
+  // rows. Column `right` is saved but never drawn.
   std::int16_t DrawFrame();
 
   // Writes the rows from `first` on, when `redraw` asks for it: the marker
@@ -30,4 +33,9 @@ class cDialog : public console::cVGA {
   std::int16_t current = 0;                // index of the highlighted entry
   std::int16_t last = 0;                   // index of the last entry
   std::int16_t redraw = 0;                 // 1: the next DrawItems writes
+  std::int16_t closingKey = 0;             // Key::Enter or Key::Esc, once Select ends
+  // Written on the top and bottom rows of the box from its third column, in
+  // the border's colours; none by default. They must fit the box.
+  std::string_view topEdgeText;
+  std::string_view bottomEdgeText;
 };

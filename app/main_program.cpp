@@ -3,6 +3,7 @@
 #include "app/dialog.h"
 #include "app/main_screen.h"
 #include "app/no_race_notice.h"
+#include "app/pool_menu.h"
 #include "app/race_loading.h"
 #include "app/race_rereading.h"
 #include "console/console.h"
@@ -48,21 +49,20 @@ void ShowTopCombinations(cOdds& race, MainProgram& program) {
       race.ShowQuinellaTop();
       break;
     case ModeWide:
-      // The wide list has no top thirty of its own yet: its horse's pairs
-      // in popularity order, as F4 draws them.
-      race.ShowView();
-      break;
     case ModeExacta:
     case ModeTrio:
     case ModeTrifecta:
     case ModeBracketExacta:
-      // Not reached yet: no key shows these views.
+      // The top's pages are its own: PgDn turns them until the list is back.
+      race.SetTopShown(true);
+      race.ShowPoolTop();
       break;
   }
   race.SortByOrder();
 }
 
 void ShowSorted(cOdds& race, MainProgram& program) {
+  race.SetTopShown(false);
   race.SortByOdds();
   ClearContentArea(program);
   race.ShowView();
@@ -116,10 +116,31 @@ void ShowWide(MainProgram& program) {
   program.shown = ShownView::View;
 }
 
+bool IsPoolView(ViewMode mode) {
+  return mode >= ModeWide && mode <= ModeBracketExacta;
+}
+
+// PgDn and PgUp turn the page of a pool's view as it is drawn (its list, in
+// popularity order or its top thirty); in any other view they do nothing.
+void TurnPage(MainProgram& program, bool forward) {
+  cOdds* race = program.race.get();
+  if (race == nullptr || !IsPoolView(race->GetMode())) return;
+  if (program.shown != ShownView::View && program.shown != ShownView::Sorted &&
+      program.shown != ShownView::Top) {
+    return;
+  }
+  if (forward ? race->NextPage() : race->PreviousPage()) RedrawShownView(program);
+}
+
 // Commands that act on the loaded race and do nothing before the first load.
 void RunRaceCommand(MainProgram& program, std::int16_t key) {
   cOdds* race = program.race.get();
   if (race == nullptr) return;
+  // Another horse's combinations, or the top thirty, begin on their first
+  // page; the other views have one.
+  const bool restartsPages = key == '0' || key == Key::Up || key == Key::Down || key == Key::F3 ||
+                             key == 'J' || key == 'j' || (key >= '1' && key <= '9');
+  if (restartsPages) race->page = 0;
   switch (key) {
     case '0':
       if (race->SelectZero() > 0) {
@@ -196,8 +217,9 @@ void RedrawShownView(MainProgram& program) {
 // The key table. Keys are told apart by their value alone, the extended
 // prefix having been read past, so a typed character whose code equals a
 // scan code acts as that key and the other way round: ';' is F1, '<' F2,
-// '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'H' Up, 'P' Down;
-// 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2, 'W' Shift+F4 and 'R' Insert.
+// '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'D' F10, 'H' Up,
+// 'I' PgUp, 'P' Down, 'Q' PgDn; 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2,
+// 'W' Shift+F4 and 'R' Insert.
 void RunKeyCommand(MainProgram& program, std::int16_t key) {
   switch (key) {
     case Key::Esc:
@@ -229,6 +251,15 @@ void RunKeyCommand(MainProgram& program, std::int16_t key) {
       break;
     case Key::F2:  // and '<'
       ShowWide(program);
+      break;
+    case Key::F10:  // and 'D'
+      ShowPoolMenu(program);
+      break;
+    case Key::PageDown:  // and 'Q'
+      TurnPage(program, true);
+      break;
+    case Key::PageUp:  // and 'I'
+      TurnPage(program, false);
       break;
     case Key::F9:
     case 'R':  // and Insert

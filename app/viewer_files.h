@@ -25,4 +25,9 @@ inline constexpr std::array kViewerFiles = {
     ViewerFile{oddsfile::FileKind::U, &settings::cEnv::hasU, &cOdds::ReadUFile},
     // After U: its reader fills the quinella slots the U file made.
     ViewerFile{oddsfile::FileKind::W, &settings::cEnv::hasW, &cOdds::ReadWFile},
+    ViewerFile{oddsfile::FileKind::E, &settings::cEnv::hasE, &cOdds::ReadEFile},
+    ViewerFile{oddsfile::FileKind::T, &settings::cEnv::hasT, &cOdds::ReadTFile},
+    ViewerFile{oddsfile::FileKind::S, &settings::cEnv::hasS, &cOdds::ReadSFile},
+    ViewerFile{oddsfile::FileKind::B, &settings::cEnv::hasB, &cOdds::ReadBFile},
+    ViewerFile{oddsfile::FileKind::M, &settings::cEnv::hasM, &cOdds::ReadMFile},
 };

@@ -125,6 +125,14 @@ inline constexpr int kHorseSlots = static_cast<int>(oddsfile::kHorseSlots);
 inline constexpr int kBracketSlots = static_cast<int>(oddsfile::kBracketRecords);
 inline constexpr int kQuinellaSlots = static_cast<int>(oddsfile::kQuinellaRecords);
 
+// The brackets of a race of so many horses: one a horse up to eight, and
+// eight for a race with more or with none known.
+inline std::int16_t BracketCountOf(std::int16_t horses) {
+  return horses >= 1 && horses <= oddsfile::kMostBrackets
+             ? horses
+             : static_cast<std::int16_t>(oddsfile::kMostBrackets);
+}
+
 // Everything known about the one race on screen: its tables, header texts,
 // the current view and the selected number. Slots own their records, so that
 // sorting moves pointers and never copies a record.

@@ -10,8 +10,7 @@ std::int16_t cOdds::ReadZFile(const DosPathIn& path) {
   zHeader = parts->header;
   FormatOddsFileHeadline(zHeader, zHeadline, zRaceName);
   horseCount = oddsfile::LimitHorseCount(zHeader.horseCount);
-  bracketCount = horseCount >= 1 && horseCount <= oddsfile::kMostBrackets ? horseCount
-                                                                          : oddsfile::kMostBrackets;
+  bracketCount = BracketCountOf(horseCount);
 
   // The horse slots in file order; a file cut inside them leaves its fields
   // empty.

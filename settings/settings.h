@@ -52,6 +52,11 @@ class cEnv {
   std::int16_t hasZ = 0;
   std::int16_t hasU = 0;
   std::int16_t hasW = 0;
+  std::int16_t hasE = 0;
+  std::int16_t hasT = 0;
+  std::int16_t hasS = 0;
+  std::int16_t hasB = 0;
+  std::int16_t hasM = 0;
 
   // Sets dataDir from the settings file in `directory`, a host path taken as
   // the host names it (kCurrentDirectory for the current one), or to the

@@ -30,6 +30,8 @@ struct Mapping {
 // The Japanese characters of the program's own texts, with their code page
 // 932 codes.
 inline constexpr Mapping kTable[] = {
+    {0x2191, 0x81AA},  // ↑
+    {0x2193, 0x81AB},  // ↓
     {0x3044, 0x82A2},  // い
     {0x304B, 0x82A9},  // か
     {0x304C, 0x82AA},  // が
@@ -43,6 +45,7 @@ inline constexpr Mapping kTable[] = {
     {0x307E, 0x82DC},  // ま
     {0x307F, 0x82DD},  // み
     {0x3080, 0x82DE},  // む
+    {0x308B, 0x82E9},  // る
     {0x308C, 0x82EA},  // れ
     {0x308F, 0x82ED},  // わ
     {0x3092, 0x82F0},  // を
@@ -79,6 +82,7 @@ inline constexpr Mapping kTable[] = {
     {0x5728, 0x8DDD},  // 在
     {0x58F2, 0x9484},  // 売
     {0x5E74, 0x944E},  // 年
+    {0x623B, 0x96DF},  // 戻
     {0x62BC, 0x899F},  // 押
     {0x65E5, 0x93FA},  // 日
     {0x6642, 0x8E9E},  // 時

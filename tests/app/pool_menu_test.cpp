@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/app/program_run.h"
+#include "tests/support/odds_fixtures.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/scripted_keys.h"
+
+namespace Key = console::Key;
+using console::Screen;
+
+namespace {
+
+using odds_maker::Combination;
+using odds_maker::CombinationPool;
+using odds_maker::Status;
+
+// A few records of a pool's file for race O1 of 18 horses: the menu only
+// asks whether the race has the file.
+void AddPoolFile(ProgramRun& run, CombinationPool pool) {
+  odds_maker::CombinationFile file;
+  file.pool = pool;
+  file.header.horseCount = 18;
+  const bool triple = pool == CombinationPool::Trio || pool == CombinationPool::Trifecta;
+  file.records = {Combination{1, 2, triple ? 3 : 0, 5.0, 6.0, Status::Given},
+                  Combination{1, 3, triple ? 4 : 0, 7.0, 8.0, Status::Given}};
+  const char letter = odds_maker::LayoutOf(pool).letter;
+  run.dir.Write(std::string("data/") + letter + "O1.QXT", odds_maker::CombinationFileBytes(file));
+}
+
+void AddTotalsFile(ProgramRun& run) {
+  odds_maker::TotalsFile file;
+  file.header.horseCount = 18;
+  file.totals = {{1, 123400}, {8, 98765400}};
+  run.dir.Write("data/MO1.QXT", odds_maker::TotalsFileBytes(file));
+}
+
+void AddRace(ProgramRun& run, const std::vector<CombinationPool>& pools, bool withTotals = false) {
+  run.AddZFile("ZO1.QXT", odds_fixtures::SampleZFile(18));
+  run.AddUFile("UO1.QXT", odds_fixtures::SampleUFile(18, 153));
+  for (const CombinationPool pool : pools) AddPoolFile(run, pool);
+  if (withTotals) AddTotalsFile(run);
+}
+
+const std::vector<CombinationPool> kEveryPool = {CombinationPool::BracketExacta,
+                                                 CombinationPool::Trifecta, CombinationPool::Trio,
+                                                 CombinationPool::Wide, CombinationPool::Exacta};
+
+bool SameCells(const Screen& a, const Screen& b) {
+  for (int row = 1; row <= console::kScreenRows; ++row) {
+    for (int column = 1; column <= console::kScreenColumns; ++column) {
+      if (!(a.At(column, row) == b.At(column, row))) return false;
+    }
+  }
+  return true;
+}
+
+// The screen as the menu closes (before the key after it), after F9, Enter,
+// F8, the keys before F10, F10 and the keys in the menu.
+struct MenuRun {
+  ProgramRun run;
+  explicit MenuRun(const std::vector<CombinationPool>& pools, bool withTotals = false) {
+    AddRace(run, pools, withTotals);
+    run.keys.Press(Key::F9).Type("\r").Press(Key::F8);
+  }
+};
+
+// Rows of the menu from row 5 on, as far as `expected` has them: each as
+// expected within the box, beside it only what the quinella list left there.
+void ExpectMenuRows(const Screen& screen, const std::vector<std::string>& expected) {
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string row = ProgramRun::Row(screen, 5 + static_cast<int>(i));
+    SCOPED_TRACE(row);
+    ASSERT_EQ(row.substr(0, expected[i].size()), expected[i]);
+    std::string beside = row.substr(expected[i].size());
+    std::erase(beside, ' ');
+    EXPECT_TRUE(beside.empty() || beside == "]");
+  }
+}
+
+const std::string kTopEdge = "      Enter:表示 Esc:戻る";
+const std::string kBottomEdge = "      0-9:馬番 ↑↓ PgUp/PgDn:頁 F3:人気30 F4:人気順";
+
+// F10 lists the pools the race has files of, in the menu's order whatever
+// files there are, in a box as high as they need, the keys on its edges.
+TEST(PoolMenu, ListsThePoolsTheRaceHasInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<CombinationPool> pools;
+    std::vector<std::string> rows;  // 5 on: the menu's rows and its bottom edge
+  };
+  const Case cases[] = {
+      {"every pool",
+       kEveryPool,
+       {"      >馬単", "       ワイド", "       3連複", "       3連単", "       枠単",
+        kBottomEdge}},
+      {"trifecta and exacta",
+       {CombinationPool::Trifecta, CombinationPool::Exacta},
+       {"      >馬単", "       3連単", kBottomEdge}},
+      {"bracket exacta alone", {CombinationPool::BracketExacta}, {"      >枠単", kBottomEdge}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRun menu(c.pools, true);
+    menu.run.keys.Press(Key::F10);
+    menu.run.Run();
+    // The read that closes the menu is the one before the last.
+    const Screen& shown = menu.run.Before(menu.run.reads() - 2);
+    EXPECT_EQ(ProgramRun::Row(shown, 4), kTopEdge);
+    ExpectMenuRows(shown, c.rows);
+    // The pick list's colours: border black on light cyan, the highlight on blue.
+    EXPECT_EQ(shown.At(5, 4).bg, console::PcColor::LightCyan);
+    EXPECT_EQ(shown.At(7, 4).fg, console::PcColor::Black);
+    EXPECT_EQ(shown.At(7, 5).bg, console::PcColor::Blue);
+    if (c.rows.size() > 2) {
+      EXPECT_EQ(shown.At(7, 6).bg, console::PcColor::Black);
+    }
+  }
+}
+
+// Up and Down move the highlight as in the pick list, stopping at the ends.
+TEST(PoolMenu, ArrowsMoveTheHighlight) {
+  MenuRun menu(kEveryPool);
+  menu.run.keys.Press(Key::F10)
+      .Press(Key::Up)
+      .Press(Key::Down)
+      .Press(Key::Down)
+      .Press(Key::Down)
+      .Press(Key::Down)
+      .Press(Key::Down)
+      .Press(Key::Up);
+  menu.run.Run();
+  ExpectMenuRows(menu.run.Before(menu.run.reads() - 2),
+                 {"       馬単", "       ワイド", "       3連複", "      >3連単", "       枠単"});
+}
+
+// Esc closes the menu and leaves the screen as it was under it, and the
+// view as it was: the next digit selects in the quinella list.
+TEST(PoolMenu, EscPutsBackWhatWasUnderIt) {
+  MenuRun with(kEveryPool);
+  with.run.keys.Press(Key::F10).Press(Key::Down).Press(Key::Down).Type("\x1b").Type("3");
+  with.run.Run();
+  MenuRun without(kEveryPool);
+  without.run.keys.Type("3");
+  without.run.Run();
+  const Screen& afterEsc = with.run.Before(with.run.reads() - 2);
+  const Screen& beforeDigit = without.run.Before(without.run.reads() - 2);
+  EXPECT_TRUE(SameCells(afterEsc, beforeDigit)) << ScreenTextUtf8(afterEsc);
+  EXPECT_TRUE(SameCells(with.run.Last(), without.run.Last())) << ScreenTextUtf8(with.run.Last());
+}
+
+// Enter on ワイド shows the F2 wide list of the selected horse.
+TEST(PoolMenu, EnterOnWideShowsTheWideList) {
+  MenuRun menu(kEveryPool);
+  menu.run.keys.Type("3").Press(Key::F10).Press(Key::Down).Type("\r");
+  menu.run.Run();
+  MenuRun f2(kEveryPool);
+  f2.run.keys.Type("3").Press(Key::F2);
+  f2.run.Run();
+  EXPECT_TRUE(SameCells(menu.run.Last(), f2.run.Last())) << ScreenTextUtf8(menu.run.Last());
+  EXPECT_EQ(ProgramRun::Row(menu.run.Last(), 6).substr(14, 6), "  1- 3");
+}
+
+// A race without the new pools' files (a totals file alone is no pool to
+// show): F10, its twin 'D', PgDn ('Q') and PgUp ('I') change nothing, and
+// the digit after them selects in the quinella list as before.
+TEST(PoolMenu, KeysOfTheNewViewsDoNothingElsewhere) {
+  struct Case {
+    const char* name;
+    std::vector<CombinationPool> pools;
+    bool withTotals;
+    std::vector<std::int16_t> keys;  // scan codes, or characters as themselves
+  };
+  const Case cases[] = {
+      {"F10, no new files", {}, false, {Key::F10}},
+      {"F10, totals alone", {}, true, {Key::F10}},
+      {"D", {}, false, {'D'}},
+      {"PgDn and PgUp in the quinella list", kEveryPool, true, {Key::PageDown, Key::PageUp}},
+      {"Q and I in the quinella list", kEveryPool, true, {'Q', 'I'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRun with(c.pools, c.withTotals);
+    for (const std::int16_t key : c.keys) {
+      if (key == 'D' || key == 'Q' || key == 'I') {
+        with.run.keys.Value(key);
+      } else {
+        with.run.keys.Press(key);
+      }
+    }
+    with.run.keys.Type("3");
+    with.run.Run();
+    MenuRun without(c.pools, c.withTotals);
+    without.run.keys.Type("3");
+    without.run.Run();
+    EXPECT_TRUE(SameCells(with.run.Before(with.run.reads() - 2),
+                          without.run.Before(without.run.reads() - 2)));
+    EXPECT_TRUE(SameCells(with.run.Last(), without.run.Last()));
+    EXPECT_EQ(ProgramRun::Row(with.run.Last(), 6).substr(14, 6), "  1- 3");
+  }
+}
+
+}  // namespace
