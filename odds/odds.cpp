@@ -102,6 +102,17 @@ std::int16_t SelectionLimit(const cOdds& odds) {
 
 }  // namespace
 
+ViewMode cOdds::SetMode(ViewMode newMode) {
+  SetTopShown(false);
+  page = 0;
+  mode = newMode;
+  if (mode >= ModeExacta && mode <= ModeBracketExacta &&
+      (selected <= 0 || selected > SelectionLimit(*this))) {
+    selected = 1;
+  }
+  return mode;
+}
+
 // Every way of selecting shows the new number's list from its first page.
 
 std::int16_t cOdds::SelectDigit(std::int16_t digit) {

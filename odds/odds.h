@@ -183,11 +183,10 @@ class cOdds {
   std::int16_t SelectPrevious();
   std::int16_t SelectNext();
   ViewMode GetMode() const { return mode; }
-  // Another view starts on its list's first page.
-  ViewMode SetMode(ViewMode newMode) {
-    SetTopShown(false);
-    return mode = newMode;
-  }
+  // Another view starts on its list's first page; a view of the F10 menu's
+  // pools whose numbers do not reach the selection (a horse beyond the
+  // brackets) starts at its first.
+  ViewMode SetMode(ViewMode newMode);
   // F3's top of a new pool shown (or left): its pages are not the list's, so
   // either way paging starts again from the first.
   void SetTopShown(bool shown) {

@@ -195,6 +195,15 @@ TEST_F(PoolViews, BracketExactaSelectsBracketsAndListsItsOwnPairOnBothSides) {
   EXPECT_EQ(race.SelectPrevious(), 2);
   EXPECT_EQ(race.SelectPrevious(), 1);
   EXPECT_EQ(race.SelectPrevious(), 8);
+
+  // A horse beyond the brackets, brought over from another view, gives way
+  // to bracket 1; one within them stays.
+  for (const auto& [before, after] : {std::pair{12, 1}, std::pair{0, 1}, std::pair{5, 5}}) {
+    race.SetMode(ModeQuinella);
+    race.selected = static_cast<std::int16_t>(before);
+    race.SetMode(ModeBracketExacta);
+    EXPECT_EQ(race.selected, after) << before;
+  }
 }
 
 TEST_F(PoolViews, EachStatusShowsItsTextAndTheLargestValueItsMark) {
