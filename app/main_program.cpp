@@ -35,6 +35,9 @@ void ShowHelp(MainProgram& program) {
 
 void ShowTopCombinations(cOdds& race, MainProgram& program) {
   const ViewMode mode = race.GetMode();
+  // A pool's top has pages of its own, which PgDn turns until the list is
+  // back; it puts in order only what its page needs.
+  if (mode >= ModeWide && mode <= ModeBracketExacta) race.SetTopShown(true);
   race.SortByOdds();
   ClearContentArea(program);
   switch (mode) {
@@ -53,8 +56,6 @@ void ShowTopCombinations(cOdds& race, MainProgram& program) {
     case ModeTrio:
     case ModeTrifecta:
     case ModeBracketExacta:
-      // The top's pages are its own: PgDn turns them until the list is back.
-      race.SetTopShown(true);
       race.ShowPoolTop();
       break;
   }

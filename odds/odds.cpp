@@ -1,7 +1,10 @@
 #include "odds/odds.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -165,13 +168,79 @@ bool MorePopularCombo(const cComboOdds& a, const cComboOdds& b) {
 
 namespace {
 
+// The pool the current view shows, if it is one of these: only its order
+// matters to the draw, and sorting a trifecta twice a key is what a key costs.
+cPoolOdds* ShownPool(cOdds& odds) {
+  switch (odds.mode) {
+    case ModeExacta:
+      return &odds.exacta;
+    case ModeTrio:
+      return &odds.trio;
+    case ModeTrifecta:
+      return &odds.trifecta;
+    case ModeBracketExacta:
+      return &odds.bracketExacta;
+    default:
+      return nullptr;
+  }
+}
+
+bool ReadEarlier(const cComboOdds& a, const cComboOdds& b) {
+  return a.order < b.order;
+}
+
+// The pool's combinations in the order of their keys, each key carrying the
+// combination's place: a sort of small keys and one move of each record,
+// rather than a sort that moves the records themselves.
+struct PopularityKey {
+  double odds;
+  std::uint32_t orderAndPlace;
+  bool operator<(const PopularityKey& other) const {
+    return odds != other.odds ? odds < other.odds : orderAndPlace < other.orderAndPlace;
+  }
+};
+constexpr int kPlaceBits = 16;
+constexpr std::uint32_t kPlaceMask = (1u << kPlaceBits) - 1;
+
 void SortPoolByOdds(cPoolOdds& pool) {
-  std::sort(pool.combos.begin(), pool.combos.end(), MorePopularCombo);
+  std::vector<cComboOdds>& combos = pool.combos;
+  if (combos.size() > kPlaceMask) {
+    std::sort(combos.begin(), combos.end(), MorePopularCombo);
+    return;
+  }
+  std::vector<PopularityKey> keys;
+  keys.reserve(combos.size());
+  for (std::size_t i = 0; i < combos.size(); ++i) {
+    const cComboOdds& combo = combos[i];
+    // Those without odds after every priced one, in reading order.
+    const double odds = HasComboOdds(combo) ? combo.odds : std::numeric_limits<double>::infinity();
+    const auto order = static_cast<std::uint16_t>(combo.order);
+    keys.push_back(
+        {odds, static_cast<std::uint32_t>(order) << kPlaceBits | static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<cComboOdds> sorted;
+  sorted.reserve(combos.size());
+  for (const PopularityKey& key : keys) sorted.push_back(combos[key.orderAndPlace & kPlaceMask]);
+  combos.swap(sorted);
 }
 
 void SortPoolByOrder(cPoolOdds& pool) {
-  std::sort(pool.combos.begin(), pool.combos.end(),
-            [](const cComboOdds& a, const cComboOdds& b) { return a.order < b.order; });
+  std::vector<cComboOdds>& combos = pool.combos;
+  if (std::is_sorted(combos.begin(), combos.end(), ReadEarlier)) return;
+  // The readers number a file's records 1 to n: each goes back to its place.
+  std::vector<cComboOdds> placed(combos.size());
+  std::vector<bool> taken(combos.size(), false);
+  for (const cComboOdds& combo : combos) {
+    const auto place = static_cast<std::size_t>(combo.order - 1);
+    if (combo.order < 1 || place >= placed.size() || taken[place]) {
+      std::sort(combos.begin(), combos.end(), ReadEarlier);
+      return;
+    }
+    placed[place] = combo;
+    taken[place] = true;
+  }
+  combos.swap(placed);
 }
 
 }  // namespace
@@ -188,7 +257,8 @@ void cOdds::SortByOdds() {
     if (aPriced != bPriced) return aPriced;
     return aPriced && a.low < b.low;
   });
-  for (cPoolOdds* pool : {&exacta, &trio, &trifecta, &bracketExacta}) SortPoolByOdds(*pool);
+  // The top of a pool orders its own page; a list is drawn in this order.
+  if (cPoolOdds* pool = ShownPool(*this); pool != nullptr && !topShown) SortPoolByOdds(*pool);
 }
 
 void cOdds::SortByOrder() {

@@ -193,6 +193,9 @@ class cOdds {
     if (shown != topShown) page = 0;
     topShown = shown;
   }
+  // Popularity order for a view drawn next (F4). Of the F10 menu's pools
+  // only the one shown is sorted, and not while its top is shown: the top
+  // puts in order only what its page needs.
   void SortByOdds();
   void SortByOrder();
 

@@ -154,11 +154,18 @@ void ShowComboTop(const cOdds& race, oddsfile::Pool pool) {
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(end), order.end(),
                       morePopular);
   }
-  const PopularityRanks ranks(odds.combos);
   int slot = 0;
   for (std::size_t i = first; i < end; ++i, ++slot) {
+    // In popularity order a combination shares the rank of the first one
+    // before it with the same odds.
+    int rank = 0;
+    if (HasComboOdds(*order[i])) {
+      std::size_t same = i;
+      while (same > 0 && order[same - 1]->odds == order[i]->odds) --same;
+      rank = static_cast<int>(same) + 1;
+    }
     const Place place = PlaceOf(slot);
-    WriteEntry(pool, *order[i], ranks.RankOf(*order[i]), place.column, place.row, place.background);
+    WriteEntry(pool, *order[i], rank, place.column, place.row, place.background);
   }
   for (; slot < kTopShown; ++slot) {
     const Place place = PlaceOf(slot);

@@ -402,8 +402,12 @@ TEST_F(PoolTop, TrifectaShowsThirtyAPageInPopularityOrderTiesInReadingOrder) {
   ExpectCells(43, 8, " 18-16-17  [     27.0 ]    18");
   ExpectCells(43, 20, " 18-16- 4  [     39.0 ]    30");
   ExpectCells(68, 24, "頁   1/164");
-  // The same screen when the caller has sorted the pool, as F3 does.
+  // The same screen from a pool already in popularity order.
+  race.topShown = false;
   race.SortByOdds();
+  ASSERT_EQ(race.trifecta.combos.front().numbers[0], 1);
+  ASSERT_EQ(race.trifecta.combos[1].numbers[0], 18);
+  race.topShown = true;
   console::ConsoleScreen().Reset();
   race.ShowView();
   EXPECT_EQ(Snapshot(), unsorted);
