@@ -133,6 +133,14 @@ void TurnPage(MainProgram& program, bool forward) {
   if (forward ? race->NextPage() : race->PreviousPage()) RedrawShownView(program);
 }
 
+// Up and Down draw the list over what is shown; a pool's top is not laid
+// out as its list (the wide pairs' least of all), so it goes first.
+void ClearPoolTop(MainProgram& program) {
+  if (program.shown == ShownView::Top && IsPoolView(program.race->GetMode())) {
+    ClearContentArea(program);
+  }
+}
+
 // Commands that act on the loaded race and do nothing before the first load.
 void RunRaceCommand(MainProgram& program, std::int16_t key) {
   cOdds* race = program.race.get();
@@ -152,11 +160,13 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
       break;
     case Key::Up:  // and 'H'
       race->SelectPrevious();
+      ClearPoolTop(program);
       race->ShowView();
       program.shown = ShownView::View;
       break;
     case Key::Down:  // and 'P'
       race->SelectNext();
+      ClearPoolTop(program);
       race->ShowView();
       program.shown = ShownView::View;
       break;

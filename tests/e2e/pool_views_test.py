@@ -220,6 +220,11 @@ class PoolViews(unittest.TestCase):
         screen = self.keys(["F3"], lambda s: "人気上位組み合わせ" in s[3], "the wide top")
         self.assertRegex(screen[5], "[～〜]")  # the wave dash in JIS forms
         shown.append(screen)
+        # Up brings the list back, nothing of the top left beside it.
+        screen = self.keys(["Up"], lambda s: "人気上位" not in s[3], "the wide list again")
+        self.assertEqual(screen[3].strip(), "")
+        self.assertEqual([text_at(row, 1, 14).strip() for row in screen[5:22]], [""] * 17)
+        shown.append(screen)
         return shown
 
 
@@ -256,7 +261,7 @@ class At80x24WithoutColours(PoolViews):
         self.walk_every_view()
         # The stripes in reverse video, the key line on the last row above
         # the function-key bar.
-        screen = self.open_pool("3連単", lambda s: "1着 2番" in s[3], "the trifecta list")
+        screen = self.open_pool("3連単", lambda s: "1着 1番" in s[3], "the trifecta list")
         self.assertEqual(screen[23].rstrip()[:len(KEY_LINE) + 2].rstrip(), KEY_LINE)
         cells = self.tmux.capture_cells()
         self.assertEqual([self.row(cells, r)[10].reverse for r in range(6, 10)],
