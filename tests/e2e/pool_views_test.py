@@ -1,8 +1,9 @@
 """The views of the F10 menu's pools in tmux, over a demo day with every pool:
 the Japan Cup's exacta, trio, trifecta and bracket exacta lists and the pools'
 tops, each key at the ends of its pages, the axis changed by digits and
-Up/Down, F4 and F3; at 80x25 with --follow marks, at 80x24 without colours
-(TERM=vt100), and in a Shift-JIS terminal (through luit) as in UTF-8.
+Up/Down, F4 and F3; at 80x25 in UTF-8 and in a Shift-JIS terminal (through
+luit) alike, at 80x24 without colours (TERM=vt100); and the --follow marks
+of a new reading (FollowMarks).
 Usage: pool_views_test.py <tarvex> <make-demo-day> [test class]."""
 
 import os
@@ -228,12 +229,6 @@ class PoolViews(unittest.TestCase):
         return shown
 
 
-class At80x25(PoolViews):
-    def test_every_key_of_every_view(self):
-        self.start(follow=True)
-        self.walk_every_view()
-
-
 class FollowMarks(PoolViews):
     def test_a_new_reading_marks_the_moved_odds(self):
         self.start(follow=True)
@@ -268,18 +263,20 @@ class At80x24WithoutColours(PoolViews):
                          [True, False, True, False])
 
 
-class InShiftJis(PoolViews):
+class At80x25(PoolViews):
+    """In UTF-8, then in a Shift-JIS terminal through luit where there is one:
+    every screen the same."""
     LOCALE = ("ja_JP.SJIS", "SJIS")
 
-    def test_every_view_shows_as_in_utf8(self):
-        if shutil.which("luit") is None:
-            self.skipTest("luit is not installed")
-        listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
-        if "ja_jp.sjis" not in listed:
-            self.skipTest("locale ja_JP.SJIS missing (build.sh makes it)")
-        self.start()
+    def test_every_key_of_every_view_in_utf8_and_shift_jis(self):
+        self.start(follow=True)
         utf8 = self.walk_every_view()
         self.tmux.close()
+        if shutil.which("luit") is None:
+            self.skipTest("luit is not installed: Shift-JIS left out")
+        listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
+        if "ja_jp.sjis" not in listed:
+            self.skipTest("locale ja_JP.SJIS missing (build.sh makes it): Shift-JIS left out")
         locale, encoding = self.LOCALE
         self.start("luit -encoding %s -- %s" % (encoding, shlex.quote(PROGRAM)),
                    env={"LANG": locale, "LC_ALL": locale})
