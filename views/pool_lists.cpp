@@ -1,4 +1,5 @@
 #include <array>
+#include <span>
 
 #include "odds/odds.h"
 #include "text/fixed_text.h"
@@ -75,23 +76,33 @@ void ShowPoolList(const cOdds& race, oddsfile::Pool pool) {
   const int page = ShownPage(race);
   const int perPage = twoSided ? kPoolListRows : kPoolListRows * kPoolColumns;
   const int first = page * perPage;
-  const PopularityRanks ranks(odds.combos);
+  // The page's combinations first, so that only their ranks are counted.
+  struct Placed {
+    const cComboOdds* combo;
+    int column;
+    int inColumn;
+  };
+  std::array<Placed, kPoolListRows * kPoolColumns> placed{};
+  std::array<const cComboOdds*, kPoolListRows * kPoolColumns> shown{};
+  std::size_t count = 0;
   std::array<int, kPoolColumns> matched{};
   std::array<int, kPoolColumns> drawn{};
-  // The k-th combination of a side goes on this page if it is one of its.
-  const auto place = [&](const cComboOdds& combo, int side) {
-    const int index = matched[side]++ - first;
-    if (index < 0 || index >= perPage) return;
-    const int column = twoSided ? side : index / kPoolListRows;
-    const int inColumn = index % kPoolListRows;
-    WriteEntry(pool, combo, ranks.RankOf(combo), kColumns[column], kPoolFirstRow + inColumn,
-               RowBackground(inColumn));
-    ++drawn[column];
-  };
   for (const cComboOdds& combo : odds.combos) {
     for (int side = 0; side < (twoSided ? kPoolColumns : 1); ++side) {
-      if (InSelectedList(pool, combo, race.selected, side)) place(combo, side);
+      if (!InSelectedList(pool, combo, race.selected, side)) continue;
+      const int index = matched[side]++ - first;
+      if (index < 0 || index >= perPage || count == placed.size()) continue;
+      const int column = twoSided ? side : index / kPoolListRows;
+      placed[count] = {&combo, column, index % kPoolListRows};
+      shown[count++] = &combo;
+      ++drawn[column];
     }
+  }
+  const PopularityRanks ranks(odds.combos, std::span(shown.data(), count));
+  for (std::size_t i = 0; i < count; ++i) {
+    const Placed& at = placed[i];
+    WriteEntry(pool, *at.combo, ranks.RankOf(*at.combo), kColumns[at.column],
+               kPoolFirstRow + at.inColumn, RowBackground(at.inColumn));
   }
   const std::size_t width = EntryWidth(pool);
   for (int column = 0; column < kPoolColumns; ++column) {

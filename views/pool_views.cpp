@@ -128,19 +128,36 @@ std::string_view StatusText(oddsfile::OddsStatus status) {
   return {};
 }
 
-PopularityRanks::PopularityRanks(const std::vector<cComboOdds>& combos) {
-  sorted_.reserve(combos.size());
-  for (const cComboOdds& combo : combos) {
-    if (HasComboOdds(combo)) sorted_.push_back(combo.odds);
+PopularityRanks::PopularityRanks(const std::vector<cComboOdds>& combos,
+                                 std::span<const cComboOdds* const> shown)
+    : combos_(combos) {
+  for (const cComboOdds* combo : shown) {
+    if (HasComboOdds(*combo)) odds_.push_back(combo->odds);
   }
-  std::sort(sorted_.begin(), sorted_.end());
+  std::sort(odds_.begin(), odds_.end());
+  odds_.erase(std::unique(odds_.begin(), odds_.end()), odds_.end());
+  // Each priced odds counts below every shown one above it: marked at the
+  // first of those, summed up after.
+  below_.assign(odds_.size() + 1, 0);
+  for (const cComboOdds& combo : combos) {
+    if (!HasComboOdds(combo)) continue;
+    ++below_[static_cast<std::size_t>(std::upper_bound(odds_.begin(), odds_.end(), combo.odds) -
+                                      odds_.begin())];
+  }
+  for (std::size_t i = 1; i < below_.size(); ++i) below_[i] += below_[i - 1];
 }
 
 int PopularityRanks::RankOf(const cComboOdds& combo) const {
   if (!HasComboOdds(combo)) return 0;
-  return static_cast<int>(std::lower_bound(sorted_.begin(), sorted_.end(), combo.odds) -
-                          sorted_.begin()) +
-         1;
+  const auto at = std::lower_bound(odds_.begin(), odds_.end(), combo.odds);
+  if (at != odds_.end() && *at == combo.odds) {
+    return below_[static_cast<std::size_t>(at - odds_.begin())] + 1;
+  }
+  int rank = 1;
+  for (const cComboOdds& other : combos_) {
+    if (HasComboOdds(other) && other.odds < combo.odds) ++rank;
+  }
+  return rank;
 }
 
 std::size_t EntryWidth(oddsfile::Pool pool) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -54,16 +55,22 @@ OddsField OddsFieldOf(oddsfile::Pool pool);
 // for one with odds.
 std::string_view StatusText(oddsfile::OddsStatus status);
 
-// Each priced combination's rank among a pool's (1 the shortest odds; equal
-// odds share a rank), from one sorted copy of the odds per draw.
+// The ranks of a few combinations (those a page shows) among a pool's
+// priced ones (1 the shortest odds; equal odds share a rank), from one pass
+// over the pool rather than a sorted copy of it.
 class PopularityRanks {
  public:
-  explicit PopularityRanks(const std::vector<cComboOdds>& combos);
-  // 0 for a combination without odds.
+  PopularityRanks(const std::vector<cComboOdds>& combos, std::span<const cComboOdds* const> shown);
+  // 0 for a combination without odds; one not shown is ranked too, by a
+  // pass of its own.
   int RankOf(const cComboOdds& combo) const;
 
  private:
-  std::vector<double> sorted_;
+  const std::vector<cComboOdds>& combos_;
+  // The shown odds, sorted and each once, and how many priced odds are
+  // below each.
+  std::vector<double> odds_;
+  std::vector<int> below_;
 };
 
 // The columns one combination takes: its numbers, its odds in brackets with

@@ -290,13 +290,16 @@ TEST_F(PoolViews, PagesTurnToEitherEndAndNoFurther) {
     int pages;
     // The last page's entries in the left and right columns.
     std::size_t left, right;
+    // The last page's first entry, its rank among the whole pool's.
     std::string_view lastFirst;
   };
   const Case cases[] = {
-      {ModeTrio, 1, 4, 18, 10, " 1-11-12"},     // 136 triples, 36 a page
-      {ModeTrifecta, 1, 8, 18, 2, " 1-17-14"},  // 272, the last page 20
-      {ModeTrifecta, 18, 8, 18, 2, "18-16-13"},
-      {ModeExacta, 5, 1, 17, 17, " 5- 1"},
+      // 136 triples, 36 a page
+      {ModeTrio, 1, 4, 18, 10, "  1-11-12  [ 11112.5 ]   109"},
+      // 272, the last page 20
+      {ModeTrifecta, 1, 8, 18, 2, "  1-17-14  [  11714.5 ]   253"},
+      {ModeTrifecta, 18, 8, 18, 2, " 18-16-13  [ 181613.5 ]  4877"},
+      {ModeExacta, 5, 1, 17, 17, "  5- 1  [   501.5 ]    69"},
   };
   LoadExacta(race, 18);
   LoadTrio(race, 18);
@@ -315,7 +318,7 @@ TEST_F(PoolViews, PagesTurnToEitherEndAndNoFurther) {
     const int width = c.mode == ModeExacta ? 5 : 8;
     EXPECT_EQ(Listed(5, width).size(), c.left);
     EXPECT_EQ(Listed(43, width).size(), c.right);
-    EXPECT_EQ(ScreenBytes(6, 6, width), c.lastFirst);
+    ExpectCells(5, 6, c.lastFirst);
     if (c.pages > 1) {
       FixedText<16> page;
       page.Format("   %d/%d", c.pages, c.pages);
