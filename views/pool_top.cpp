@@ -57,7 +57,7 @@ void WriteWideEntry(const cWideOdds& wide, int rank, const Place& place) {
     entry.Add("]");
   } else {
     FixedText<16> format;
-    format.Format("%%%zu.1f", field.width);
+    format.Format("%%%d.1f", static_cast<int>(field.width));
     const bool atLeast = wide.status == oddsfile::OddsStatus::AtLeast;
     entry.AddValue(format.c_str(), wide.low, wide.lowMove);
     entry.Add(kRangeSign.view());

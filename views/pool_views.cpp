@@ -181,7 +181,7 @@ void WriteEntry(oddsfile::Pool pool, const cComboOdds& combo, int rank, int colu
     entry.Add("]");
   } else {
     FixedText<16> format;
-    format.Format("%%%zu.1f", field.width);
+    format.Format("%%%d.1f", static_cast<int>(field.width));
     const bool atLeast = combo.status == oddsfile::OddsStatus::AtLeast;
     entry.AddValue(format.c_str(), atLeast ? field.largest : combo.odds, combo.oddsMove);
     entry.Add(atLeast ? std::string_view(&kAtLeastMark, 1) : std::string_view(" "));
