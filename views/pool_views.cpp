@@ -23,8 +23,10 @@ constexpr auto kBracketHead = ToSjis("枠番");
 constexpr auto kPopularityHead = ToSjis("人気");
 constexpr auto kScratched = ToSjis("取消");
 constexpr auto kNoVotes = ToSjis("発売前");
-constexpr auto kHorseKeys = ToSjis("0-9 Up/Down:馬番  PgUp/PgDn:頁  F3:人気上位  F4:人気順");
-constexpr auto kBracketKeys = ToSjis("0-9 Up/Down:枠番  PgUp/PgDn:頁  F3:人気上位  F4:人気順");
+constexpr auto kHorseKeys =
+    ToSjis("0-9 {UP}{DOWN}:馬番  {PgUp}{PgDn}:頁  {F3}:人気30  {F4}:人気順");
+constexpr auto kBracketKeys =
+    ToSjis("0-9 {UP}{DOWN}:枠番  {PgUp}{PgDn}:頁  {F3}:人気30  {F4}:人気順");
 constexpr auto kPageMark = ToSjis("頁");
 constexpr int kPageColumn = 68;
 

@@ -28,8 +28,8 @@ LATER_READING = "15:37"
 # tmux's colour numbers of the cells: values marked shorter and longer.
 YELLOW, LIGHT_CYAN = 11, 14
 
-KEY_LINE = "0-9 Up/Down:馬番  PgUp/PgDn:頁  F3:人気上位  F4:人気順"
-BRACKET_KEY_LINE = "0-9 Up/Down:枠番  PgUp/PgDn:頁  F3:人気上位  F4:人気順"
+KEY_LINE = "0-9 {UP}{DOWN}:馬番  {PgUp}{PgDn}:頁  {F3}:人気30  {F4}:人気順"
+BRACKET_KEY_LINE = "0-9 {UP}{DOWN}:枠番  {PgUp}{PgDn}:頁  {F3}:人気30  {F4}:人気順"
 
 # One entry of a list or a top: numbers, odds (or a status text) and rank.
 ENTRY = re.compile(r"^ *(\d+)- ?(\d+)(?:- ?(\d+))?  \[ *(?:(\d+\.\d)[ +]|発売前|取消) *\] *(\d*)$")

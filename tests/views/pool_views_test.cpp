@@ -129,7 +129,7 @@ TEST_F(PoolViews, ExactaShowsTheHorseFirstOnTheLeftAndSecondOnTheRight) {
   EXPECT_EQ(left[2], " 3- 4");
   EXPECT_EQ(right[2], " 4- 3");
   EXPECT_TRUE(ScreenRowBlank(23));
-  EXPECT_EQ(RowText(24), "0-9 Up/Down:馬番  PgUp/PgDn:頁  F3:人気上位  F4:人気順");
+  EXPECT_EQ(RowText(24), "0-9 {UP}{DOWN}:馬番  {PgUp}{PgDn}:頁  {F3}:人気30  {F4}:人気順");
   // Rows striped grey and black in both columns, heads on black.
   EXPECT_EQ(ScreenColors(5, 6, 25) + ScreenColors(43, 6, 25), Colors(kOnGrey, 50));
   EXPECT_EQ(ScreenColors(5, 7, 25) + ScreenColors(43, 7, 25), Colors(kOnBlack, 50));
@@ -191,7 +191,7 @@ TEST_F(PoolViews, BracketExactaSelectsBracketsAndListsItsOwnPairOnBothSides) {
             FromColumn(5, "  3- 3  [  303.5 ]    19                3- 3  [  303.5 ]    19"));
   EXPECT_EQ(Listed(5, 5).size(), 8u);
   EXPECT_EQ(Listed(43, 5).back(), " 8- 3");
-  EXPECT_EQ(RowText(24), "0-9 Up/Down:枠番  PgUp/PgDn:頁  F3:人気上位  F4:人気順");
+  EXPECT_EQ(RowText(24), "0-9 {UP}{DOWN}:枠番  {PgUp}{PgDn}:頁  {F3}:人気30  {F4}:人気順");
   EXPECT_EQ(race.SelectPrevious(), 2);
   EXPECT_EQ(race.SelectPrevious(), 1);
   EXPECT_EQ(race.SelectPrevious(), 8);
