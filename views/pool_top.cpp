@@ -142,8 +142,8 @@ void ShowComboTop(const cOdds& race, oddsfile::Pool pool) {
   const int page = ShownPage(race);
   const std::size_t first = static_cast<std::size_t>(page) * kTopShown;
   const std::size_t end = std::min(odds.combos.size(), first + kTopShown);
-  // The caller has usually sorted the pool already; otherwise only as much
-  // of it as this page needs is put in order.
+  // Only as much of the pool as this page needs is put in order (F3 leaves
+  // the pool in reading order; a pool already in popularity order stays).
   std::vector<const cComboOdds*> order;
   order.reserve(odds.combos.size());
   for (const cComboOdds& combo : odds.combos) order.push_back(&combo);
