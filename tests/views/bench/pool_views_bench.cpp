@@ -1,8 +1,10 @@
 // The new pools' views on a key, through the program's own key table and the
 // terminal renderer, for an 18-horse race with every pool:
 //
-//   BM_TrifectaTopKey   F3 in the trifecta list (4,896 values sorted, drawn
-//                       and put back): the key to the terminal's bytes
+//   BM_TrifectaTopKey   F3 in the trifecta list (the 4,896 values ordered as
+//                       far as the top's page needs, and drawn): the key to
+//                       the terminal's bytes
+//   BM_TrifectaSorts    the sorting F4 does on a trifecta, there and back
 //   BM_KeyBytes/...     the bytes one key of a view sends (bytes), against a
 //                       minimal cell diff of the same two screens (floor)
 //                       and their ratio (goal: at most 1.1)
