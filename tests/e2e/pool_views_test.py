@@ -38,6 +38,11 @@ ENTRY = re.compile(r"^ *(\d+)- ?(\d+)(?:- ?(\d+))?  \[ *(?:(\d+\.\d)[ +]|発売�
 MENU = ["馬単", "ワイド", "3連複", "3連単", "枠単"]
 
 
+def normal(locale):
+    """A locale's name as `locale -a` may spell it: ja_JP.SJIS, ja_JP.sjis."""
+    return locale.lower().replace("-", "").replace("_", "")
+
+
 def entries(rows, column, width, first=6, last=23):
     """The entries of a column (1-based, `width` columns) of screen rows
     first..last, as (numbers, odds or None, rank or None), up to a blank."""
@@ -274,10 +279,10 @@ class At80x25(PoolViews):
         self.tmux.close()
         if shutil.which("luit") is None:
             self.skipTest("luit is not installed: Shift-JIS left out")
-        listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower()
-        if "ja_jp.sjis" not in listed:
-            self.skipTest("locale ja_JP.SJIS missing (build.sh makes it): Shift-JIS left out")
         locale, encoding = self.LOCALE
+        listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+        if not any(normal(name) == normal(locale) for name in listed):
+            self.skipTest("locale %s missing (build.sh makes it): left out" % locale)
         self.start("luit -encoding %s -- %s" % (encoding, shlex.quote(PROGRAM)),
                    env={"LANG": locale, "LC_ALL": locale})
         sjis = self.walk_every_view()
