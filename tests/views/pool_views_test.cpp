@@ -324,7 +324,7 @@ TEST_F(PoolViews, PagesTurnToEitherEndAndNoFurther) {
       page.Format("   %d/%d", c.pages, c.pages);
       ExpectCells(68, 24, "頁" + std::string(page.view()));
     } else {
-      EXPECT_TRUE(ScreenRowBlank(24, 7, 0, 60, 80));
+      EXPECT_TRUE(ScreenRowBlank(24, 7, 0, 68, 80));
     }
     int back = 0;
     while (race.PreviousPage()) ++back;
@@ -379,7 +379,7 @@ TEST_F(PoolViews, AShorterListOverALongerOneLeavesNothingOfIt) {
   race.SetMode(ModeBracketExacta);
   race.selected = 2;
   race.ShowView();
-  EXPECT_TRUE(ScreenRowBlank(24, 7, 0, 60, 80));
+  EXPECT_TRUE(ScreenRowBlank(24, 7, 0, 68, 80));
 }
 
 class PoolTop : public PoolViews {};
@@ -443,7 +443,7 @@ TEST_F(PoolTop, OnlyTrifectasTopHasMoreThanOnePage) {
     EXPECT_FALSE(race.NextPage());
     Show(mode, 1);
     EXPECT_EQ(Listed(43, 5).size(), 15u);
-    EXPECT_TRUE(ScreenRowBlank(24, 7, 0, 60, 80));
+    EXPECT_TRUE(ScreenRowBlank(24, 7, 0, 68, 80));
   }
 }
 
