@@ -35,6 +35,9 @@ void ShowHelp(MainProgram& program) {
 
 void ShowTopCombinations(cOdds& race, MainProgram& program) {
   const ViewMode mode = race.GetMode();
+  // A pool's top has pages of its own, which PgDn turns until the list is
+  // back; it puts in order only what its page needs.
+  if (mode >= ModeWide && mode <= ModeBracketExacta) race.SetTopShown(true);
   race.SortByOdds();
   ClearContentArea(program);
   switch (mode) {
@@ -60,6 +63,7 @@ void ShowTopCombinations(cOdds& race, MainProgram& program) {
 }
 
 void ShowSorted(cOdds& race, MainProgram& program) {
+  race.SetTopShown(false);
   race.SortByOdds();
   ClearContentArea(program);
   race.ShowView();
@@ -129,6 +133,14 @@ void TurnPage(MainProgram& program, bool forward) {
   if (forward ? race->NextPage() : race->PreviousPage()) RedrawShownView(program);
 }
 
+// Up and Down draw the list over what is shown; a pool's top is not laid
+// out as its list (the wide pairs' least of all), so it goes first.
+void ClearPoolTop(MainProgram& program) {
+  if (program.shown == ShownView::Top && IsPoolView(program.race->GetMode())) {
+    ClearContentArea(program);
+  }
+}
+
 // Commands that act on the loaded race and do nothing before the first load.
 void RunRaceCommand(MainProgram& program, std::int16_t key) {
   cOdds* race = program.race.get();
@@ -147,12 +159,14 @@ void RunRaceCommand(MainProgram& program, std::int16_t key) {
     case Key::Up:  // and 'H'
       race->SelectPrevious();
       race->page = 0;
+      ClearPoolTop(program);
       race->ShowView();
       program.shown = ShownView::View;
       break;
     case Key::Down:  // and 'P'
       race->SelectNext();
       race->page = 0;
+      ClearPoolTop(program);
       race->ShowView();
       program.shown = ShownView::View;
       break;

@@ -46,6 +46,7 @@ void ReadRaceAgain(MainProgram& program) {
   fresh->selected = before.selected;
   fresh->tensPending = before.tensPending;
   fresh->page = before.page;
+  fresh->topShown = before.topShown;
   SetOddsMoves(*fresh, before, changed);
   program.race = std::move(fresh);
   RedrawShownView(program);

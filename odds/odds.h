@@ -110,6 +110,17 @@ class cPoolOdds {
   bool loaded = false;
 };
 
+// Whether a combination has odds to rank: one scratched or without money has
+// none.
+inline bool HasComboOdds(const cComboOdds& combo) {
+  return combo.odds > 0.0 && (combo.status == oddsfile::OddsStatus::Given ||
+                              combo.status == oddsfile::OddsStatus::AtLeast);
+}
+
+// The order of popularity (F3, F4): priced combinations by their odds, then
+// the rest; within each, reading order.
+bool MorePopularCombo(const cComboOdds& a, const cComboOdds& b);
+
 inline constexpr int kHorseSlots = static_cast<int>(oddsfile::kHorseSlots);
 inline constexpr int kBracketSlots = static_cast<int>(oddsfile::kBracketRecords);
 inline constexpr int kQuinellaSlots = static_cast<int>(oddsfile::kQuinellaRecords);
@@ -159,6 +170,9 @@ class cOdds {
   ViewMode mode = ModeQuinella;
   // The page of the current view's combinations (PgDn/PgUp), from 0.
   std::int16_t page = 0;
+  // Whether the pool's top by popularity (F3) is on screen rather than its
+  // list: NextPage turns the top's pages then.
+  bool topShown = false;
 
   // Tables and selection (odds/odds.cpp).
   double BracketOdds(std::int16_t first, std::int16_t second) const;
@@ -169,7 +183,19 @@ class cOdds {
   std::int16_t SelectPrevious();
   std::int16_t SelectNext();
   ViewMode GetMode() const { return mode; }
-  ViewMode SetMode(ViewMode newMode) { return mode = newMode; }
+  // Another view starts on its list's first page; a view of the F10 menu's
+  // pools whose numbers do not reach the selection (a horse beyond the
+  // brackets) starts at its first.
+  ViewMode SetMode(ViewMode newMode);
+  // F3's top of a new pool shown (or left): its pages are not the list's, so
+  // either way paging starts again from the first.
+  void SetTopShown(bool shown) {
+    if (shown != topShown) page = 0;
+    topShown = shown;
+  }
+  // Popularity order for a view drawn next (F4). Of the F10 menu's pools
+  // only the one shown is sorted, and not while its top is shown: the top
+  // puts in order only what its page needs.
   void SortByOdds();
   void SortByOrder();
 

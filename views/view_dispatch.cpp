@@ -34,7 +34,28 @@ void cOdds::ShowView() const {
       ShowQuinellaList();
       break;
     case ModeWide:
-      ShowWideList();
+      if (topShown) {
+        ShowPoolTop();
+      } else {
+        ShowWideList();
+      }
+      break;
+    case ModeExacta:
+    case ModeTrio:
+    case ModeTrifecta:
+    case ModeBracketExacta:
+      // F3's top, until a number is selected again, or the number's list.
+      if (topShown) {
+        ShowPoolTop();
+      } else if (mode == ModeExacta) {
+        ShowExactaList();
+      } else if (mode == ModeTrio) {
+        ShowTrioList();
+      } else if (mode == ModeTrifecta) {
+        ShowTrifectaList();
+      } else {
+        ShowBracketExactaList();
+      }
       break;
     default:
       // Any other stored value draws nothing.

@@ -3,6 +3,7 @@
 #include "odds/odds.h"
 #include "text/fixed_text.h"
 #include "views/marked_row.h"
+#include "views/pool_views.h"
 #include "views/view_support.h"
 
 using text::FixedText;
@@ -14,8 +15,6 @@ constexpr auto kHorseHead = ToSjis("馬番");
 constexpr auto kWideHead = ToSjis("ワイド");
 constexpr auto kPopularityHead = ToSjis("人気");
 constexpr auto kRangeSign = ToSjis(" ～ ");
-constexpr auto kScratched = ToSjis("取消");
-constexpr auto kNoVotes = ToSjis("発売前");
 
 // Drawn as the quinella list is: the pairs from column 15, row 6 on.
 constexpr int kListColumn = 15;
@@ -27,34 +26,6 @@ constexpr int kPopularityHeadColumn = 47;
 // "%7.1f ～ %7.1f" and the at-least mark: what a status text stands in.
 constexpr std::size_t kRangeWidth = 19;
 constexpr char kAtLeastMark = '+';
-
-std::string_view StatusText(oddsfile::OddsStatus status) {
-  switch (status) {
-    case oddsfile::OddsStatus::NoVotes:
-      return kNoVotes.view();
-    case oddsfile::OddsStatus::ScratchedBefore:
-    case oddsfile::OddsStatus::ScratchedAfter:
-      return kScratched.view();
-    case oddsfile::OddsStatus::Given:
-    case oddsfile::OddsStatus::AtLeast:
-      break;
-  }
-  return {};
-}
-
-void AddCentred(views::MarkedRow& row, std::string_view text, std::size_t width) {
-  constexpr std::string_view kBlanks = "                    ";
-  static_assert(kBlanks.size() >= kRangeWidth);
-  if (text.size() >= width) {
-    row.Add(text);
-    return;
-  }
-  const std::size_t left = (width - text.size()) / 2;
-  const std::size_t right = width - text.size() - left;
-  row.Add(kBlanks.substr(0, left));
-  row.Add(text);
-  row.Add(kBlanks.substr(0, right));
-}
 
 }  // namespace
 
