@@ -52,7 +52,7 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
     race = record.race;
     CheckRaceName(record.race);
     ForEachPart(record, [&files, &record](oddsfile::FileKind kind, const auto& part) {
-      files.push_back({FileName(kind, record.race), FileBytes(part)});
+      files.push_back({FileName(kind, record.race), FileBytes(kind, part)});
     });
     if (record.u) {
       pairsMissing =

@@ -140,6 +140,9 @@ void CheckCombinations(const RaceRecord&, const ZPart& z, std::vector<std::strin
 void CheckCombinations(const RaceRecord& race, const UPart&, std::vector<std::string>& flags) {
   CheckQuinellaPairs(race, flags);
 }
+// The other kinds' combinations are not held to a count here.
+template <typename Part>
+void CheckCombinations(const RaceRecord&, const Part&, std::vector<std::string>&) {}
 
 // The whole files of a race name one race: each header is held to the first
 // one's date, place and race number.
@@ -199,7 +202,7 @@ RaceCheck CheckRace(const RaceRecord& race) {
   });
   ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
     if (!whole.Has(kind)) return;
-    SumPools(OddsRows(part), kind, check);
+    SumPools(OddsRows(kind, part), kind, check);
     CheckCombinations(race, part, check.flags);
   });
   CheckHeadersAgree(race, whole, check.flags);

@@ -382,7 +382,7 @@ std::string RaceCsvRows(const RaceRecord& race) {
   std::string out;
   ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
     AppendPart(out, race.race, std::string(1, oddsfile::TypeLetter(kind)), part.header,
-               OddsRows(part));
+               OddsRows(kind, part));
   });
   return out;
 }

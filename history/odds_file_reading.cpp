@@ -8,7 +8,7 @@ namespace {
 
 // The history keeps each horse's win and place side by side, in the order
 // its stored rows have always had.
-std::vector<OddsRow> StoredRows(const ZPart& z) {
+std::vector<OddsRow> StoredRows(oddsfile::FileKind, const ZPart& z) {
   std::vector<OddsRow> rows;
   rows.reserve(2 * z.horses.size() + z.bracketQuinella.size());
   for (const HorseOdds& h : z.horses) {
@@ -30,8 +30,8 @@ std::vector<OddsRow> StoredRows(const ZPart& z) {
 
 // Any other part's rows are stored as the race's forms give them.
 template <typename Part>
-std::vector<OddsRow> StoredRows(const Part& part) {
-  return OddsRows(part);
+std::vector<OddsRow> StoredRows(oddsfile::FileKind kind, const Part& part) {
+  return OddsRows(kind, part);
 }
 
 }  // namespace
@@ -41,9 +41,9 @@ FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
   ReplacedFields replaced;
   FileReading reading;
   reading.kind = parts.kind;
-  TakePartOf(parts, replaced, [&reading](const auto& part) {
+  TakePartOf(parts, replaced, [&reading, &parts](const auto& part) {
     reading.header = part.header;
-    reading.rows = StoredRows(part);
+    reading.rows = StoredRows(parts.kind, part);
   });
   return reading;
 }
