@@ -50,7 +50,7 @@ int RunExport(const ExportOptions& options) {
   std::string block;
   block.reserve(kOutputBlockBytes);
   if (options.format == ExportFormat::kJson) block += "[";
-  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow();
+  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow(kLatestCsvSchema);
   for (const RacePath& source : *sources) {
     ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       if (const std::string name = RaceNameText(race.race); name != race.race) {
@@ -68,7 +68,7 @@ int RunExport(const ExportOptions& options) {
           block += '\n';
           break;
         case ExportFormat::kCsv:
-          block += RaceCsvRows(race);
+          block += RaceCsvRows(race, kLatestCsvSchema);
           break;
       }
       first = false;

@@ -1,10 +1,13 @@
 #pragma once
 
 // The CSV form of races: the same data in long form, one row per odds value
-// (OddsRows), with the file's header fields repeated on every row. RFC 4180
-// quoting, CR LF record ends, a header row, UTF-8. A file with no odds at
-// all is one row whose bet and odds columns are empty.
+// (OddsRows) and one per pool's sales, with the file's header fields
+// repeated on every row. RFC 4180 quoting, CR LF record ends, a header row,
+// UTF-8. A file with no odds at all is one row whose bet and odds columns
+// are empty. The header row tells the schema: the second adds the third and
+// status columns, the first is still read.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,11 +19,22 @@
 
 namespace odds_io {
 
-// The header row's names, in the order written.
-const std::vector<std::string_view>& CsvColumns();
+// The schemas a CSV text may follow, told apart by its header row.
+enum class CsvSchema { kFirst = 1, kSecond = 2 };
+inline constexpr CsvSchema kLatestCsvSchema = CsvSchema::kSecond;
 
-std::string CsvHeaderRow();
-std::string RaceCsvRows(const RaceRecord& race);
+// The bet of a row giving a pool's sales: this, then the pool's name.
+inline constexpr std::string_view kTotalBetPrefix = "total_";
+
+// The header row's names, in the order written. Without a schema named,
+// these give the first, the form they always gave; export names the one it
+// writes.
+const std::vector<std::string_view>& CsvColumns(CsvSchema schema = CsvSchema::kFirst);
+
+std::string CsvHeaderRow(CsvSchema schema = CsvSchema::kFirst);
+// The race's rows. The first schema holds only the Z and U files' odds: a
+// race with any other part is the caller's to refuse first.
+std::string RaceCsvRows(const RaceRecord& race, CsvSchema schema = CsvSchema::kFirst);
 
 // One field, quoted when it must be.
 std::string CsvField(std::string_view text);
@@ -33,6 +47,10 @@ struct CsvLines {
   std::vector<int> place;
   std::vector<int> bracket;
   std::vector<int> quinella;
+  // The records of the pools of one file each, by pool (their canonical
+  // order), and the sales rows, by pool code.
+  std::array<std::vector<int>, oddsfile::kPoolCount> combinations;
+  std::vector<int> totals;
 };
 
 struct CsvRace {

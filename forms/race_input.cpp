@@ -380,8 +380,8 @@ class Reader {
 
   void Read() {
     text_.SkipByteOrderMark();
-    const std::string header = CsvHeaderRow();
-    // The header row and its line end: enough to tell CSV.
+    const std::string header = CsvHeaderRow(kLatestCsvSchema);
+    // The longest header row and a line end: enough to tell CSV of either schema.
     if (LooksLikeCsv(text_.Ahead(header.size() + 1))) return Csv();
     text_.SkipBlanks();
     const int first = text_.Peek();

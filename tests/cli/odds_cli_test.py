@@ -635,6 +635,188 @@ class Check(Scratch):
         self.assertNotIn("takeout of", text)
 
 
+def every_pool_day(directory):
+    """The demo day with a file of every pool for each race, as
+    make-demo-day --every-pool makes it."""
+    maker = os.path.join(os.path.dirname(MAKER), "make-demo-day" + os.path.splitext(MAKER)[1])
+    subprocess.run([maker, "--every-pool", directory], check=True, capture_output=True,
+                   timeout=TIME_LIMIT)
+    return directory
+
+
+# Where the records of the new kinds begin, and each one's width.
+HEADER_BYTES = 143
+RECORD_BYTES = {"W": 20, "E": 14, "T": 17, "S": 18, "B": 13, "M": 17}
+
+
+def records_of(path, letter):
+    data = read_bytes(path)
+    width = RECORD_BYTES[letter]
+    body = data[HEADER_BYTES:]
+    return data[:HEADER_BYTES], [bytearray(body[i:i + width])
+                                 for i in range(0, len(body) - width + 1, width)]
+
+
+class EveryPoolCheck(Scratch):
+    SUMMED = ["win", "bracket_quinella", "quinella", "wide", "exacta", "trio", "trifecta",
+              "bracket_exacta"]
+
+    def race_files(self, race="O0511.QXT"):
+        """A data directory of one demo race of every pool, and its files."""
+        day = every_pool_day(self.directory("day"))
+        data = self.directory("data")
+        for name in os.listdir(day):
+            if name[1:] == race:
+                shutil.copy(os.path.join(day, name), data)
+        return data
+
+    def rewrite(self, data, letter, change):
+        path = os.path.join(data, letter + "O0511.QXT")
+        header, records = records_of(path, letter)
+        change(records)
+        self.write(path, header + b"".join(bytes(r) for r in records))
+
+    def test_a_demo_day_of_every_pool_passes(self):
+        day = every_pool_day(self.directory("day"))
+        result = run("check", day)
+        text = result.stdout.decode()
+        self.assertEqual(result.returncode, 0, text)
+        self.assertNotIn("flagged:", text)
+        rows = [line.split() for line in text.splitlines() if line.startswith("O0511.QXT ")]
+        self.assertEqual([row[1] for row in rows], self.SUMMED)
+        # Each pool's takeout is near its usual one; the usual is the table's.
+        usual = {"wide": "22.5%", "exacta": "25.0%", "trio": "25.0%", "trifecta": "27.5%",
+                 "bracket_exacta": "25.0%"}
+        for row in rows:
+            if row[1] in usual:
+                self.assertEqual(row[-1], usual[row[1]], row)
+                self.assertLess(abs(float(row[-2][:-1]) - float(row[-1][:-1])), 3, row)
+        as_json = json.loads(run("check", "--format", "json", day).stdout)
+        self.assertEqual([p["pool"] for p in as_json[0]["pools"]], self.SUMMED)
+        self.assertTrue(all(not race["flags"] for race in as_json))
+
+    def test_a_fault_in_each_pool_is_flagged(self):
+        data = self.race_files()
+
+        def upside_down(records):
+            low, high = bytes(records[0][5:12]), bytes(records[0][12:19])
+            records[0][5:12], records[0][12:19] = high, low
+        self.rewrite(data, "W", upside_down)
+
+        def repeated(records):
+            records[2] = bytearray(records[1])
+        self.rewrite(data, "E", repeated)
+
+        def marked_alone(records):
+            records[0][8:17] = b"     0.0*"
+        self.rewrite(data, "T", marked_alone)
+
+        # Trifecta odds cut by 8 %: 1 - 0.92 x 72.5 % is 33.3 %, in the
+        # bounds but far from the usual 27.5 %.
+        def shortened(records):
+            for r in records:
+                if r[17:18] == b" ":
+                    r[8:17] = b"%9.1f" % (max(1.0, float(r[8:17]) * 0.92))
+        self.rewrite(data, "S", shortened)
+
+        def horse_18_scratched(records):
+            for r in records:
+                if int(r[0:2]) == 18 or int(r[3:5]) == 18:
+                    r[5:14] = b"     0.0-"
+        self.rewrite(data, "E", horse_18_scratched)
+
+        def below_zero(records):
+            records[0][2:17] = b"%15d" % -500
+        self.rewrite(data, "M", below_zero)
+
+        result = run("check", data)
+        text = result.stdout.decode()
+        self.assertEqual(result.returncode, 1, text)
+        for flag in ("O0511.QXT: wide pair 1-2 has odds_min above odds_max",
+                     "O0511.QXT: 1 exacta combinations are given more than once: 1-3",
+                     "O0511.QXT: 1 exacta combinations missing: 1-4",
+                     "O0511.QXT: 1 trio combinations are marked scratched, though none of "
+                     "their horses is: 1-2-3",
+                     "O0511.QXT: trifecta odds imply a takeout of 33.",
+                     "O0511.QXT: horse 18 is scratched (every exacta combination of it says "
+                     "so), yet 17 wide combinations of it have odds: 1-18, 2-18,",
+                     "O0511.QXT: the win sales are below zero: -500 yen"):
+            self.assertIn(flag, text)
+        self.assertIn("more than 5.0 points from its usual 27.5 %", text)
+        # Horse 18's exacta combinations are listed, up to twenty in the table.
+        self.assertIn("  O0511.QXT exacta: 1-18, 2-18,", text)
+        self.assertIn(" and 14 more\n", text)
+        self.assertEqual(len(json.loads(run("check", "--format", "json", data).stdout)[0]
+                             ["pools"][4]["without_odds"]), 34)
+
+    def test_an_organisers_rate_is_held_only_when_given(self):
+        data = self.race_files()
+        for args, flagged in (([], False), (["--takeout", "bracket_exacta=40"], True),
+                              (["--takeout", "bracket_exacta=25%", "--takeout", "trio=25"],
+                               False)):
+            with self.subTest(args=args):
+                result = run("check", *args, data)
+                self.assertEqual(result.returncode, 1 if flagged else 0, result.stdout.decode())
+                self.assertEqual("bracket_exacta odds imply" in result.stdout.decode(), flagged)
+        for given in ("show=25", "trio", "trio=abc", "trio=100"):
+            with self.subTest(given=given):
+                result = run("check", "--takeout", given, data)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("--takeout", result.stderr.decode())
+                self.assertEqual(result.stdout, b"")
+
+
+class EveryPoolCsv(Scratch):
+    SECOND = ("race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,minute,"
+              "name1,name2,name3,horse_count,bet,first,second,third,odds,odds_max,status")
+
+    def test_a_day_of_every_pool_comes_back_byte_for_byte(self):
+        day = every_pool_day(self.directory("day"))
+        exported = self.export("--format", "csv", day)
+        self.assertTrue(exported.decode().startswith(self.SECOND + "\r\n"))
+        rows = list(csv.DictReader(io.StringIO(exported.decode())))
+        self.assertEqual({r["bet"] for r in rows if r["race"] == "O0511.QXT"},
+                         {"win", "place", "bracket_quinella", "quinella", "wide", "exacta",
+                          "trio", "trifecta", "bracket_exacta"} |
+                         {"total_" + name for name in
+                          ("win", "place", "bracket_quinella", "quinella", "wide", "exacta",
+                           "trio", "trifecta", "bracket_exacta")})
+        self.assertIn("at_least", {r["status"] for r in rows})
+        imported = self.directory("imported")
+        result = run("import", "-o", imported, self.write("day.csv", exported))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(files_of(imported), files_of(day))
+
+    def test_a_row_that_breaks_a_rule_is_named_by_its_line_and_column(self):
+        day = every_pool_day(self.directory("day"))
+        lines = self.export("--format", "csv", os.path.join(day, "SO0511.QXT")).decode() \
+            .split("\r\n")
+        columns = lines[0].split(",")
+        cases = [
+            # A trifecta naming its first horse again, an exacta horse beyond
+            # the count, a trio given twice in another order.
+            ("trifecta", lambda f: f.__setitem__(columns.index("third"), f[columns.index("first")]),
+             "column third: the combination %s names %s twice"),
+            ("exacta", lambda f: f.__setitem__(columns.index("second"), "19"),
+             "column second: second 19 is outside 1 to 18, the horse count"),
+        ]
+        for bet, change, said in cases:
+            with self.subTest(bet=bet):
+                at = next(i for i, line in enumerate(lines) if ",%s," % bet in line)
+                fields = lines[at].split(",")
+                change(fields)
+                changed = lines[:at] + [",".join(fields)] + lines[at + 1:]
+                out = self.directory("out-" + bet)
+                result = run("import", "-o", out, self.write(bet + ".csv", "\r\n".join(changed)))
+                self.assertEqual(result.returncode, 2)
+                first = fields[columns.index("first")]
+                message = said % (first + "-" + fields[columns.index("second")] + "-" + first,
+                                  first) if "%s" in said else said
+                self.assertIn("line %d, %s" % (at + 1, message), result.stderr.decode())
+                self.assertIn("nothing written for this race", result.stderr.decode())
+                self.assertEqual(os.listdir(out), [])
+
+
 class FifoWatch:
     """Tells whether anybody opened a FIFO for reading: a writer waits in
     open() until a reader comes."""
