@@ -38,9 +38,10 @@ class PoolSum {
     pool_.usualTakeout = given_ ? *given_ : info.takeout;
   }
 
-  void Add(double odds, const std::string& what, std::vector<std::string>& flags) {
+  void Add(double odds, const std::string& what, std::vector<std::string>& flags,
+           oddsfile::OddsStatus status = oddsfile::OddsStatus::Given) {
     if (odds == 0) {
-      pool_.withoutOdds.push_back(what);
+      NoOdds(what, status);
       return;
     }
     if (!Usable(odds, what, flags)) return;
@@ -50,9 +51,10 @@ class PoolSum {
 
   // A range's ends, each summed on its own; a range of 0 at both ends has no
   // odds.
-  void AddRange(double low, double high, const std::string& what, std::vector<std::string>& flags) {
+  void AddRange(double low, double high, const std::string& what, std::vector<std::string>& flags,
+                oddsfile::OddsStatus status) {
     if (low == 0 && high == 0) {
-      pool_.withoutOdds.push_back(what);
+      NoOdds(what, status);
       return;
     }
     if (!Usable(low, what, flags) || !Usable(high, what, flags)) return;
@@ -72,7 +74,8 @@ class PoolSum {
       if (!given_ && !plausible) {
         flags.push_back(implied + ", outside " + Percent(kLeastPlausibleTakeout) + " to " +
                         Percent(kMostPlausibleTakeout));
-      } else if (heldToRate_ && std::abs(*pool_.takeout - pool_.usualTakeout) > kTakeoutTolerance) {
+      } else if (heldToRate_ && !moneyLeftOut_ &&
+                 std::abs(*pool_.takeout - pool_.usualTakeout) > kTakeoutTolerance) {
         flags.push_back(implied + ", more than " + Points(kTakeoutTolerance) + " from " +
                         (given_ ? "the " : "its usual ") + Percent(pool_.usualTakeout));
       }
@@ -81,6 +84,14 @@ class PoolSum {
   }
 
  private:
+  // Odds of 0 are left out of the sum. Where they may be a horse scratched
+  // after the odds were made (any but a combination known to have no money
+  // on it), the sum lacks that money and is held only to the bounds.
+  void NoOdds(const std::string& what, oddsfile::OddsStatus status) {
+    pool_.withoutOdds.push_back(what);
+    if (status != oddsfile::OddsStatus::NoVotes) moneyLeftOut_ = true;
+  }
+
   bool Usable(double odds, const std::string& what, std::vector<std::string>& flags) const {
     if (odds > 0 && std::isfinite(odds)) return true;
     flags.push_back(std::string(oddsfile::NameOf(pool_.pool)) + " odds of " + what +
@@ -91,6 +102,7 @@ class PoolSum {
   PoolCheck pool_;
   std::optional<double> given_;
   bool heldToRate_;
+  bool moneyLeftOut_ = false;
   double lowSum_ = 0.0;
   double highSum_ = 0.0;
 };
@@ -355,7 +367,7 @@ void SumPool(const oddsfile::PoolInfo& info, const WPart& w, const TakeoutRates&
              RaceCheck& check) {
   PoolSum sum(info, rates);
   for (const WideOdds& p : w.wide) {
-    sum.AddRange(p.low, p.high, PairName(p.first, p.second), check.flags);
+    sum.AddRange(p.low, p.high, PairName(p.first, p.second), check.flags, p.status);
     if (p.low > p.high) {
       check.flags.push_back("wide pair " + PairName(p.first, p.second) +
                             " has odds_min above odds_max");
@@ -369,7 +381,7 @@ void SumPool(const oddsfile::PoolInfo& info, const PoolPart& part, const Takeout
   PoolSum sum(info, rates);
   for (const ComboOdds& c : part.odds) {
     const Entry e{{c.first, c.second, c.third}, c.status, c.odds > 0};
-    sum.Add(c.odds, EntryName(e, info.numbers), check.flags);
+    sum.Add(c.odds, EntryName(e, info.numbers), check.flags, c.status);
   }
   check.pools.push_back(sum.Done(check.flags));
 }

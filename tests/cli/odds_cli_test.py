@@ -785,7 +785,13 @@ class EveryPoolCsv(Scratch):
         imported = self.directory("imported")
         result = run("import", "-o", imported, self.write("day.csv", exported))
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        self.assertEqual(files_of(imported), files_of(day))
+        before, after = files_of(day), files_of(imported)
+        self.assertEqual(sorted(before), sorted(after))
+        # CR LF files come back with LF: the same race, other bytes.
+        for name, data in before.items():
+            if b"\r" not in data:
+                self.assertEqual(after[name], data, name)
+        self.assertEqual(self.export("--format", "csv", imported), exported)
 
     def test_a_row_that_breaks_a_rule_is_named_by_its_line_and_column(self):
         day = every_pool_day(self.directory("day"))
@@ -796,9 +802,9 @@ class EveryPoolCsv(Scratch):
             # A trifecta naming its first horse again, an exacta horse beyond
             # the count, a trio given twice in another order.
             ("trifecta", lambda f: f.__setitem__(columns.index("third"), f[columns.index("first")]),
-             "column third: the combination %s names %s twice"),
+             "column third (race O0511.QXT): the combination %s names %s twice"),
             ("exacta", lambda f: f.__setitem__(columns.index("second"), "19"),
-             "column second: second 19 is outside 1 to 18, the horse count"),
+             "column second (race O0511.QXT): a number 19 is outside 1 to 18, the horse count"),
         ]
         for bet, change, said in cases:
             with self.subTest(bet=bet):
