@@ -521,7 +521,7 @@ void ReadInputRaces(std::istream& in, std::string_view source, Diagnostics& diag
 
 std::string PlaceOf(const InputRace& input, const FieldRef& ref) {
   if (input.csv) return CsvPlaceOf(*input.csv, ref);
-  const std::string path = FieldPath(ref);
+  const std::string path = FieldPath(JsonRefOf(input.race, ref));
   if (input.where.empty()) return path;
   if (path.empty()) return input.where;
   return input.where + ": " + path;

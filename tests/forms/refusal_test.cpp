@@ -304,8 +304,8 @@ TEST(Refusals, JsonThatIsNoRaceNamesTheMember) {
     std::string from, to, expected;
   };
   const std::vector<Case> cases = {
-      {"\"format\":\"tarvex-odds/1\"", "\"format\":\"tarvex-odds/2\"",
-       "format: must be \"tarvex-odds/1\""},
+      {"\"format\":\"tarvex-odds/2\"", "\"format\":\"tarvex-odds/3\"",
+       "format: must be \"tarvex-odds/1\" or \"tarvex-odds/2\""},
       {"\"horse\":3", "\"horse\":3.5", "z.horses[2].horse: must be a whole number"},
       {"\"horse\":3", "\"hrose\":3", "z.horses[2].hrose: is not a member of the schema"},
       {"\"win\":13.0", "\"win\":\"13\"", "z.horses[2].win: must be a number"},
