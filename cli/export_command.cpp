@@ -51,7 +51,7 @@ int RunExport(const ExportOptions& options) {
   std::string block;
   block.reserve(kOutputBlockBytes);
   if (options.format == ExportFormat::kJson) block += "[";
-  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow(kLatestCsvSchema);
+  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow(options.schema);
   for (const RacePath& source : *sources) {
     ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       const std::string name = RaceNameText(race.race);
@@ -87,7 +87,7 @@ int RunExport(const ExportOptions& options) {
           block += '\n';
           break;
         case ExportFormat::kCsv:
-          block += RaceCsvRows(race, kLatestCsvSchema);
+          block += RaceCsvRows(race, options.schema);
           break;
       }
       first = false;

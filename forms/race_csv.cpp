@@ -61,31 +61,35 @@ const std::array<Column, kFirstSchemaColumnCount> kFirstSchemaColumns = {
     kDayOfMeeting, kRaceNumber, kHour,  kMinute, kName1, kName2,  kName3,
     kHorseCount,   kBet,        kFirst, kSecond, kOdds,  kOddsMax};
 
-std::vector<Column> ColumnsOf(CsvSchema schema) {
-  if (schema == CsvSchema::kFirst) return {kFirstSchemaColumns.begin(), kFirstSchemaColumns.end()};
+std::vector<Column> ColumnsOf(OddsSchema schema) {
+  if (schema == OddsSchema::kFirst) return {kFirstSchemaColumns.begin(), kFirstSchemaColumns.end()};
   std::vector<Column> columns;
   for (std::size_t c = 0; c < kColumnCount; ++c) columns.push_back(static_cast<Column>(c));
   return columns;
 }
 
-const std::vector<Column>& SchemaColumns(CsvSchema schema) {
-  static const std::vector<Column> kFirstColumns = ColumnsOf(CsvSchema::kFirst);
-  static const std::vector<Column> kSecondColumns = ColumnsOf(CsvSchema::kSecond);
-  return schema == CsvSchema::kFirst ? kFirstColumns : kSecondColumns;
+const std::vector<Column>& SchemaColumns(OddsSchema schema) {
+  static const std::vector<Column> kFirstColumns = ColumnsOf(OddsSchema::kFirst);
+  static const std::vector<Column> kSecondColumns = ColumnsOf(OddsSchema::kSecond);
+  return schema == OddsSchema::kFirst ? kFirstColumns : kSecondColumns;
 }
 
 // The status column names a status as JSON does, the odds as given having
 // none; a horse scratched after the sale opened adds JSON's detail,
 // "scratched after_sale", so that the files' two marks stay apart.
-constexpr std::array<std::pair<oddsfile::OddsStatus, std::string_view>, 5> kStatusNames = {{
-    {oddsfile::OddsStatus::NoVotes, "no_votes"},
-    {oddsfile::OddsStatus::ScratchedBefore, "scratched"},
-    {oddsfile::OddsStatus::ScratchedBefore, "scratched before_sale"},
-    {oddsfile::OddsStatus::ScratchedAfter, "scratched after_sale"},
-    {oddsfile::OddsStatus::AtLeast, "at_least"},
+std::string StatusText(std::string_view status, std::string_view detail = {}) {
+  return detail.empty() ? std::string(status) : std::string(status) + " " + std::string(detail);
+}
+
+const std::array<std::pair<oddsfile::OddsStatus, std::string>, 5> kStatusNames = {{
+    {oddsfile::OddsStatus::NoVotes, StatusText(kNoVotesStatus)},
+    {oddsfile::OddsStatus::ScratchedBefore, StatusText(kScratchedStatus)},
+    {oddsfile::OddsStatus::ScratchedBefore, StatusText(kScratchedStatus, kBeforeSale)},
+    {oddsfile::OddsStatus::ScratchedAfter, StatusText(kScratchedStatus, kAfterSale)},
+    {oddsfile::OddsStatus::AtLeast, StatusText(kAtLeastStatus)},
 }};
 
-std::string_view StatusName(oddsfile::OddsStatus status) {
+std::string_view StatusCell(oddsfile::OddsStatus status) {
   for (const auto& [each, name] : kStatusNames) {
     if (each == status) return name;
   }
@@ -104,7 +108,7 @@ std::string Number(double value) {
 
 using Fields = std::array<std::string, kColumnCount>;
 
-void AppendRow(std::string& out, const Fields& fields, CsvSchema schema) {
+void AppendRow(std::string& out, const Fields& fields, OddsSchema schema) {
   bool first = true;
   for (const Column c : SchemaColumns(schema)) {
     if (!first) out += ',';
@@ -136,7 +140,7 @@ Fields HeaderFields(const std::string& race, std::string_view file, const RaceHe
 }
 
 void AppendRows(std::string& out, Fields fields, const std::vector<OddsRow>& rows,
-                CsvSchema schema) {
+                OddsSchema schema) {
   if (rows.empty()) {
     AppendRow(out, fields, schema);
     return;
@@ -148,7 +152,7 @@ void AppendRows(std::string& out, Fields fields, const std::vector<OddsRow>& row
     fields[kThird] = row.third ? std::to_string(*row.third) : std::string();
     fields[kOdds] = Number(row.odds);
     fields[kOddsMax] = row.oddsMax ? Number(*row.oddsMax) : std::string();
-    fields[kStatus] = std::string(StatusName(row.status));
+    fields[kStatus] = std::string(StatusCell(row.status));
     AppendRow(out, fields, schema);
   }
 }
@@ -156,24 +160,24 @@ void AppendRows(std::string& out, Fields fields, const std::vector<OddsRow>& row
 // Each pool's sales is a row of its own, the yen in the odds column.
 void AppendTotals(std::string& out, Fields fields, const MPart& m) {
   if (m.totals.empty()) {
-    AppendRow(out, fields, CsvSchema::kSecond);
+    AppendRow(out, fields, OddsSchema::kSecond);
     return;
   }
   for (const PoolTotal& total : m.totals) {
     fields[kBet] = std::string(kTotalBetPrefix) + std::string(oddsfile::NameOf(total.pool));
     fields[kOdds] = std::to_string(total.yen);
-    AppendRow(out, fields, CsvSchema::kSecond);
+    AppendRow(out, fields, OddsSchema::kSecond);
   }
 }
 
 template <typename Part>
 void AppendPart(std::string& out, const std::string& race, oddsfile::FileKind kind,
-                const Part& part, CsvSchema schema) {
+                const Part& part, OddsSchema schema) {
   AppendRows(out, HeaderFields(race, std::string(1, oddsfile::TypeLetter(kind)), part.header),
              OddsRows(kind, part), schema);
 }
 void AppendPart(std::string& out, const std::string& race, oddsfile::FileKind kind, const MPart& m,
-                CsvSchema) {
+                OddsSchema) {
   AppendTotals(out, HeaderFields(race, std::string(1, oddsfile::TypeLetter(kind)), m.header), m);
 }
 
@@ -194,7 +198,7 @@ std::string_view Trimmed(std::string_view text) {
 constexpr std::size_t kNowhere = kColumnCount;
 using ColumnPlaces = std::array<std::size_t, kColumnCount>;
 
-ColumnPlaces PlacesOf(CsvSchema schema) {
+ColumnPlaces PlacesOf(OddsSchema schema) {
   ColumnPlaces places;
   places.fill(kNowhere);
   const std::vector<Column>& columns = SchemaColumns(schema);
@@ -521,7 +525,7 @@ void CheckHorsesWhole(const CsvRace& race) {
 }
 
 // The header row names the columns of one schema, exactly.
-bool NamesColumnsOf(const Record& r, CsvSchema schema) {
+bool NamesColumnsOf(const Record& r, OddsSchema schema) {
   const std::vector<Column>& columns = SchemaColumns(schema);
   if (r.fields.size() != columns.size()) return false;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -530,19 +534,19 @@ bool NamesColumnsOf(const Record& r, CsvSchema schema) {
   return true;
 }
 
-CsvSchema SchemaOfHeaderRow(const Record& r) {
-  for (const CsvSchema schema : {CsvSchema::kFirst, CsvSchema::kSecond}) {
+OddsSchema SchemaOfHeaderRow(const Record& r) {
+  for (const OddsSchema schema : {OddsSchema::kFirst, OddsSchema::kSecond}) {
     if (NamesColumnsOf(r, schema)) return schema;
   }
-  const std::vector<Column>& columns = SchemaColumns(kLatestCsvSchema);
+  const std::vector<Column>& columns = SchemaColumns(kNewestSchema);
   if (r.fields.size() != columns.size() && r.fields.size() != kFirstSchemaColumnCount) {
-    const std::string header = CsvHeaderRow(kLatestCsvSchema);
+    const std::string header = CsvHeaderRow(kNewestSchema);
     throw LocatedError("line 1", "the header row must name the columns " +
                                      header.substr(0, header.size() - kRecordEnd.size()));
   }
   // Named against the schema of its length, at the first column that differs.
   const std::vector<Column>& held =
-      SchemaColumns(r.fields.size() == columns.size() ? kLatestCsvSchema : CsvSchema::kFirst);
+      SchemaColumns(r.fields.size() == columns.size() ? kNewestSchema : OddsSchema::kFirst);
   std::size_t c = 0;
   while (r.fields[c] == kColumnNames[held[c]]) ++c;
   throw LocatedError(
@@ -558,15 +562,15 @@ int LineAt(const std::vector<int>& lines, int index, int otherwise) {
 
 }  // namespace
 
-const std::vector<std::string_view>& CsvColumns(CsvSchema schema) {
-  auto namesOf = [](CsvSchema each) {
+const std::vector<std::string_view>& CsvColumns(OddsSchema schema) {
+  auto namesOf = [](OddsSchema each) {
     std::vector<std::string_view> names;
     for (const Column c : SchemaColumns(each)) names.push_back(kColumnNames[c]);
     return names;
   };
-  static const std::vector<std::string_view> kFirstNames = namesOf(CsvSchema::kFirst);
-  static const std::vector<std::string_view> kSecondNames = namesOf(CsvSchema::kSecond);
-  return schema == CsvSchema::kFirst ? kFirstNames : kSecondNames;
+  static const std::vector<std::string_view> kFirstNames = namesOf(OddsSchema::kFirst);
+  static const std::vector<std::string_view> kSecondNames = namesOf(OddsSchema::kSecond);
+  return schema == OddsSchema::kFirst ? kFirstNames : kSecondNames;
 }
 
 std::string CsvField(std::string_view text) {
@@ -580,7 +584,7 @@ std::string CsvField(std::string_view text) {
   return quoted;
 }
 
-std::string CsvHeaderRow(CsvSchema schema) {
+std::string CsvHeaderRow(OddsSchema schema) {
   std::string row;
   for (const std::string_view name : CsvColumns(schema)) {
     if (!row.empty()) row += ',';
@@ -590,7 +594,7 @@ std::string CsvHeaderRow(CsvSchema schema) {
   return row;
 }
 
-std::string RaceCsvRows(const RaceRecord& race, CsvSchema schema) {
+std::string RaceCsvRows(const RaceRecord& race, OddsSchema schema) {
   std::string out;
   ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
     AppendPart(out, race.race, kind, part, schema);
@@ -602,7 +606,7 @@ bool LooksLikeCsv(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::string_view first = text.substr(0, text.find('\n'));
   if (first.ends_with('\r')) first.remove_suffix(1);
-  for (const CsvSchema schema : {CsvSchema::kFirst, CsvSchema::kSecond}) {
+  for (const OddsSchema schema : {OddsSchema::kFirst, OddsSchema::kSecond}) {
     const std::string header = CsvHeaderRow(schema);
     if (first == std::string_view(header).substr(0, header.size() - kRecordEnd.size())) {
       return true;
@@ -620,7 +624,7 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
   csv_set_space_func(owner->get(), [](unsigned char) { return 0; });
   Collector collector;
   bool headerSeen = false;
-  ColumnPlaces places = PlacesOf(kLatestCsvSchema);
+  ColumnPlaces places = PlacesOf(kNewestSchema);
   std::size_t columnCount = kColumnCount;
   std::optional<Building> current;
 
@@ -643,7 +647,7 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
     for (Record& r : collector.records) {
       r.places = &places;
       if (!headerSeen) {
-        const CsvSchema schema = SchemaOfHeaderRow(r);
+        const OddsSchema schema = SchemaOfHeaderRow(r);
         places = PlacesOf(schema);
         columnCount = SchemaColumns(schema).size();
         headerSeen = true;

@@ -14,14 +14,11 @@
 #include <vector>
 
 #include "forms/diagnostics.h"
+#include "forms/race_json.h"
 #include "race/race_record.h"
 #include "race/race_writing.h"
 
 namespace odds_io {
-
-// The schemas a CSV text may follow, told apart by its header row.
-enum class CsvSchema { kFirst = 1, kSecond = 2 };
-inline constexpr CsvSchema kLatestCsvSchema = CsvSchema::kSecond;
 
 // The bet of a row giving a pool's sales: this, then the pool's name.
 inline constexpr std::string_view kTotalBetPrefix = "total_";
@@ -29,12 +26,12 @@ inline constexpr std::string_view kTotalBetPrefix = "total_";
 // The header row's names, in the order written. Without a schema named,
 // these give the first, the form they always gave; export names the one it
 // writes.
-const std::vector<std::string_view>& CsvColumns(CsvSchema schema = CsvSchema::kFirst);
+const std::vector<std::string_view>& CsvColumns(OddsSchema schema = OddsSchema::kFirst);
 
-std::string CsvHeaderRow(CsvSchema schema = CsvSchema::kFirst);
+std::string CsvHeaderRow(OddsSchema schema = OddsSchema::kFirst);
 // The race's rows. The first schema holds only the Z and U files' odds: a
 // race with any other part is the caller's to refuse first.
-std::string RaceCsvRows(const RaceRecord& race, CsvSchema schema = CsvSchema::kFirst);
+std::string RaceCsvRows(const RaceRecord& race, OddsSchema schema = OddsSchema::kFirst);
 
 // One field, quoted when it must be.
 std::string CsvField(std::string_view text);

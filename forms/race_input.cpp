@@ -380,7 +380,7 @@ class Reader {
 
   void Read() {
     text_.SkipByteOrderMark();
-    const std::string header = CsvHeaderRow(kLatestCsvSchema);
+    const std::string header = CsvHeaderRow(kNewestSchema);
     // The longest header row and a line end: enough to tell CSV of either schema.
     if (LooksLikeCsv(text_.Ahead(header.size() + 1))) return Csv();
     text_.SkipBlanks();

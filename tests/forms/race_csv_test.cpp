@@ -61,10 +61,10 @@ RaceRecord ReadBackOne(const std::string& text) {
 }
 
 TEST(RaceCsv, TheSecondSchemaHasAThirdAndAStatusColumnAndASalesRowPerPool) {
-  EXPECT_EQ(CsvHeaderRow(CsvSchema::kSecond),
+  EXPECT_EQ(CsvHeaderRow(OddsSchema::kSecond),
             "race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,minute,name1,"
             "name2,name3,horse_count,bet,first,second,third,odds,odds_max,status\r\n");
-  const std::string rows = RaceCsvRows(EveryPoolRace(), CsvSchema::kSecond);
+  const std::string rows = RaceCsvRows(EveryPoolRace(), OddsSchema::kSecond);
   const std::string head = ",2024,11,24,東京,5,8,11,15,37,ジャパンカップ,,,3,";
   for (const std::string& row : {
            "O0511.QXT,Z" + head + "win,1,,,3,,\r\n",
@@ -83,7 +83,7 @@ TEST(RaceCsv, TheSecondSchemaHasAThirdAndAStatusColumnAndASalesRowPerPool) {
     EXPECT_NE(rows.find(row), std::string::npos) << row;
   }
   // The first schema's form is as it was.
-  EXPECT_EQ(CsvHeaderRow(CsvSchema::kFirst),
+  EXPECT_EQ(CsvHeaderRow(OddsSchema::kFirst),
             "race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,minute,name1,"
             "name2,name3,horse_count,bet,first,second,odds,odds_max\r\n");
   RaceRecord old = EveryPoolRace();
@@ -93,20 +93,21 @@ TEST(RaceCsv, TheSecondSchemaHasAThirdAndAStatusColumnAndASalesRowPerPool) {
   old.trifecta.reset();
   old.bracketExacta.reset();
   old.m.reset();
-  EXPECT_NE(RaceCsvRows(old, CsvSchema::kFirst).find("O0511.QXT,Z" + head + "win,1,,3,\r\n"),
+  EXPECT_NE(RaceCsvRows(old, OddsSchema::kFirst).find("O0511.QXT,Z" + head + "win,1,,3,\r\n"),
             std::string::npos);
 }
 
 TEST(RaceCsv, BothSchemasGiveTheRaceBack) {
   RaceRecord race = EveryPoolRace();
-  EXPECT_EQ(ReadBackOne(CsvHeaderRow(CsvSchema::kSecond) + RaceCsvRows(race, CsvSchema::kSecond)),
+  EXPECT_EQ(ReadBackOne(CsvHeaderRow(OddsSchema::kSecond) + RaceCsvRows(race, OddsSchema::kSecond)),
             race);
   // Files of no odds keep their headers, the M file's too.
   RaceRecord empty = race;
   empty.trifecta->odds.clear();
   empty.m->totals.clear();
-  EXPECT_EQ(ReadBackOne(CsvHeaderRow(CsvSchema::kSecond) + RaceCsvRows(empty, CsvSchema::kSecond)),
-            empty);
+  EXPECT_EQ(
+      ReadBackOne(CsvHeaderRow(OddsSchema::kSecond) + RaceCsvRows(empty, OddsSchema::kSecond)),
+      empty);
   // A race of the Z and U files alone reads back from either schema, and
   // the first schema's CSV of LF line ends too.
   race.w.reset();
@@ -115,9 +116,9 @@ TEST(RaceCsv, BothSchemasGiveTheRaceBack) {
   race.trifecta.reset();
   race.bracketExacta.reset();
   race.m.reset();
-  EXPECT_EQ(ReadBackOne(CsvHeaderRow(CsvSchema::kSecond) + RaceCsvRows(race, CsvSchema::kSecond)),
+  EXPECT_EQ(ReadBackOne(CsvHeaderRow(OddsSchema::kSecond) + RaceCsvRows(race, OddsSchema::kSecond)),
             race);
-  std::string first = CsvHeaderRow(CsvSchema::kFirst) + RaceCsvRows(race, CsvSchema::kFirst);
+  std::string first = CsvHeaderRow(OddsSchema::kFirst) + RaceCsvRows(race, OddsSchema::kFirst);
   EXPECT_EQ(ReadBackOne(first), race);
   for (std::size_t at = first.find("\r\n"); at != std::string::npos; at = first.find("\r\n")) {
     first.erase(at, 1);
@@ -129,7 +130,7 @@ TEST(RaceCsv, BothSchemasGiveTheRaceBack) {
 // files get their records in their own order, as from rows in that order.
 TEST(RaceCsv, RowsInAnyOrderMakeTheSameFiles) {
   auto filesOf = [](const std::vector<std::string>& rows) {
-    std::string text = CsvHeaderRow(CsvSchema::kSecond);
+    std::string text = CsvHeaderRow(OddsSchema::kSecond);
     for (const std::string& row : rows) text += "O1.QXT," + row + "\n";
     const RaceRecord race = ReadBackOne(text);
     std::string bytes;
