@@ -793,6 +793,31 @@ class EveryPoolCsv(Scratch):
                 self.assertEqual(after[name], data, name)
         self.assertEqual(self.export("--format", "csv", imported), exported)
 
+    def test_the_first_schema_is_written_as_it_was_and_refuses_the_new_pools(self):
+        first = ("race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,"
+                 "minute,name1,name2,name3,horse_count,bet,first,second,odds,odds_max\r\n")
+        data = os.path.join(DEMO, "data")
+        old = self.export("--format", "csv", "--schema", "1", data)
+        self.assertTrue(old.startswith(first.encode()))
+        # The same rows as the second schema's, less its two columns.
+        rows = list(csv.DictReader(io.StringIO(self.export("--format", "csv", data).decode())))
+        self.assertEqual(list(csv.DictReader(io.StringIO(old.decode()))),
+                         [{k: v for k, v in r.items() if k not in ("third", "status")}
+                          for r in rows])
+        self.assertEqual({(r["third"], r["status"]) for r in rows}, {("", "")})
+        # Read back as it always was.
+        imported = self.directory("imported")
+        result = run("import", "-o", imported, self.write("old.csv", old))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(self.export("--format", "csv", imported),
+                         self.export("--format", "csv", data))
+        day = every_pool_day(self.directory("day"))
+        refused = run("export", "--format", "csv", "--schema", "1", day)
+        self.assertEqual(refused.returncode, 2)
+        self.assertEqual(refused.stdout, first.encode())
+        self.assertIn("race O0511.QXT: has wide odds, which schema tarvex-odds/1 cannot hold; "
+                      "left out (export it with --schema 2)", refused.stderr.decode())
+
     def test_a_row_that_breaks_a_rule_is_named_by_its_line_and_column(self):
         day = every_pool_day(self.directory("day"))
         lines = self.export("--format", "csv", os.path.join(day, "SO0511.QXT")).decode() \
