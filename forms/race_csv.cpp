@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "forms/diagnostics.h"
@@ -418,22 +419,12 @@ void AddOddsRow(Building& b, const Record& r, oddsfile::Pool pool) {
   }
   combination.odds = RealField(r, kOdds);
   combination.status = StatusField(r);
-  std::optional<PoolPart>* part = nullptr;
-  switch (pool) {
-    case oddsfile::Pool::Exacta:
-      part = &race.exacta;
-      break;
-    case oddsfile::Pool::Trio:
-      part = &race.trio;
-      break;
-    case oddsfile::Pool::Trifecta:
-      part = &race.trifecta;
-      break;
-    default:
-      part = &race.bracketExacta;
-      break;
-  }
-  (*part)->odds.push_back(combination);
+  // The row's file, which AddRow has made, is the pool's.
+  ForEachPartSlot(race, [&](oddsfile::FileKind kind, auto& part) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(part)>, std::optional<PoolPart>>) {
+      if (kind == info.file && part) part->odds.push_back(combination);
+    }
+  });
   lines.push_back(r.line);
 }
 
