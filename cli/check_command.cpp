@@ -44,6 +44,11 @@ std::string ParseTakeout(const std::string& given, odds_io::TakeoutRates* rates)
   if (equals == std::string::npos || !pool) {
     return "\"" + given + "\" must be POOL=PERCENT, POOL one of " + oddsfile::PoolNamesInWords();
   }
+  const oddsfile::PoolInfo& info = oddsfile::InfoOf(*pool);
+  if (!odds_io::IsSummed(info) && !odds_io::IsSummedByItsRange(info)) {
+    return "\"" + given + "\": " + std::string(info.name) +
+           " has no takeout to hold, its ranges giving no one sum";
+  }
   std::string_view rate = std::string_view(given).substr(equals + 1);
   if (rate.ends_with('%')) rate.remove_suffix(1);
   double percent = 0;

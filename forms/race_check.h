@@ -20,11 +20,14 @@ namespace odds_io {
 
 struct PoolCheck {
   oddsfile::Pool pool = oddsfile::Pool::Win;
-  int odds = 0;                   // odds above zero, the ones summed
-  double inverseSum = 0.0;        // the sum of 1/odds
-  std::optional<double> takeout;  // 1 - 1/sum; none without odds
-  double usualTakeout = 0.0;      // what the racing authority takes
-  // The horses and pairs of odds 0, as "horse 5" and "1-2".
+  int odds = 0;  // odds above zero, the ones summed
+  // The sum of 1/odds (wide: the middle of its two ends' sums).
+  double inverseSum = 0.0;
+  // 1 - 1/sum (wide: 1 - 3/sum); none without odds.
+  std::optional<double> takeout;
+  // What the racing authority takes, or the rate given for the pool.
+  double usualTakeout = 0.0;
+  // The horses and combinations of odds 0, as "horse 5", "1-2" and "1-2-3".
   std::vector<std::string> withoutOdds;
 };
 

@@ -758,7 +758,7 @@ class EveryPoolCheck(Scratch):
                 result = run("check", *args, data)
                 self.assertEqual(result.returncode, 1 if flagged else 0, result.stdout.decode())
                 self.assertEqual("bracket_exacta odds imply" in result.stdout.decode(), flagged)
-        for given in ("show=25", "trio", "trio=abc", "trio=100"):
+        for given in ("show=25", "trio", "trio=abc", "trio=100", "place=20"):
             with self.subTest(given=given):
                 result = run("check", "--takeout", given, data)
                 self.assertEqual(result.returncode, 2)
