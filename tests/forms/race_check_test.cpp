@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -206,6 +207,24 @@ TEST(RaceCheck, TakeoutsAreHeldToTheirRates) {
                 "exacta odds imply a takeout of 25.0 %, more than 5.0 points from the 32.5 %",
                 "bracket_exacta odds imply a takeout of 32.5 %, more than 5.0 points from the "
                 "40.0 %"}));
+  // Odds of 0 that may be a horse scratched after the odds were made leave
+  // its money out of the sum: the pool is then held to the bounds alone;
+  // a combination with no money yet leaves nothing out.
+  for (const auto& [status, flagged] : {std::pair{oddsfile::OddsStatus::ScratchedAfter, false},
+                                        std::pair{oddsfile::OddsStatus::Given, false},
+                                        std::pair{oddsfile::OddsStatus::NoVotes, true}}) {
+    RaceRecord race = EveryPoolRace();
+    // 11 / 7.5: 31.8 %.
+    for (ComboOdds& c : race.exacta->odds) c.odds = 7.5;
+    race.exacta->odds[0] = {1, 2, 0, 0.0, status};
+    const std::vector<std::string> flags = CheckRace(race).flags;
+    EXPECT_EQ(std::ranges::count_if(flags,
+                                    [](const std::string& f) {
+                                      return f.starts_with("exacta odds imply a takeout of 31.8 %");
+                                    }),
+              flagged ? 1 : 0)
+        << static_cast<char>(status);
+  }
   // Beyond the bounds any pool is flagged, as ever: 12 / 6.0 is 50 %.
   EXPECT_EQ(flagsOf(9.0, 6.0, {}),
             std::vector<std::string>{
