@@ -1259,6 +1259,20 @@ class EveryPool(Scratch):
                 self.assertIn("; nothing written for this race", result.stderr.decode())
                 self.assertEqual(os.listdir(out), [])
 
+    def test_a_pool_short_of_combinations_is_written_with_a_warning(self):
+        race = json.loads(self.export(self.made))[0]
+        del race["trifecta"]["odds"][4]
+        del race["bracket_exacta"]["odds"][0]  # a bracket exacta file promises none
+        out = self.directory("out")
+        result = run("import", "-o", out, self.write("short.json", json.dumps(race)))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            "tarvex-odds: %s: race O0601.QXT: warning: the S file gets fewer trifecta records "
+            "than the combinations of its horses: the viewer shows it, but tarvex --follow and "
+            "record take it as a file cut short and wait for the rest (give odds 0 with status "
+            "no_votes for a combination not sold)" % os.path.join(self.root, "short.json")])
+        self.assertEqual(len(os.listdir(out)), 8)
+
     def test_the_json_follows_the_schema(self):
         try:
             import jsonschema
