@@ -848,13 +848,13 @@ RaceRecord RaceFromJson(const Json& value) {
     }
   });
   if (KindsOf(race).Empty()) {
-    std::string pools;
-    for (const oddsfile::FileKind kind :
-         {oddsfile::FileKind::W, oddsfile::FileKind::E, oddsfile::FileKind::T,
-          oddsfile::FileKind::S, oddsfile::FileKind::B}) {
-      pools += ", \"" + PoolMember(kind) + "\"";
+    std::string parts = "\"z\", \"u\"";
+    for (const oddsfile::FileKind kind : {oddsfile::FileKind::W, oddsfile::FileKind::E,
+                                          oddsfile::FileKind::T, oddsfile::FileKind::S}) {
+      parts += ", \"" + PoolMember(kind) + "\"";
     }
-    r.Refuse("", "a race needs \"z\", \"u\"" + pools + " or more of them");
+    r.Refuse("", "a race needs one or more of " + parts + " and \"" +
+                     PoolMember(oddsfile::FileKind::B) + "\"");
   }
   if (const auto totals = object.find(kTotalsMember); totals != object.end()) {
     race.m = TotalsFromJson(*totals);

@@ -1314,6 +1314,211 @@ class WholeRaces(Scratch):
             self.assertEqual(read_bytes(os.path.join(out, "ZO%05d.QXT" % i)), versions[self.NEW][0])
 
 
+# A race of every pool, as the odds maker writes one: a whole file of each
+# kind for three horses, each status among them, the largest values, and
+# the sales totals; every file under one header, as the sales file takes
+# the Z file's from JSON.
+EVERY_POOL_HEADER = """date 2024 11 24
+place 東京
+meeting 5 8
+race 11
+time 15 37
+name ジャパンカップ
+"""
+EVERY_POOL = """
+file ZO0601.QXT
+HEADER
+horse 1 3.4 1.2 1.5
+horse 2 0 0 0
+horse 3 12.8 2.2 4.1
+bracket 1 2 12.3
+file UO0601.QXT
+HEADER
+quinella 1 2 8.5
+quinella 1 3 20.1
+quinella 2 3 0
+file WO0601.QXT
+HEADER
+wide 1 2 1.5 2.5
+wide 1 3 9999.9 9999.9 at_least
+wide 2 3 0 0 scratched
+file EO0601.QXT
+HEADER
+exacta 1 2 6.5
+exacta 1 3 99999.9 at_least
+exacta 2 1 0 scratched_late
+exacta 2 3 0 scratched
+exacta 3 1 0 no_votes
+exacta 3 2 41.0
+file TO0601.QXT
+HEADER
+trio 1 2 3 0 no_votes
+file SO0601.QXT
+HEADER
+trifecta 1 2 3 12.5
+trifecta 1 3 2 999999.9 at_least
+trifecta 2 1 3 0 scratched
+trifecta 2 3 1 0 scratched_late
+trifecta 3 1 2 0 no_votes
+trifecta 3 2 1 654321.0
+file BO0601.QXT
+HEADER
+count 3
+bracket_exacta 1 1 9999.9 at_least
+bracket_exacta 1 2 7.5
+bracket_exacta 2 1 0 scratched_late
+file MO0601.QXT
+HEADER
+count 3
+total win 123456700
+total quinella 0
+total trifecta 999999999999999
+""".replace("HEADER\n", EVERY_POOL_HEADER)
+
+
+class EveryPool(Scratch):
+    """The pools beyond the Z and U files, and the sales totals, through
+    export and import as a user runs them."""
+
+    def setUp(self):
+        super().setUp()
+        self.made = self.directory("made")
+        subprocess.run([MAKER, self.write("every-pool.txt", EVERY_POOL), self.made], check=True,
+                       capture_output=True)
+
+    def test_every_file_comes_back_byte_for_byte(self):
+        before = files_of(self.made)
+        self.assertEqual(sorted(name[0] for name in before), sorted("BEMSTUWZ"))
+        for fmt in ("json", "jsonl"):
+            exported = self.write("races." + fmt, self.export("--format", fmt, self.made))
+            imported = self.directory("imported-" + fmt)
+            result = run("import", "-o", imported, exported)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+            self.assertIn("imported 1 race (8 files)", result.stdout.decode())
+            self.assertEqual(files_of(imported), before, fmt)
+
+    def test_the_json_says_each_status(self):
+        race = json.loads(self.export(self.made))[0]
+        self.assertEqual(race["format"], "tarvex-odds/2")
+        self.assertEqual(race["wide"]["odds"][1],
+                         {"first": 1, "second": 3, "odds_min": 9999.9, "odds_max": 9999.9,
+                          "status": "at_least"})
+        statuses = [(r.get("status"), r.get("scratched")) for r in race["exacta"]["odds"]]
+        self.assertEqual(statuses, [(None, None), ("at_least", None),
+                                    ("scratched", "after_sale"), ("scratched", "before_sale"),
+                                    ("no_votes", None), (None, None)])
+        self.assertEqual(race["trifecta"]["odds"][1]["third"], 2)
+        self.assertEqual(race["totals"], {"win": 123456700, "quinella": 0,
+                                          "trifecta": 999999999999999})
+
+    def test_records_in_any_order_are_written_in_the_files_order(self):
+        race = json.loads(self.export(self.made))[0]
+        race["exacta"]["odds"].reverse()
+        race["trifecta"]["odds"].reverse()
+        first = race["wide"]["odds"][0]
+        first["first"], first["second"] = first["second"], first["first"]
+        race["trio"]["odds"][0].update(first=3, third=1)
+        race["totals"] = dict(reversed(list(race["totals"].items())))
+        imported = self.directory("imported")
+        result = run("import", "-o", imported, self.write("shuffled.json", json.dumps(race)))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(files_of(imported), files_of(self.made))
+
+    def test_export_schema_1_refuses_what_it_cannot_hold_and_still_reads_back(self):
+        result = run("export", "--schema", "1", self.made)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(json.loads(result.stdout), [])
+        self.assertIn("race O0601.QXT: has wide odds, which schema tarvex-odds/1 cannot hold; "
+                      "left out (export it with --schema 2)", result.stderr.decode())
+        # The older schema, as it was written, is still read.
+        data = os.path.join(DEMO, "data")
+        old = self.export("--schema", "1", data)
+        self.assertEqual({r["format"] for r in json.loads(old)}, {"tarvex-odds/1"})
+        imported = self.directory("old")
+        result = run("import", "-o", imported, self.write("old.json", old))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(self.export("--format", "jsonl", imported),
+                         self.export("--format", "jsonl", data))
+
+    def test_values_the_files_cannot_hold_are_refused_by_record(self):
+        out = self.directory("out")
+        cases = [
+            (lambda r: r["wide"]["odds"][2].update(first=4),
+             "[0]: wide.odds[2].first", "a number 4 is outside 1 to 3, the horse count"),
+            (lambda r: r["wide"]["odds"][2].update(first=2, second=1),
+             "[0]: wide.odds[2].first", "the pair 1-2 is given twice"),
+            (lambda r: r["exacta"]["odds"][5].update(first=3, second=3),
+             "[0]: exacta.odds[5].second", "the pair 3-3 names 3 twice"),
+            (lambda r: r["trifecta"]["odds"].append(dict(r["trifecta"]["odds"][0], first=3)),
+             "[0]: trifecta.odds", "7 trifecta records are more than the 6 combinations"),
+            (lambda r: r["trifecta"]["odds"][0].update(odds=1000000.0),
+             "[0]: trifecta.odds[0].odds", "1000000.0 is above 999999.9, the field's largest"),
+            (lambda r: r["bracket_exacta"]["odds"][1].update(second=9),
+             "[0]: bracket_exacta.odds[1].second", "a number 9 is outside 1 to 8"),
+            (lambda r: r["totals"].update(place=-100),
+             "[0]: totals.place", "sales of -100 yen are below 0"),
+            (lambda r: r["trio"]["odds"][0].update(status="maybe"),
+             "[0]: trio.odds[0].status", 'must be "no_votes", "scratched" or "at_least"'),
+        ]
+        for i, (change, where, what) in enumerate(cases):
+            race = json.loads(self.export(self.made))[0]
+            change(race)
+            source = self.write("case%d.json" % i, json.dumps([race]))
+            with self.subTest(case=where):
+                result = run("import", "-o", out, source)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("%s: %s (race O0601.QXT): %s" % (source, where, what),
+                              result.stderr.decode())
+                self.assertIn("; nothing written for this race", result.stderr.decode())
+                self.assertEqual(os.listdir(out), [])
+
+    def test_a_pool_short_of_combinations_is_written_with_a_warning(self):
+        race = json.loads(self.export(self.made))[0]
+        del race["trifecta"]["odds"][4]
+        del race["bracket_exacta"]["odds"][0]  # a bracket exacta file promises none
+        out = self.directory("out")
+        result = run("import", "-o", out, self.write("short.json", json.dumps(race)))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            "tarvex-odds: %s: race O0601.QXT: warning: the S file gets fewer trifecta records "
+            "than the combinations of its horses: the viewer shows it, but tarvex --follow and "
+            "record take it as a file cut short and wait for the rest (give odds 0 with status "
+            "no_votes for a combination not sold)" % os.path.join(self.root, "short.json")])
+        self.assertEqual(len(os.listdir(out)), 8)
+
+    def test_the_json_follows_the_schema(self):
+        try:
+            import jsonschema
+        except ImportError:
+            self.skipTest("python3-jsonschema is not installed")
+        with open(os.path.join(os.path.dirname(DEMO), "docs", "odds-schema.json"),
+                  encoding="utf-8") as f:
+            validator = jsonschema.Draft202012Validator(json.load(f))
+        races = json.loads(self.export(self.made))
+        self.assertEqual([e.message for e in validator.iter_errors(races)], [])
+        old = json.loads(self.export("--schema", "1", os.path.join(DEMO, "data")))
+        self.assertEqual([e.message for e in validator.iter_errors(old)], [])
+        cases = [
+            lambda r: r.update(format="tarvex-odds/1"),
+            lambda r: r["wide"]["odds"][0].update(odds=1.5),
+            lambda r: r["exacta"]["odds"][0].update(third=3),
+            lambda r: r["exacta"]["odds"][0].update(scratched="after_sale"),
+            lambda r: r["trio"]["odds"][0].update(status="none"),
+            lambda r: r["trifecta"]["odds"][0].update(odds=1000000.0),
+            lambda r: r["bracket_exacta"]["odds"][0].update(first=9),
+            lambda r: r["totals"].update(show=5),
+            lambda r: r["totals"].update(win=1.5),
+        ]
+        for i, change in enumerate(cases):
+            race = json.loads(self.export(self.made))[0]
+            change(race)
+            with self.subTest(case=i):
+                self.assertFalse(validator.is_valid(race))
+                result = run("import", "-o", self.directory("out%d" % i),
+                             self.write("case%d.json" % i, json.dumps(race)))
+                self.assertEqual(result.returncode, 2)
+
+
 if __name__ == "__main__":
     PROGRAM, MAKER, DEMO = (os.path.abspath(a) for a in sys.argv[1:4])
     unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
