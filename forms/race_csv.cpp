@@ -343,8 +343,15 @@ RaceHeader HeaderOf(const Record& r) {
 struct Building {
   CsvRace race;
   std::map<int, std::size_t> horseAt;
-  bool refused = false;  // its other rows are passed over
+  bool refused = false;               // its other rows are passed over
+  OddsSchema schema = kNewestSchema;  // the header row's
 };
+
+// The first schema's CSV holds the Z and U files alone, as its JSON does.
+const oddsfile::FileKindSet& FirstSchemaKinds() {
+  static const oddsfile::FileKindSet kKinds{oddsfile::FileKind::Z, oddsfile::FileKind::U};
+  return kKinds;
+}
 
 void AddZRow(Building& b, const Record& r, oddsfile::Pool pool) {
   ZPart& z = *b.race.race.z;
@@ -446,6 +453,12 @@ void AddRow(Building& b, const Record& r) {
   if (!kind) {
     throw LocatedError(Place(r.line, "file"),
                        "must be " + oddsfile::TypeLettersInWords(PartKinds()));
+  }
+  if (b.schema == OddsSchema::kFirst && !FirstSchemaKinds().Has(*kind)) {
+    throw LocatedError(Place(r.line, "file"),
+                       "must be " + oddsfile::TypeLettersInWords(FirstSchemaKinds()) +
+                           " in CSV of " + std::string(kFirstSchemaFormat) +
+                           ", whose header row has no third and no status column");
   }
   const RaceHeader header = HeaderOf(r);
   RaceRecord& race = b.race.race;
@@ -615,7 +628,8 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
   csv_set_space_func(owner->get(), [](unsigned char) { return 0; });
   Collector collector;
   bool headerSeen = false;
-  ColumnPlaces places = PlacesOf(kNewestSchema);
+  OddsSchema schema = kNewestSchema;
+  ColumnPlaces places = PlacesOf(schema);
   std::size_t columnCount = kColumnCount;
   std::optional<Building> current;
 
@@ -638,7 +652,7 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
     for (Record& r : collector.records) {
       r.places = &places;
       if (!headerSeen) {
-        const OddsSchema schema = SchemaOfHeaderRow(r);
+        schema = SchemaOfHeaderRow(r);
         places = PlacesOf(schema);
         columnCount = SchemaColumns(schema).size();
         headerSeen = true;
@@ -648,6 +662,7 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
       if (!current || current->race.race.race != name) {
         if (!finish()) return false;
         current.emplace();
+        current->schema = schema;
         current->race.race.race = name;
         current->race.lines.first = r.line;
       }

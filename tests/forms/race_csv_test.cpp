@@ -124,6 +124,15 @@ TEST(RaceCsv, BothSchemasGiveTheRaceBack) {
     first.erase(at, 1);
   }
   EXPECT_EQ(ReadBackOne(first), race);
+  // The first schema has no place for the other files.
+  const cli_test::InputRead wide =
+      cli_test::ReadInput(CsvHeaderRow(OddsSchema::kFirst) +
+                          "O1.QXT,W,2024,11,24,東京,5,8,11,15,37,a,b,c,4,wide,1,2,1.5,2.5\r\n");
+  EXPECT_TRUE(wide.races.empty());
+  EXPECT_NE(wide.messages.find("line 2, column file (race O1.QXT): must be Z or U in CSV of "
+                               "tarvex-odds/1, whose header row has no third and no status column"),
+            std::string::npos)
+      << wide.messages;
 }
 
 // Rows may come in any order, and an unordered pool's numbers too: the
