@@ -57,6 +57,11 @@ class PoolSum {
       NoOdds(what, status);
       return;
     }
+    if (low == 0 || high == 0) {
+      flags.push_back(std::string(oddsfile::NameOf(pool_.pool)) + " odds of " + what +
+                      " are 0 at one end only");
+      return;
+    }
     if (!Usable(low, what, flags) || !Usable(high, what, flags)) return;
     ++pool_.odds;
     lowSum_ += 1.0 / low;

@@ -302,6 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "1 bracket_exacta combinations missing: 4-3"},
         FlagCase{"wide_upside_down", [](RaceRecord& r) { r.w->wide[2].low = 1.7; },
                  "wide pair 1-4 has odds_min above odds_max"},
+        FlagCase{"wide_without_its_high_end", [](RaceRecord& r) { r.w->wide[1].high = 0.0; },
+                 "wide odds of 1-3 are 0 at one end only"},
         FlagCase{"trifecta_below_zero", [](RaceRecord& r) { r.trifecta->odds[0].odds = -1.0; },
                  "trifecta odds of 1-2-3 are below zero"},
         FlagCase{"sales_below_zero", [](RaceRecord& r) { r.m->totals[1].yen = -1; },
