@@ -24,7 +24,7 @@ constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range id
 // A JSON line up to this long is held whole and read the quick way
 // (race_json_events.h); a longer one is read as it streams, so that a line
 // without end cannot take all memory. A race of the demo's shape is about
-// 9 kB.
+// 9 kB, one of every pool of 18 horses about 340 kB.
 constexpr std::size_t kMostHeldLineBytes = 1024 * 1024;
 
 bool IsBlank(int c) {

@@ -1472,6 +1472,15 @@ class EveryPool(Scratch):
                 self.assertIn("; nothing written for this race", result.stderr.decode())
                 self.assertEqual(os.listdir(out), [])
 
+    def test_a_race_of_sales_alone_is_left_out_with_a_warning(self):
+        alone = self.directory("alone")
+        shutil.copy(os.path.join(self.made, "MO0601.QXT"), alone)
+        result = run("export", alone)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(json.loads(result.stdout), [])
+        self.assertIn("race O0601.QXT: warning: has an M file (sales totals) and no odds file; "
+                      "left out", result.stderr.decode())
+
     def test_a_pool_short_of_combinations_is_written_with_a_warning(self):
         race = json.loads(self.export(self.made))[0]
         del race["trifecta"]["odds"][4]
