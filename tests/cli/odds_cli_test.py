@@ -751,13 +751,16 @@ class EveryPoolCheck(Scratch):
 
     def test_an_organisers_rate_is_held_only_when_given(self):
         data = self.race_files()
-        for args, flagged in (([], False), (["--takeout", "bracket_exacta=40"], True),
-                              (["--takeout", "bracket_exacta=25%", "--takeout", "trio=25"],
-                               False)):
+        for args, flagged in (([], []), (["--takeout", "bracket_exacta=40"], ["bracket_exacta"]),
+                              (["--takeout", "bracket_exacta=25%", "--takeout", "trio=25"], []),
+                              (["--takeout", "trio=40", "--takeout", "bracket_exacta=40"],
+                               ["trio", "bracket_exacta"])):
             with self.subTest(args=args):
                 result = run("check", *args, data)
-                self.assertEqual(result.returncode, 1 if flagged else 0, result.stdout.decode())
-                self.assertEqual("bracket_exacta odds imply" in result.stdout.decode(), flagged)
+                text = result.stdout.decode()
+                self.assertEqual(result.returncode, 1 if flagged else 0, text)
+                self.assertEqual([line.split()[1] for line in text.splitlines()
+                                  if " odds imply a takeout of " in line], flagged)
         for given in ("show=25", "trio", "trio=abc", "trio=100", "place=20"):
             with self.subTest(given=given):
                 result = run("check", "--takeout", given, data)
