@@ -23,6 +23,7 @@ constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 
 struct ExportOptions {
   ExportFormat format = ExportFormat::kJson;
+  odds_io::OddsSchema schema = odds_io::kNewestSchema;
   std::string output;
   std::vector<std::string> paths;
 };
@@ -50,25 +51,43 @@ int RunExport(const ExportOptions& options) {
   std::string block;
   block.reserve(kOutputBlockBytes);
   if (options.format == ExportFormat::kJson) block += "[";
-  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow();
+  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow(options.schema);
   for (const RacePath& source : *sources) {
     ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
-      if (const std::string name = RaceNameText(race.race); name != race.race) {
+      const std::string name = RaceNameText(race.race);
+      if (name != race.race) {
         diagnostics.Report(Problem::kWarning, "race " + name, "",
                            "its file name is not UTF-8 text or holds control characters; "
                            "exported with U+FFFD in their place, so an import names other files");
       }
+      if (options.schema == OddsSchema::kFirst) {
+        if (const std::optional<std::string> beyond = BeyondFirstSchema(race)) {
+          diagnostics.Report(Problem::kBadInput, "race " + name, "",
+                             "has " + *beyond + ", which schema " +
+                                 std::string(kFirstSchemaFormat) +
+                                 " cannot hold; left out (export it with --schema 2)");
+          return;
+        }
+      }
+      // The totals' header is the odds files', so a race of totals alone
+      // would come back as nothing import can write.
+      if (race.m && KindsOf(race).Size() == 1) {
+        diagnostics.Report(Problem::kWarning, "race " + name, "",
+                           "has an M file (sales totals) and no odds file; left out, as JSON and "
+                           "CSV give sales beside a race's odds");
+        return;
+      }
       switch (options.format) {
         case ExportFormat::kJson:
           block += first ? "\n" : ",\n";
-          AppendRaceJsonLine(race, block);
+          AppendRaceJsonLine(race, block, options.schema);
           break;
         case ExportFormat::kJsonLines:
-          AppendRaceJsonLine(race, block);
+          AppendRaceJsonLine(race, block, options.schema);
           block += '\n';
           break;
         case ExportFormat::kCsv:
-          block += RaceCsvRows(race);
+          block += RaceCsvRows(race, options.schema);
           break;
       }
       first = false;
@@ -98,6 +117,11 @@ void AddExportCommand(CLI::App& app, int& status) {
        {"jsonl", ExportFormat::kJsonLines},
        {"csv", ExportFormat::kCsv}},
       "json (default): an array of races; jsonl: one race a line; csv: one row per odds value");
+  odds_io::AddChoiceOption<odds_io::OddsSchema>(
+      command, "--schema", options->schema,
+      {{"2", odds_io::OddsSchema::kSecond}, {"1", odds_io::OddsSchema::kFirst}},
+      "2 (default): tarvex-odds/2, every pool and the sales totals; 1: tarvex-odds/1, the Z and "
+      "U files alone (a race with any other odds file is left out, and the exit status is 2)");
   command->add_option("-o,--output", options->output,
                       "the file to write (default: standard output)");
   command

@@ -1,11 +1,12 @@
-// tarvex-odds import: races from JSON or CSV to the Z and U files the
-// viewer reads, each file replaced whole or not at all.
+// tarvex-odds import: races from JSON or CSV to the odds files the viewer
+// reads, each file replaced whole or not at all.
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cli/commands.h"
@@ -47,12 +48,26 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
   std::vector<FileToWrite> files;
   std::string race = input.where;
   bool pairsMissing = false;
+  // The kinds of a pool of every combination whose file gets fewer.
+  std::vector<oddsfile::FileKind> combinationsMissing;
   try {
     const RaceRecord& record = input.race;
     race = record.race;
     CheckRaceName(record.race);
-    ForEachPart(record, [&files, &record](oddsfile::FileKind kind, const auto& part) {
-      files.push_back({FileName(kind, record.race), FileBytes(part)});
+    ForEachPart(record, [&](oddsfile::FileKind kind, const auto& part) {
+      files.push_back({FileName(kind, record.race), FileBytes(kind, part)});
+      using Part = std::decay_t<decltype(part)>;
+      std::size_t given = 0;
+      if constexpr (std::is_same_v<Part, WPart>) {
+        given = part.wide.size();
+      } else if constexpr (std::is_same_v<Part, PoolPart>) {
+        given = part.odds.size();
+      } else {
+        return;
+      }
+      if (oddsfile::PromisedOddsRecords(kind, part.header.horseCount) > given) {
+        combinationsMissing.push_back(kind);
+      }
     });
     if (record.u) {
       pairsMissing =
@@ -80,6 +95,16 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
                        "the U file gets fewer quinella records than the pairs of its horses: "
                        "the viewer shows it, but tarvex --follow and record take it as a file "
                        "cut short and wait for the rest (give odds 0 for a pair not sold)");
+  }
+  for (const oddsfile::FileKind kind : combinationsMissing) {
+    const oddsfile::SectionLayout& section = oddsfile::LayoutOf(kind).sections.front();
+    diagnostics.Report(Problem::kWarning, source, placeInInput,
+                       std::string("the ") + oddsfile::TypeLetter(kind) + " file gets fewer " +
+                           std::string(section.recordNoun) +
+                           " than the combinations of its horses: the viewer shows it, but "
+                           "tarvex --follow and record take it as a file cut short and wait for "
+                           "the rest (give odds 0 with status no_votes for a combination not "
+                           "sold)");
   }
   std::vector<std::string> notes;
   std::optional<WriteFailure> failure;

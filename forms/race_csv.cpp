@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <type_traits>
+#include <utility>
 
 #include "forms/diagnostics.h"
 #include "forms/race_json.h"
@@ -40,15 +42,60 @@ enum Column : std::size_t {
   kBet,
   kFirst,
   kSecond,
+  kThird,
   kOdds,
   kOddsMax,
+  kStatus,
   kColumnCount
 };
 
 const std::array<std::string_view, kColumnCount> kColumnNames = {
-    "race",           "file",        "year",  "month",  "day",   "place",   "meeting",
-    "day_of_meeting", "race_number", "hour",  "minute", "name1", "name2",   "name3",
-    "horse_count",    "bet",         "first", "second", "odds",  "odds_max"};
+    "race",    "file",           "year",        "month", "day",    "place",
+    "meeting", "day_of_meeting", "race_number", "hour",  "minute", "name1",
+    "name2",   "name3",          "horse_count", "bet",   "first",  "second",
+    "third",   "odds",           "odds_max",    "status"};
+
+// Each schema's columns in the order of its header row.
+constexpr std::size_t kFirstSchemaColumnCount = kColumnCount - 2;
+const std::array<Column, kFirstSchemaColumnCount> kFirstSchemaColumns = {
+    kRace,         kFile,       kYear,  kMonth,  kDay,   kPlace,  kMeeting,
+    kDayOfMeeting, kRaceNumber, kHour,  kMinute, kName1, kName2,  kName3,
+    kHorseCount,   kBet,        kFirst, kSecond, kOdds,  kOddsMax};
+
+std::vector<Column> ColumnsOf(OddsSchema schema) {
+  if (schema == OddsSchema::kFirst) return {kFirstSchemaColumns.begin(), kFirstSchemaColumns.end()};
+  std::vector<Column> columns;
+  for (std::size_t c = 0; c < kColumnCount; ++c) columns.push_back(static_cast<Column>(c));
+  return columns;
+}
+
+const std::vector<Column>& SchemaColumns(OddsSchema schema) {
+  static const std::vector<Column> kFirstColumns = ColumnsOf(OddsSchema::kFirst);
+  static const std::vector<Column> kSecondColumns = ColumnsOf(OddsSchema::kSecond);
+  return schema == OddsSchema::kFirst ? kFirstColumns : kSecondColumns;
+}
+
+// The status column names a status as JSON does, the odds as given having
+// none; a horse scratched after the sale opened adds JSON's detail,
+// "scratched after_sale", so that the files' two marks stay apart.
+std::string StatusText(std::string_view status, std::string_view detail = {}) {
+  return detail.empty() ? std::string(status) : std::string(status) + " " + std::string(detail);
+}
+
+const std::array<std::pair<oddsfile::OddsStatus, std::string>, 5> kStatusNames = {{
+    {oddsfile::OddsStatus::NoVotes, StatusText(kNoVotesStatus)},
+    {oddsfile::OddsStatus::ScratchedBefore, StatusText(kScratchedStatus)},
+    {oddsfile::OddsStatus::ScratchedBefore, StatusText(kScratchedStatus, kBeforeSale)},
+    {oddsfile::OddsStatus::ScratchedAfter, StatusText(kScratchedStatus, kAfterSale)},
+    {oddsfile::OddsStatus::AtLeast, StatusText(kAtLeastStatus)},
+}};
+
+std::string_view StatusCell(oddsfile::OddsStatus status) {
+  for (const auto& [each, name] : kStatusNames) {
+    if (each == status) return name;
+  }
+  return {};
+}
 
 // Odds that are no finite number are written as an empty cell, as JSON
 // writes them as null: one form in both.
@@ -60,17 +107,21 @@ std::string Number(double value) {
   return std::string(text.data(), end);
 }
 
-void AppendRow(std::string& out, const std::array<std::string, kColumnCount>& fields) {
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) out += ',';
-    out += CsvField(fields[i]);
+using Fields = std::array<std::string, kColumnCount>;
+
+void AppendRow(std::string& out, const Fields& fields, OddsSchema schema) {
+  bool first = true;
+  for (const Column c : SchemaColumns(schema)) {
+    if (!first) out += ',';
+    first = false;
+    out += CsvField(fields[c]);
   }
   out += kRecordEnd;
 }
 
-void AppendPart(std::string& out, const std::string& race, std::string_view file,
-                const RaceHeader& h, const std::vector<OddsRow>& rows) {
-  std::array<std::string, kColumnCount> fields;
+// A row's header columns, those of the file its value is in.
+Fields HeaderFields(const std::string& race, std::string_view file, const RaceHeader& h) {
+  Fields fields;
   fields[kRace] = RaceNameText(race);
   fields[kFile] = std::string(file);
   fields[kYear] = std::to_string(h.year);
@@ -86,18 +137,49 @@ void AppendPart(std::string& out, const std::string& race, std::string_view file
   fields[kName2] = h.name[1];
   fields[kName3] = h.name[2];
   fields[kHorseCount] = std::to_string(h.horseCount);
+  return fields;
+}
+
+void AppendRows(std::string& out, Fields fields, const std::vector<OddsRow>& rows,
+                OddsSchema schema) {
   if (rows.empty()) {
-    AppendRow(out, fields);
+    AppendRow(out, fields, schema);
     return;
   }
   for (const OddsRow& row : rows) {
     fields[kBet] = std::string(oddsfile::NameOf(row.pool));
     fields[kFirst] = std::to_string(row.first);
     fields[kSecond] = row.second ? std::to_string(*row.second) : std::string();
+    fields[kThird] = row.third ? std::to_string(*row.third) : std::string();
     fields[kOdds] = Number(row.odds);
     fields[kOddsMax] = row.oddsMax ? Number(*row.oddsMax) : std::string();
-    AppendRow(out, fields);
+    fields[kStatus] = std::string(StatusCell(row.status));
+    AppendRow(out, fields, schema);
   }
+}
+
+// Each pool's sales is a row of its own, the yen in the odds column.
+void AppendTotals(std::string& out, Fields fields, const MPart& m) {
+  if (m.totals.empty()) {
+    AppendRow(out, fields, OddsSchema::kSecond);
+    return;
+  }
+  for (const PoolTotal& total : m.totals) {
+    fields[kBet] = std::string(kTotalBetPrefix) + std::string(oddsfile::NameOf(total.pool));
+    fields[kOdds] = std::to_string(total.yen);
+    AppendRow(out, fields, OddsSchema::kSecond);
+  }
+}
+
+template <typename Part>
+void AppendPart(std::string& out, const std::string& race, oddsfile::FileKind kind,
+                const Part& part, OddsSchema schema) {
+  AppendRows(out, HeaderFields(race, std::string(1, oddsfile::TypeLetter(kind)), part.header),
+             OddsRows(kind, part), schema);
+}
+void AppendPart(std::string& out, const std::string& race, oddsfile::FileKind kind, const MPart& m,
+                OddsSchema) {
+  AppendTotals(out, HeaderFields(race, std::string(1, oddsfile::TypeLetter(kind)), m.header), m);
 }
 
 // --- Reading ---
@@ -112,9 +194,28 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
+// Where each column is among a record's fields, by its header row; a column
+// its schema has not is nowhere, and reads as empty.
+constexpr std::size_t kNowhere = kColumnCount;
+using ColumnPlaces = std::array<std::size_t, kColumnCount>;
+
+ColumnPlaces PlacesOf(OddsSchema schema) {
+  ColumnPlaces places;
+  places.fill(kNowhere);
+  const std::vector<Column>& columns = SchemaColumns(schema);
+  for (std::size_t i = 0; i < columns.size(); ++i) places[columns[i]] = i;
+  return places;
+}
+
 struct Record {
   int line = 0;
   std::vector<std::string> fields;
+  const ColumnPlaces* places = nullptr;
+
+  std::string_view Field(std::size_t column) const {
+    const std::size_t at = (*places)[column];
+    return at == kNowhere ? std::string_view() : std::string_view(fields[at]);
+  }
 };
 
 // libcsv's callbacks gather the records with the line each began on; they
@@ -165,7 +266,7 @@ class Parser {
 };
 
 int IntegerField(const Record& r, std::size_t column) {
-  const std::string_view text = Trimmed(r.fields[column]);
+  const std::string_view text = Trimmed(r.Field(column));
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -176,7 +277,7 @@ int IntegerField(const Record& r, std::size_t column) {
 }
 
 double RealField(const Record& r, std::size_t column) {
-  const std::string_view text = Trimmed(r.fields[column]);
+  const std::string_view text = Trimmed(r.Field(column));
   double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
@@ -186,14 +287,38 @@ double RealField(const Record& r, std::size_t column) {
   return value;
 }
 
+// A pool's sales, a whole number of yen.
+std::int64_t YenField(const Record& r, std::size_t column) {
+  const std::string_view text = Trimmed(r.Field(column));
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    throw LocatedError(Place(r.line, kColumnNames[column]),
+                       "\"" + std::string(text) + "\" is not a whole number of yen");
+  }
+  return value;
+}
+
+oddsfile::OddsStatus StatusField(const Record& r) {
+  const std::string_view text = Trimmed(r.Field(kStatus));
+  if (text.empty()) return oddsfile::OddsStatus::Given;
+  for (const auto& [status, name] : kStatusNames) {
+    if (name == text) return status;
+  }
+  throw LocatedError(
+      Place(r.line, kColumnNames[kStatus]),
+      "must be empty, no_votes, scratched, scratched after_sale or at_least, not \"" +
+          std::string(text) + "\"");
+}
+
 std::string TextField(const Record& r, std::size_t column) {
-  std::string_view text = r.fields[column];
+  std::string_view text = r.Field(column);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return std::string(text);
 }
 
 void MustBeEmpty(const Record& r, std::size_t column, std::string_view why) {
-  if (!Trimmed(r.fields[column]).empty()) {
+  if (!Trimmed(r.Field(column)).empty()) {
     throw LocatedError(Place(r.line, kColumnNames[column]), "must be empty " + std::string(why));
   }
 }
@@ -218,8 +343,15 @@ RaceHeader HeaderOf(const Record& r) {
 struct Building {
   CsvRace race;
   std::map<int, std::size_t> horseAt;
-  bool refused = false;  // its other rows are passed over
+  bool refused = false;               // its other rows are passed over
+  OddsSchema schema = kNewestSchema;  // the header row's
 };
+
+// The first schema's CSV holds the Z and U files alone, as its JSON does.
+const oddsfile::FileKindSet& FirstSchemaKinds() {
+  static const oddsfile::FileKindSet kKinds{oddsfile::FileKind::Z, oddsfile::FileKind::U};
+  return kKinds;
+}
 
 void AddZRow(Building& b, const Record& r, oddsfile::Pool pool) {
   ZPart& z = *b.race.race.z;
@@ -258,8 +390,62 @@ void AddZRow(Building& b, const Record& r, oddsfile::Pool pool) {
   }
 }
 
+// The rows of the pools whose files hold one pool each, and their sales.
+void AddOddsRow(Building& b, const Record& r, oddsfile::Pool pool) {
+  RaceRecord& race = b.race.race;
+  const oddsfile::PoolInfo& info = oddsfile::InfoOf(pool);
+  const std::string forPool = "for " + std::string(info.name);
+  if (info.file == oddsfile::FileKind::Z) {
+    MustBeEmpty(r, kThird, forPool);
+    MustBeEmpty(r, kStatus, forPool);
+    AddZRow(b, r, pool);
+    return;
+  }
+  if (pool == oddsfile::Pool::Quinella) {
+    race.u->quinella.push_back(
+        {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
+    for (const std::size_t c : {kThird, kOddsMax, kStatus}) MustBeEmpty(r, c, forPool);
+    b.race.lines.quinella.push_back(r.line);
+    return;
+  }
+  std::vector<int>& lines = b.race.lines.combinations[static_cast<std::size_t>(pool)];
+  if (pool == oddsfile::Pool::Wide) {
+    MustBeEmpty(r, kThird, forPool);
+    race.w->wide.push_back({IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds),
+                            RealField(r, kOddsMax), StatusField(r)});
+    lines.push_back(r.line);
+    return;
+  }
+  MustBeEmpty(r, kOddsMax, forPool);
+  ComboOdds combination{IntegerField(r, kFirst), IntegerField(r, kSecond), 0, 0.0,
+                        oddsfile::OddsStatus::Given};
+  if (info.numbers == 3) {
+    combination.third = IntegerField(r, kThird);
+  } else {
+    MustBeEmpty(r, kThird, forPool);
+  }
+  combination.odds = RealField(r, kOdds);
+  combination.status = StatusField(r);
+  // The row's file, which AddRow has made, is the pool's.
+  ForEachPartSlot(race, [&](oddsfile::FileKind kind, auto& part) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(part)>, std::optional<PoolPart>>) {
+      if (kind == info.file && part) part->odds.push_back(combination);
+    }
+  });
+  lines.push_back(r.line);
+}
+
+void AddTotalRow(Building& b, const Record& r, oddsfile::Pool pool) {
+  const std::string forTotals = "for a pool's sales";
+  for (const std::size_t c : {kFirst, kSecond, kThird, kOddsMax, kStatus}) {
+    MustBeEmpty(r, c, forTotals);
+  }
+  b.race.race.m->totals.push_back({pool, YenField(r, kOdds)});
+  b.race.lines.totals.push_back(r.line);
+}
+
 void AddRow(Building& b, const Record& r) {
-  const std::string_view file = Trimmed(r.fields[kFile]);
+  const std::string_view file = Trimmed(r.Field(kFile));
   std::optional<oddsfile::FileKind> kind;
   for (const oddsfile::FileKind each : oddsfile::kEveryFileKind) {
     if (PartKinds().Has(each) && file == std::string(1, oddsfile::TypeLetter(each))) kind = each;
@@ -267,6 +453,12 @@ void AddRow(Building& b, const Record& r) {
   if (!kind) {
     throw LocatedError(Place(r.line, "file"),
                        "must be " + oddsfile::TypeLettersInWords(PartKinds()));
+  }
+  if (b.schema == OddsSchema::kFirst && !FirstSchemaKinds().Has(*kind)) {
+    throw LocatedError(Place(r.line, "file"),
+                       "must be " + oddsfile::TypeLettersInWords(FirstSchemaKinds()) +
+                           " in CSV of " + std::string(kFirstSchemaFormat) +
+                           ", whose header row has no third and no status column");
   }
   const RaceHeader header = HeaderOf(r);
   RaceRecord& race = b.race.race;
@@ -287,31 +479,37 @@ void AddRow(Building& b, const Record& r) {
                                                   std::to_string(partLine) +
                                                   " of the same race and file");
   }
-  const std::string_view betName = Trimmed(r.fields[kBet]);
+  const std::string_view betName = Trimmed(r.Field(kBet));
   if (betName.empty()) {
-    for (const std::size_t c : {kFirst, kSecond, kOdds, kOddsMax}) {
+    for (const std::size_t c : {kFirst, kSecond, kThird, kOdds, kOddsMax, kStatus}) {
       MustBeEmpty(r, c, "in a row without a bet");
     }
     return;
   }
-  const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromName(betName);
+  const bool total = betName.starts_with(kTotalBetPrefix);
+  const std::optional<oddsfile::Pool> pool =
+      oddsfile::PoolFromName(total ? betName.substr(kTotalBetPrefix.size()) : betName);
   if (!pool) {
-    throw LocatedError(Place(r.line, "bet"), "must be " + oddsfile::PoolNamesInWords() +
-                                                 ", not \"" + std::string(betName) + "\"");
+    throw LocatedError(Place(r.line, "bet"), "must be " + oddsfile::PoolNamesInWords() + ", or " +
+                                                 std::string(kTotalBetPrefix) +
+                                                 " and a pool's name for its sales, not \"" +
+                                                 std::string(betName) + "\"");
+  }
+  if (total) {
+    if (*kind != oddsfile::FileKind::M) {
+      throw LocatedError(Place(r.line, "bet"), std::string(betName) + " belongs in an " +
+                                                   oddsfile::TypeLetter(oddsfile::FileKind::M) +
+                                                   " file");
+    }
+    AddTotalRow(b, r, *pool);
+    return;
   }
   const oddsfile::FileKind poolFile = oddsfile::InfoOf(*pool).file;
   if (poolFile != *kind) {
     throw LocatedError(Place(r.line, "bet"), std::string(betName) + " odds belong in a " +
                                                  oddsfile::TypeLetter(poolFile) + " file");
   }
-  if (*pool == oddsfile::Pool::Quinella) {
-    race.u->quinella.push_back(
-        {IntegerField(r, kFirst), IntegerField(r, kSecond), RealField(r, kOdds)});
-    MustBeEmpty(r, kOddsMax, "for " + std::string(oddsfile::NameOf(*pool)));
-    b.race.lines.quinella.push_back(r.line);
-    return;
-  }
-  AddZRow(b, r, *pool);
+  AddOddsRow(b, r, *pool);
 }
 
 // A horse is its win row and its place row, as in JSON it is all four
@@ -330,18 +528,34 @@ void CheckHorsesWhole(const CsvRace& race) {
   }
 }
 
-void CheckHeaderRow(const Record& r) {
-  if (r.fields.size() != kColumnCount) {
-    const std::string header = CsvHeaderRow();
+// The header row names the columns of one schema, exactly.
+bool NamesColumnsOf(const Record& r, OddsSchema schema) {
+  const std::vector<Column>& columns = SchemaColumns(schema);
+  if (r.fields.size() != columns.size()) return false;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (r.fields[i] != kColumnNames[columns[i]]) return false;
+  }
+  return true;
+}
+
+OddsSchema SchemaOfHeaderRow(const Record& r) {
+  for (const OddsSchema schema : {OddsSchema::kFirst, OddsSchema::kSecond}) {
+    if (NamesColumnsOf(r, schema)) return schema;
+  }
+  const std::vector<Column>& columns = SchemaColumns(kNewestSchema);
+  if (r.fields.size() != columns.size() && r.fields.size() != kFirstSchemaColumnCount) {
+    const std::string header = CsvHeaderRow(kNewestSchema);
     throw LocatedError("line 1", "the header row must name the columns " +
                                      header.substr(0, header.size() - kRecordEnd.size()));
   }
-  for (std::size_t c = 0; c < kColumnCount; ++c) {
-    if (r.fields[c] != kColumnNames[c]) {
-      throw LocatedError(Place(1, std::to_string(c + 1)),
-                         "the header row must have \"" + std::string(kColumnNames[c]) + "\" here");
-    }
-  }
+  // Named against the schema of its length, at the first column that differs.
+  const std::vector<Column>& held =
+      SchemaColumns(r.fields.size() == columns.size() ? kNewestSchema : OddsSchema::kFirst);
+  std::size_t c = 0;
+  while (r.fields[c] == kColumnNames[held[c]]) ++c;
+  throw LocatedError(
+      Place(1, std::to_string(c + 1)),
+      "the header row must have \"" + std::string(kColumnNames[held[c]]) + "\" here");
 }
 
 int LineAt(const std::vector<int>& lines, int index, int otherwise) {
@@ -352,9 +566,15 @@ int LineAt(const std::vector<int>& lines, int index, int otherwise) {
 
 }  // namespace
 
-const std::vector<std::string_view>& CsvColumns() {
-  static const std::vector<std::string_view> columns(kColumnNames.begin(), kColumnNames.end());
-  return columns;
+const std::vector<std::string_view>& CsvColumns(OddsSchema schema) {
+  auto namesOf = [](OddsSchema each) {
+    std::vector<std::string_view> names;
+    for (const Column c : SchemaColumns(each)) names.push_back(kColumnNames[c]);
+    return names;
+  };
+  static const std::vector<std::string_view> kFirstNames = namesOf(OddsSchema::kFirst);
+  static const std::vector<std::string_view> kSecondNames = namesOf(OddsSchema::kSecond);
+  return schema == OddsSchema::kFirst ? kFirstNames : kSecondNames;
 }
 
 std::string CsvField(std::string_view text) {
@@ -368,21 +588,20 @@ std::string CsvField(std::string_view text) {
   return quoted;
 }
 
-std::string CsvHeaderRow() {
+std::string CsvHeaderRow(OddsSchema schema) {
   std::string row;
-  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-    if (i > 0) row += ',';
-    row += kColumnNames[i];
+  for (const std::string_view name : CsvColumns(schema)) {
+    if (!row.empty()) row += ',';
+    row += name;
   }
   row += kRecordEnd;
   return row;
 }
 
-std::string RaceCsvRows(const RaceRecord& race) {
+std::string RaceCsvRows(const RaceRecord& race, OddsSchema schema) {
   std::string out;
   ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
-    AppendPart(out, race.race, std::string(1, oddsfile::TypeLetter(kind)), part.header,
-               OddsRows(part));
+    AppendPart(out, race.race, kind, part, schema);
   });
   return out;
 }
@@ -391,8 +610,13 @@ bool LooksLikeCsv(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   std::string_view first = text.substr(0, text.find('\n'));
   if (first.ends_with('\r')) first.remove_suffix(1);
-  const std::string header = CsvHeaderRow();
-  return first == std::string_view(header).substr(0, header.size() - kRecordEnd.size());
+  for (const OddsSchema schema : {OddsSchema::kFirst, OddsSchema::kSecond}) {
+    const std::string header = CsvHeaderRow(schema);
+    if (first == std::string_view(header).substr(0, header.size() - kRecordEnd.size())) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
@@ -404,6 +628,9 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
   csv_set_space_func(owner->get(), [](unsigned char) { return 0; });
   Collector collector;
   bool headerSeen = false;
+  OddsSchema schema = kNewestSchema;
+  ColumnPlaces places = PlacesOf(schema);
+  std::size_t columnCount = kColumnCount;
   std::optional<Building> current;
 
   // The race being read is whole once a row of another race comes, or the
@@ -422,9 +649,12 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
     return take(std::move(done.race));
   };
   auto takeRecords = [&]() {
-    for (const Record& r : collector.records) {
+    for (Record& r : collector.records) {
+      r.places = &places;
       if (!headerSeen) {
-        CheckHeaderRow(r);
+        schema = SchemaOfHeaderRow(r);
+        places = PlacesOf(schema);
+        columnCount = SchemaColumns(schema).size();
         headerSeen = true;
         continue;
       }
@@ -432,16 +662,17 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
       if (!current || current->race.race.race != name) {
         if (!finish()) return false;
         current.emplace();
+        current->schema = schema;
         current->race.race.race = name;
         current->race.lines.first = r.line;
       }
       if (current->refused) continue;
       try {
-        if (r.fields.size() != kColumnCount) {
+        if (r.fields.size() != columnCount) {
           throw LocatedError("line " + std::to_string(r.line),
                              std::to_string(r.fields.size()) +
                                  " fields, where the header row has " +
-                                 std::to_string(kColumnCount));
+                                 std::to_string(columnCount));
         }
         AddRow(*current, r);
       } catch (const LocatedError& error) {
@@ -518,6 +749,19 @@ std::string CsvPlaceOf(const CsvLines& lines, const FieldRef& ref) {
   if (ref.list == "bracket_quinella" || ref.list == "quinella") {
     const auto& rows = ref.list == "quinella" ? lines.quinella : lines.bracket;
     return Place(LineAt(rows, ref.index, line), ref.field.empty() ? "bet" : ref.field);
+  }
+  // A wide range's low end is in the odds column, as place's; a pool's
+  // sales are in the odds column of its row, its code the bet.
+  constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kColumnOfField = {
+      {{"odds_min", "odds"}, {"yen", "odds"}, {"pool_code", "bet"}}};
+  std::string_view column = ref.field.empty() ? std::string_view("bet") : ref.field;
+  for (const auto& [field, name] : kColumnOfField) {
+    if (field == column) column = name;
+  }
+  if (ref.list == "totals") return Place(LineAt(lines.totals, ref.index, line), column);
+  if (const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromName(ref.list)) {
+    return Place(LineAt(lines.combinations[static_cast<std::size_t>(*pool)], ref.index, line),
+                 column);
   }
   return Place(lines.first, "race");
 }

@@ -1,26 +1,37 @@
 #pragma once
 
 // The CSV form of races: the same data in long form, one row per odds value
-// (OddsRows), with the file's header fields repeated on every row. RFC 4180
-// quoting, CR LF record ends, a header row, UTF-8. A file with no odds at
-// all is one row whose bet and odds columns are empty.
+// (OddsRows) and one per pool's sales, with the file's header fields
+// repeated on every row. RFC 4180 quoting, CR LF record ends, a header row,
+// UTF-8. A file with no odds at all is one row whose bet and odds columns
+// are empty. The header row tells the schema: the second adds the third and
+// status columns, the first is still read.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "forms/diagnostics.h"
+#include "forms/race_json.h"
 #include "race/race_record.h"
 #include "race/race_writing.h"
 
 namespace odds_io {
 
-// The header row's names, in the order written.
-const std::vector<std::string_view>& CsvColumns();
+// The bet of a row giving a pool's sales: this, then the pool's name.
+inline constexpr std::string_view kTotalBetPrefix = "total_";
 
-std::string CsvHeaderRow();
-std::string RaceCsvRows(const RaceRecord& race);
+// The header row's names, in the order written. Without a schema named,
+// these give the first, the form they always gave; export names the one it
+// writes.
+const std::vector<std::string_view>& CsvColumns(OddsSchema schema = OddsSchema::kFirst);
+
+std::string CsvHeaderRow(OddsSchema schema = OddsSchema::kFirst);
+// The race's rows. The first schema holds only the Z and U files' odds: a
+// race with any other part is the caller's to refuse first.
+std::string RaceCsvRows(const RaceRecord& race, OddsSchema schema = OddsSchema::kFirst);
 
 // One field, quoted when it must be.
 std::string CsvField(std::string_view text);
@@ -33,6 +44,10 @@ struct CsvLines {
   std::vector<int> place;
   std::vector<int> bracket;
   std::vector<int> quinella;
+  // The records of the pools of one file each, by pool (their canonical
+  // order), and the sales rows, by pool code.
+  std::array<std::vector<int>, oddsfile::kPoolCount> combinations;
+  std::vector<int> totals;
 };
 
 struct CsvRace {

@@ -24,7 +24,7 @@ constexpr int kNumberOverflow = 406;  // nlohmann's out_of_range id
 // A JSON line up to this long is held whole and read the quick way
 // (race_json_events.h); a longer one is read as it streams, so that a line
 // without end cannot take all memory. A race of the demo's shape is about
-// 9 kB.
+// 9 kB, one of every pool of 18 horses about 340 kB.
 constexpr std::size_t kMostHeldLineBytes = 1024 * 1024;
 
 bool IsBlank(int c) {
@@ -380,8 +380,8 @@ class Reader {
 
   void Read() {
     text_.SkipByteOrderMark();
-    const std::string header = CsvHeaderRow();
-    // The header row and its line end: enough to tell CSV.
+    const std::string header = CsvHeaderRow(kNewestSchema);
+    // The longest header row and a line end: enough to tell CSV of either schema.
     if (LooksLikeCsv(text_.Ahead(header.size() + 1))) return Csv();
     text_.SkipBlanks();
     const int first = text_.Peek();
@@ -521,7 +521,7 @@ void ReadInputRaces(std::istream& in, std::string_view source, Diagnostics& diag
 
 std::string PlaceOf(const InputRace& input, const FieldRef& ref) {
   if (input.csv) return CsvPlaceOf(*input.csv, ref);
-  const std::string path = FieldPath(ref);
+  const std::string path = FieldPath(JsonRefOf(input.race, ref));
   if (input.where.empty()) return path;
   if (path.empty()) return input.where;
   return input.where + ": " + path;

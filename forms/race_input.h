@@ -22,9 +22,10 @@ namespace odds_io {
 // Deeper JSON is refused unread: a race needs four levels (race, part,
 // header, name), an array of races five.
 inline constexpr int kDeepestJson = 64;
-// A race of more values than this (a full race has about 900) is refused
-// once it is read, without being kept.
-inline constexpr std::size_t kMostJsonValues = 10000;
+// A race of more values than this (a full race of every pool has about
+// 40,000, most of them its trifecta's) is refused once it is read, without
+// being kept.
+inline constexpr std::size_t kMostJsonValues = 100000;
 
 // One race of the input, following the schema.
 struct InputRace {

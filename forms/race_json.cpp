@@ -10,6 +10,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 #include "race/race_writing.h"
 #include "text/utf8.h"
@@ -42,6 +43,50 @@ Json PairsToJson(const std::vector<PairOdds>& pairs) {
     list.push_back(Json{{"first", p.first}, {"second", p.second}, {"odds", p.odds}});
   }
   return list;
+}
+
+// The status members of a new pool's record, where it has any.
+void AddStatus(Json& record, oddsfile::OddsStatus status) {
+  const std::string_view name = StatusName(status);
+  if (name.empty()) return;
+  record[std::string(kStatusMember)] = name;
+  const std::string_view detail = ScratchedDetail(status);
+  if (!detail.empty()) record[std::string(kScratchedMember)] = detail;
+}
+
+Json WideToJson(const WPart& w) {
+  Json list = Json::array();
+  for (const WideOdds& p : w.wide) {
+    Json record{
+        {"first", p.first}, {"second", p.second}, {"odds_min", p.low}, {"odds_max", p.high}};
+    AddStatus(record, p.status);
+    list.push_back(std::move(record));
+  }
+  return Json{{"header", HeaderToJson(w.header)}, {"odds", std::move(list)}};
+}
+
+Json PoolToJson(oddsfile::FileKind kind, const PoolPart& part) {
+  const bool triple = oddsfile::InfoOf(PoolOfPart(kind)).numbers == 3;
+  Json list = Json::array();
+  for (const ComboOdds& c : part.odds) {
+    Json record{{"first", c.first}, {"second", c.second}};
+    if (triple) record["third"] = c.third;
+    record["odds"] = c.odds;
+    AddStatus(record, c.status);
+    list.push_back(std::move(record));
+  }
+  return Json{{"header", HeaderToJson(part.header)}, {"odds", std::move(list)}};
+}
+
+Json TotalsToJson(const MPart& m) {
+  Json totals = Json::object();
+  for (const PoolTotal& t : m.totals) totals[std::string(oddsfile::NameOf(t.pool))] = t.yen;
+  return totals;
+}
+
+// The JSON member of a part of a new pool: the pool's name ("wide").
+std::string PoolMember(oddsfile::FileKind kind) {
+  return std::string(oddsfile::NameOf(PoolOfPart(kind)));
 }
 
 // Reading: each step knows where it is, for the message.
@@ -89,6 +134,19 @@ class Reader {
     return static_cast<int>(number);
   }
 
+  // A whole amount of yen.
+  std::int64_t Amount(const Json& value, std::string_view name) const {
+    if (value.is_number_unsigned()) {
+      const auto number = value.get<std::uint64_t>();
+      if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        Refuse(name, "is far too large");
+      }
+      return static_cast<std::int64_t>(number);
+    }
+    if (!value.is_number_integer()) Refuse(name, "must be a whole number of yen");
+    return value.get<std::int64_t>();
+  }
+
   double Number(const Json& object, std::string_view name) const {
     const Json& value = Member(object, name);
     if (!value.is_number()) Refuse(name, "must be a number");
@@ -100,6 +158,12 @@ class Reader {
     std::string text = value.get<std::string>();
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
+  }
+
+  // A name the schema gives, exactly.
+  std::string Word(const Json& value, std::string_view name) const {
+    if (!value.is_string()) Refuse(name, "must be a string");
+    return value.get<std::string>();
   }
 
   const Json& Array(const Json& object, std::string_view name) const {
@@ -147,6 +211,87 @@ std::vector<PairOdds> PairsFromJson(const std::string& part, const std::string& 
     pairs.push_back({r.Integer(p, "first"), r.Integer(p, "second"), r.Number(p, "odds")});
   }
   return pairs;
+}
+
+oddsfile::OddsStatus StatusFromJson(const Reader& r, const Json& record) {
+  using oddsfile::OddsStatus;
+  const auto status = record.find(kStatusMember);
+  const auto detail = record.find(kScratchedMember);
+  if (status == record.end()) {
+    if (detail != record.end()) {
+      r.Refuse(kScratchedMember, "is given only with \"status\": \"scratched\"");
+    }
+    return OddsStatus::Given;
+  }
+  const std::string name = r.Word(*status, kStatusMember);
+  if (name == kNoVotesStatus || name == kAtLeastStatus) {
+    if (detail != record.end()) {
+      r.Refuse(kScratchedMember, "is given only with \"status\": \"scratched\"");
+    }
+    return name == kNoVotesStatus ? OddsStatus::NoVotes : OddsStatus::AtLeast;
+  }
+  if (name != kScratchedStatus) {
+    r.Refuse(kStatusMember, "must be \"no_votes\", \"scratched\" or \"at_least\"");
+  }
+  if (detail == record.end()) return OddsStatus::ScratchedBefore;
+  const std::string when = r.Word(*detail, kScratchedMember);
+  if (when == kBeforeSale) return OddsStatus::ScratchedBefore;
+  if (when != kAfterSale) r.Refuse(kScratchedMember, "must be \"before_sale\" or \"after_sale\"");
+  return OddsStatus::ScratchedAfter;
+}
+
+WPart WideFromJson(const std::string& member, const Json& value) {
+  const Reader pr({member, "", -1, ""});
+  const Json& part = pr.Object(value);
+  pr.OnlyMembers(part, {"header", "odds"});
+  WPart w;
+  w.header = HeaderFromJson(member, pr.Member(part, "header"));
+  const Json& odds = pr.Array(part, "odds");
+  w.wide.reserve(odds.size());
+  for (std::size_t i = 0; i < odds.size(); ++i) {
+    const Reader r({member, "odds", static_cast<int>(i), ""});
+    const Json& p = r.Object(odds[i]);
+    r.OnlyMembers(p, {"first", "second", "odds_min", "odds_max", kStatusMember, kScratchedMember});
+    w.wide.push_back({r.Integer(p, "first"), r.Integer(p, "second"), r.Number(p, "odds_min"),
+                      r.Number(p, "odds_max"), StatusFromJson(r, p)});
+  }
+  return w;
+}
+
+PoolPart PoolFromJson(oddsfile::FileKind kind, const std::string& member, const Json& value) {
+  const bool triple = oddsfile::InfoOf(PoolOfPart(kind)).numbers == 3;
+  const Reader pr({member, "", -1, ""});
+  const Json& part = pr.Object(value);
+  pr.OnlyMembers(part, {"header", "odds"});
+  PoolPart pool;
+  pool.header = HeaderFromJson(member, pr.Member(part, "header"));
+  const Json& odds = pr.Array(part, "odds");
+  pool.odds.reserve(odds.size());
+  for (std::size_t i = 0; i < odds.size(); ++i) {
+    const Reader r({member, "odds", static_cast<int>(i), ""});
+    const Json& c = r.Object(odds[i]);
+    if (triple) {
+      r.OnlyMembers(c, {"first", "second", "third", "odds", kStatusMember, kScratchedMember});
+    } else {
+      r.OnlyMembers(c, {"first", "second", "odds", kStatusMember, kScratchedMember});
+    }
+    pool.odds.push_back({r.Integer(c, "first"), r.Integer(c, "second"),
+                         triple ? r.Integer(c, "third") : 0, r.Number(c, "odds"),
+                         StatusFromJson(r, c)});
+  }
+  return pool;
+}
+
+MPart TotalsFromJson(const Json& value) {
+  const Reader r({std::string(kTotalsMember), "", -1, ""});
+  const Json& totals = r.Object(value);
+  MPart m;
+  for (const auto& [key, yen] : totals.items()) {
+    const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromName(key);
+    if (!pool) r.Refuse(key, "is no pool: the pools are " + oddsfile::PoolNamesInWords());
+    m.totals.push_back({*pool, r.Amount(yen, key)});
+  }
+  return m;
 }
 
 // A text of well-formed UTF-8 holding nothing JSON escapes (a quote, a
@@ -202,6 +347,11 @@ class JsonLine {
     afterKey_ = true;
   }
   void Integer(int value) {
+    Separate();
+    Room(kIntegerBytes);
+    Append(value);
+  }
+  void Amount(std::int64_t value) {
     Separate();
     Room(kIntegerBytes);
     Append(value);
@@ -300,8 +450,64 @@ class JsonLine {
     }
     Close(']');
   }
+  // A new pool's records, as its part's JSON gives them (PoolToJson,
+  // WideToJson), each written whole the way a pair is.
+  void Wide(const std::vector<WideOdds>& wide) {
+    Open('[');
+    for (const WideOdds& p : wide) {
+      Separate();
+      Room(kComboBytes);
+      Put(kFirstKey);
+      Append(p.first);
+      Put(kSecondKey);
+      Append(p.second);
+      Put(kOddsMinKey);
+      RealValue(p.low);
+      Put(kOddsMaxKey);
+      RealValue(p.high);
+      Status(p.status);
+      Put('}');
+      first_ = false;
+    }
+    Close(']');
+  }
+  void Combos(const std::vector<ComboOdds>& odds, bool triple) {
+    Open('[');
+    for (const ComboOdds& c : odds) {
+      Separate();
+      Room(kComboBytes);
+      Put(kFirstKey);
+      Append(c.first);
+      Put(kSecondKey);
+      Append(c.second);
+      if (triple) {
+        Put(kThirdKey);
+        Append(c.third);
+      }
+      Put(kOddsKey);
+      RealValue(c.odds);
+      Status(c.status);
+      Put('}');
+      first_ = false;
+    }
+    Close(']');
+  }
 
  private:
+  // Only after Room(kComboBytes).
+  void Status(oddsfile::OddsStatus status) {
+    const std::string_view name = StatusName(status);
+    if (name.empty()) return;
+    Put(kStatusKey);
+    Put(name);
+    Put('"');
+    const std::string_view detail = ScratchedDetail(status);
+    if (detail.empty()) return;
+    Put(kScratchedKey);
+    Put(detail);
+    Put('"');
+  }
+
   static constexpr std::size_t kPieceBytes = 4096;
   static constexpr std::size_t kNumberBytes = 400;  // the widest fixed text of a double
   // Room for any integer's text, a sign included.
@@ -323,6 +529,18 @@ class JsonLine {
   static constexpr std::size_t kPairBytes = kFirstKey.size() + kIntegerBytes + kSecondKey.size() +
                                             kIntegerBytes + kOddsKey.size() + kRealBytes + 1;
   static_assert(kPairBytes + kSeparator <= kPieceBytes);
+  static constexpr std::string_view kThirdKey = R"(,"third":)";
+  static constexpr std::string_view kOddsMinKey = R"(,"odds_min":)";
+  static constexpr std::string_view kOddsMaxKey = R"(,"odds_max":)";
+  static constexpr std::string_view kStatusKey = R"(,"status":")";
+  static constexpr std::string_view kScratchedKey = R"(,"scratched":")";
+  // The longest status and detail names, each with its closing quote.
+  static constexpr std::size_t kStatusBytes = kStatusKey.size() + kScratchedStatus.size() + 1 +
+                                              kScratchedKey.size() + kBeforeSale.size() + 1;
+  static constexpr std::size_t kComboBytes =
+      kFirstKey.size() + kSecondKey.size() + kThirdKey.size() + 3 * kIntegerBytes +
+      kOddsMinKey.size() + kOddsMaxKey.size() + 2 * kRealBytes + kStatusBytes + 1;
+  static_assert(kComboBytes + kSeparator <= kPieceBytes);
 
   // Makes room for `bytes` more in the piece (at most its size).
   void Room(std::size_t bytes) {
@@ -424,8 +642,45 @@ std::string RaceNameText(std::string_view name) {
   return text;
 }
 
-Json RaceToJson(const RaceRecord& race) {
-  Json object{{"format", kSchemaFormat}, {"race", RaceNameText(race.race)}};
+std::string_view SchemaFormat(OddsSchema schema) {
+  return schema == OddsSchema::kFirst ? kFirstSchemaFormat : kSecondSchemaFormat;
+}
+
+std::optional<std::string> BeyondFirstSchema(const RaceRecord& race) {
+  std::optional<std::string> beyond;
+  ForEachPart(race, [&beyond](oddsfile::FileKind kind, const auto&) {
+    if (beyond || kind == oddsfile::FileKind::Z || kind == oddsfile::FileKind::U) return;
+    beyond = kind == oddsfile::FileKind::M
+                 ? std::string("sales totals")
+                 : std::string(oddsfile::NameOf(PoolOfPart(kind))) + " odds";
+  });
+  return beyond;
+}
+
+std::string_view StatusName(oddsfile::OddsStatus status) {
+  using oddsfile::OddsStatus;
+  switch (status) {
+    case OddsStatus::Given:
+      return "";
+    case OddsStatus::NoVotes:
+      return kNoVotesStatus;
+    case OddsStatus::ScratchedBefore:
+    case OddsStatus::ScratchedAfter:
+      return kScratchedStatus;
+    case OddsStatus::AtLeast:
+      return kAtLeastStatus;
+  }
+  return "";
+}
+
+std::string_view ScratchedDetail(oddsfile::OddsStatus status) {
+  if (status == oddsfile::OddsStatus::ScratchedBefore) return kBeforeSale;
+  if (status == oddsfile::OddsStatus::ScratchedAfter) return kAfterSale;
+  return "";
+}
+
+Json RaceToJson(const RaceRecord& race, OddsSchema schema) {
+  Json object{{"format", SchemaFormat(schema)}, {"race", RaceNameText(race.race)}};
   if (race.z) {
     Json horses = Json::array();
     for (const HorseOdds& h : race.z->horses) {
@@ -442,14 +697,21 @@ Json RaceToJson(const RaceRecord& race) {
     object["u"] =
         Json{{"header", HeaderToJson(race.u->header)}, {"quinella", PairsToJson(race.u->quinella)}};
   }
+  if (race.w) object[PoolMember(oddsfile::FileKind::W)] = WideToJson(*race.w);
+  ForEachPart(race, [&object](oddsfile::FileKind kind, const auto& part) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(part)>, PoolPart>) {
+      object[PoolMember(kind)] = PoolToJson(kind, part);
+    }
+  });
+  if (race.m) object[std::string(kTotalsMember)] = TotalsToJson(*race.m);
   return object;
 }
 
-void AppendRaceJsonLine(const RaceRecord& race, std::string& out) {
+void AppendRaceJsonLine(const RaceRecord& race, std::string& out, OddsSchema schema) {
   JsonLine line(out);
   line.Open('{');
   line.Key("format");
-  line.Text(kSchemaFormat);
+  line.Text(SchemaFormat(schema));
   line.Key("race");
   line.Text(RaceNameText(race.race));
   if (race.z) {
@@ -483,23 +745,59 @@ void AppendRaceJsonLine(const RaceRecord& race, std::string& out) {
     line.Pairs(race.u->quinella);
     line.Close('}');
   }
+  ForEachPart(race, [&line](oddsfile::FileKind kind, const auto& part) {
+    using Part = std::decay_t<decltype(part)>;
+    if constexpr (std::is_same_v<Part, WPart> || std::is_same_v<Part, PoolPart>) {
+      line.Key(PoolMember(kind));
+      line.Open('{');
+      line.Header(part.header);
+      line.Key("odds");
+      if constexpr (std::is_same_v<Part, WPart>) {
+        line.Wide(part.wide);
+      } else {
+        line.Combos(part.odds, oddsfile::InfoOf(PoolOfPart(kind)).numbers == 3);
+      }
+      line.Close('}');
+    }
+  });
+  if (race.m) {
+    line.Key(kTotalsMember);
+    line.Open('{');
+    for (const PoolTotal& t : race.m->totals) {
+      line.Key(oddsfile::NameOf(t.pool));
+      line.Amount(t.yen);
+    }
+    line.Close('}');
+  }
   line.Close('}');
 }
 
-std::string RaceJsonLine(const RaceRecord& race) {
+std::string RaceJsonLine(const RaceRecord& race, OddsSchema schema) {
   std::string line;
   line.reserve(kTypicalRaceBytes);
-  AppendRaceJsonLine(race, line);
+  AppendRaceJsonLine(race, line, schema);
   return line;
 }
 
 RaceRecord RaceFromJson(const Json& value) {
   const Reader r({"", "", -1, ""});
   const Json& object = r.Object(value);
-  r.OnlyMembers(object, {"format", "race", "z", "u"});
+  r.OnlyMembers(object, {"format", "race", "z", "u", PoolMember(oddsfile::FileKind::W),
+                         PoolMember(oddsfile::FileKind::E), PoolMember(oddsfile::FileKind::T),
+                         PoolMember(oddsfile::FileKind::S), PoolMember(oddsfile::FileKind::B),
+                         kTotalsMember});
   const Json& format = r.Member(object, "format");
-  if (!format.is_string() || format.get<std::string>() != kSchemaFormat) {
-    r.Refuse("format", "must be \"" + std::string(kSchemaFormat) + "\"");
+  const bool first = format.is_string() && format.get<std::string>() == kFirstSchemaFormat;
+  if (!first && (!format.is_string() || format.get<std::string>() != kSecondSchemaFormat)) {
+    r.Refuse("format", "must be \"" + std::string(kFirstSchemaFormat) + "\" or \"" +
+                           std::string(kSecondSchemaFormat) + "\"");
+  }
+  if (first) {
+    for (const auto& [key, member] : object.items()) {
+      if (key == "format" || key == "race" || key == "z" || key == "u") continue;
+      r.Refuse(key, "is a member of schema " + std::string(kSecondSchemaFormat) + ", not of " +
+                        std::string(kFirstSchemaFormat));
+    }
   }
   RaceRecord race;
   const Json& name = r.Member(object, "race");
@@ -532,8 +830,68 @@ RaceRecord RaceFromJson(const Json& value) {
     uPart.quinella = PairsFromJson("u", "quinella", ur.Array(part, "quinella"));
     race.u = std::move(uPart);
   }
-  if (!race.z && !race.u) r.Refuse("", "a race needs \"z\", \"u\" or both");
+  if (first) {
+    if (!race.z && !race.u) r.Refuse("", "a race needs \"z\", \"u\" or both");
+    return race;
+  }
+  ForEachPartSlot(race, [&object](oddsfile::FileKind kind, auto& slot) {
+    using Part = typename std::decay_t<decltype(slot)>::value_type;
+    if constexpr (std::is_same_v<Part, WPart> || std::is_same_v<Part, PoolPart>) {
+      const std::string member = PoolMember(kind);
+      const auto found = object.find(member);
+      if (found == object.end()) return;
+      if constexpr (std::is_same_v<Part, WPart>) {
+        slot = WideFromJson(member, *found);
+      } else {
+        slot = PoolFromJson(kind, member, *found);
+      }
+    }
+  });
+  if (KindsOf(race).Empty()) {
+    std::string parts = "\"z\", \"u\"";
+    for (const oddsfile::FileKind kind : {oddsfile::FileKind::W, oddsfile::FileKind::E,
+                                          oddsfile::FileKind::T, oddsfile::FileKind::S}) {
+      parts += ", \"" + PoolMember(kind) + "\"";
+    }
+    r.Refuse("", "a race needs one or more of " + parts + " and \"" +
+                     PoolMember(oddsfile::FileKind::B) + "\"");
+  }
+  if (const auto totals = object.find(kTotalsMember); totals != object.end()) {
+    race.m = TotalsFromJson(*totals);
+  }
+  GiveTotalsTheirHeader(race);
   return race;
+}
+
+void GiveTotalsTheirHeader(RaceRecord& race) {
+  if (!race.m) return;
+  const RaceHeader* header = nullptr;
+  ForEachPart(race, [&header](oddsfile::FileKind kind, const auto& part) {
+    if (header == nullptr && kind != oddsfile::FileKind::M) header = &part.header;
+  });
+  if (header == nullptr) {
+    throw Refusal({"", "", -1, std::string(kTotalsMember)},
+                  "needs the odds of a pool beside them, whose header their file takes");
+  }
+  race.m->header = *header;
+}
+
+FieldRef JsonRefOf(const RaceRecord& race, const FieldRef& ref) {
+  const std::optional<oddsfile::FileKind> kind =
+      ref.part.size() == 1 ? oddsfile::FileKindOfLetter(ref.part.front()) : std::nullopt;
+  if (!kind || *kind == oddsfile::FileKind::Z || *kind == oddsfile::FileKind::U) return ref;
+  if (*kind == oddsfile::FileKind::M) {
+    FieldRef totals{std::string(kTotalsMember), "", -1, ""};
+    if (race.m && ref.list != "header" && ref.index >= 0 &&
+        static_cast<std::size_t>(ref.index) < race.m->totals.size()) {
+      totals.field = oddsfile::NameOf(race.m->totals[static_cast<std::size_t>(ref.index)].pool);
+    }
+    return totals;
+  }
+  FieldRef json = ref;
+  json.part = PoolMember(*kind);
+  if (json.list != "header") json.list = "odds";
+  return json;
 }
 
 }  // namespace odds_io

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "forms/race_input.h"
 #include "forms/race_json.h"
@@ -18,11 +19,54 @@ namespace odds_io {
 namespace {
 
 // Where the parser is in a race: each object and array of the schema.
-enum class Scope : std::uint8_t { Race, ZPart, UPart, Header, Name, Horses, Horse, Pairs, Pair };
+enum class Scope : std::uint8_t {
+  Race,
+  ZPart,
+  UPart,
+  Header,
+  Name,
+  Horses,
+  Horse,
+  Pairs,
+  Pair,
+  PoolPart,
+  Combos,
+  Combo,
+  Totals
+};
 
 // The members of each object of the schema, by their place in these lists.
-constexpr std::array<std::string_view, 4> kRaceMembers = {"format", "race", "z", "u"};
-enum RaceMember : int { kFormat, kRaceName, kZ, kU };
+// A race's new pools are named by the pool table, in the order of their
+// kinds here.
+constexpr std::array<oddsfile::FileKind, 5> kPoolKinds = {
+    oddsfile::FileKind::W, oddsfile::FileKind::E, oddsfile::FileKind::T, oddsfile::FileKind::S,
+    oddsfile::FileKind::B};
+enum RaceMember : int { kFormat, kRaceName, kZ, kU, kFirstPool, kTotals = kFirstPool + 5 };
+const std::array<std::string_view, kTotals + 1>& RaceMembers() {
+  static const std::array<std::string_view, kTotals + 1> kMembers = [] {
+    std::array<std::string_view, kTotals + 1> members = {"format", "race", "z", "u"};
+    for (std::size_t i = 0; i < kPoolKinds.size(); ++i) {
+      members[kFirstPool + i] = oddsfile::NameOf(PoolOfPart(kPoolKinds[i]));
+    }
+    members[kTotals] = kTotalsMember;
+    return members;
+  }();
+  return kMembers;
+}
+constexpr std::array<std::string_view, 2> kPoolPartMembers = {"header", "odds"};
+enum PoolPartMember : int { kPoolHeader, kPoolOdds };
+constexpr std::array<std::string_view, 8> kComboMembers = {
+    "first", "second", "third", "odds", "odds_min", "odds_max", kStatusMember, kScratchedMember};
+enum ComboMember : int {
+  kComboFirst,
+  kComboSecond,
+  kComboThird,
+  kComboOdds,
+  kComboOddsMin,
+  kComboOddsMax,
+  kComboStatus,
+  kComboScratched
+};
 constexpr std::array<std::string_view, 3> kZMembers = {"header", "horses", "bracket_quinella"};
 enum ZMember : int { kZHeader, kHorses, kBracketQuinella };
 constexpr std::array<std::string_view, 2> kUMembers = {"header", "quinella"};
@@ -49,13 +93,18 @@ enum HorseMember : int { kHorse, kWin, kPlaceMin, kPlaceMax };
 constexpr std::array<std::string_view, 3> kPairMembers = {"first", "second", "odds"};
 enum PairMember : int { kFirst, kSecond, kOdds };
 
-// Nesting of the schema: race, part, header, name.
+// Nesting of the schema: race, part, header, name (or race, part, list,
+// record).
 constexpr std::size_t kDeepestScope = 4;
 
 std::span<const std::string_view> MembersOf(Scope scope) {
   switch (scope) {
     case Scope::Race:
-      return kRaceMembers;
+      return RaceMembers();
+    case Scope::PoolPart:
+      return kPoolPartMembers;
+    case Scope::Combo:
+      return kComboMembers;
     case Scope::ZPart:
       return kZMembers;
     case Scope::UPart:
@@ -69,6 +118,8 @@ std::span<const std::string_view> MembersOf(Scope scope) {
     case Scope::Name:
     case Scope::Horses:
     case Scope::Pairs:
+    case Scope::Combos:
+    case Scope::Totals:
       break;
   }
   return {};
@@ -82,10 +133,42 @@ constexpr std::uint32_t AllOf(std::size_t members) {
   return (std::uint32_t{1} << members) - 1;
 }
 
-// The members an object must have, the race's part aside (one of z and u).
+// The members an object must have, the race's parts aside (at least one),
+// a combination's by its pool aside (ComboMembersOf).
 std::uint32_t RequiredOf(Scope scope) {
   if (scope == Scope::Race) return Bit(kFormat) | Bit(kRaceName);
+  if (scope == Scope::Combo || scope == Scope::Totals) return 0;
   return AllOf(MembersOf(scope).size());
+}
+
+// The members a combination of a kind's pool must have, and those it may.
+std::uint32_t RequiredComboMembers(oddsfile::FileKind kind) {
+  const oddsfile::PoolInfo& info = oddsfile::InfoOf(PoolOfPart(kind));
+  if (info.range) {
+    return Bit(kComboFirst) | Bit(kComboSecond) | Bit(kComboOddsMin) | Bit(kComboOddsMax);
+  }
+  const std::uint32_t pair = Bit(kComboFirst) | Bit(kComboSecond) | Bit(kComboOdds);
+  return info.numbers == 3 ? pair | Bit(kComboThird) : pair;
+}
+std::uint32_t AllowedComboMembers(oddsfile::FileKind kind) {
+  return RequiredComboMembers(kind) | Bit(kComboStatus) | Bit(kComboScratched);
+}
+
+// The status a record's names give; none for a name of no status, or a
+// detail without the status it belongs to.
+std::optional<oddsfile::OddsStatus> StatusOfNames(std::optional<std::string_view> status,
+                                                  std::optional<std::string_view> detail) {
+  using oddsfile::OddsStatus;
+  if (status == kScratchedStatus) {
+    if (!detail || *detail == kBeforeSale) return OddsStatus::ScratchedBefore;
+    if (*detail == kAfterSale) return OddsStatus::ScratchedAfter;
+    return std::nullopt;
+  }
+  if (detail) return std::nullopt;
+  if (!status) return OddsStatus::Given;
+  if (*status == kNoVotesStatus) return OddsStatus::NoVotes;
+  if (*status == kAtLeastStatus) return OddsStatus::AtLeast;
+  return std::nullopt;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -107,6 +190,8 @@ class RaceEvents {
     return Numeric(fits, static_cast<int>(fits ? value : 0), static_cast<double>(value));
   }
   bool number_float(double value) { return Numeric(false, 0, value); }
+  // A whole number too long for an int: only a pool's sales take one.
+  bool number_amount(std::int64_t value);
   bool string(std::string_view value);
   bool key(std::string_view name);
   bool start_object(std::size_t);
@@ -114,9 +199,12 @@ class RaceEvents {
   bool end_object();
   bool end_array();
 
-  // The race, once its object closed.
+  // The race, once its object closed; none for totals without a part to
+  // take the header of, which the full reading refuses.
   std::optional<RaceRecord> Take() {
     if (!done_) return std::nullopt;
+    if (race_.m && KindsOf(race_).Size() == 1) return std::nullopt;
+    GiveTotalsTheirHeader(race_);
     return std::move(race_);
   }
 
@@ -138,9 +226,21 @@ class RaceEvents {
   }
   bool Numeric(bool fits, int whole, double real);
 
+  bool Amount(std::int64_t yen);
+  bool StartPoolPart(oddsfile::FileKind kind);
+  bool EndCombo();
+
   RaceRecord race_;
   RaceHeader* header_ = nullptr;            // the part's, while it is read
   std::vector<PairOdds>* pairs_ = nullptr;  // the list being read
+  // The new pool's part being read: its kind, and its list.
+  oddsfile::FileKind poolKind_ = oddsfile::FileKind::W;
+  std::vector<WideOdds>* wide_ = nullptr;
+  std::vector<ComboOdds>* combos_ = nullptr;
+  // The status names of the combination being read, as given.
+  std::optional<std::string_view> status_;
+  std::optional<std::string_view> scratched_;
+  bool firstSchema_ = false;
   std::array<Frame, kDeepestScope> frames_{};
   std::size_t depth_ = 0;
   std::size_t nameParts_ = 0;
@@ -220,18 +320,112 @@ bool RaceEvents::Numeric(bool fits, int whole, double real) {
           return false;
       }
     }
+    case Scope::Combo:
+      if (wide_ != nullptr) {
+        WideOdds& wide = wide_->back();
+        switch (member) {
+          case kComboFirst:
+            wide.first = whole;
+            return fits;
+          case kComboSecond:
+            wide.second = whole;
+            return fits;
+          case kComboOddsMin:
+            wide.low = real;
+            return true;
+          case kComboOddsMax:
+            wide.high = real;
+            return true;
+          default:
+            return false;
+        }
+      } else {
+        ComboOdds& combo = combos_->back();
+        switch (member) {
+          case kComboFirst:
+            combo.first = whole;
+            return fits;
+          case kComboSecond:
+            combo.second = whole;
+            return fits;
+          case kComboThird:
+            combo.third = whole;
+            return fits;
+          case kComboOdds:
+            combo.odds = real;
+            return true;
+          default:
+            return false;
+        }
+      }
+    case Scope::Totals:
+      return fits && Amount(whole);
     default:
       return false;
   }
+}
+
+bool RaceEvents::number_amount(std::int64_t value) {
+  if (depth_ == 0 || !Counted() || Current() != Scope::Totals) return false;
+  return Amount(value);
+}
+
+bool RaceEvents::Amount(std::int64_t yen) {
+  const auto pool = static_cast<oddsfile::Pool>(Member());
+  race_.m->totals.push_back({pool, yen});
+  return true;
+}
+
+bool RaceEvents::StartPoolPart(oddsfile::FileKind kind) {
+  poolKind_ = kind;
+  wide_ = nullptr;
+  combos_ = nullptr;
+  ForEachPartSlot(race_, [this, kind](oddsfile::FileKind each, auto& slot) {
+    using Part = typename std::decay_t<decltype(slot)>::value_type;
+    if constexpr (std::is_same_v<Part, WPart>) {
+      if (each != kind) return;
+      slot.emplace();
+      header_ = &slot->header;
+      wide_ = &slot->wide;
+    } else if constexpr (std::is_same_v<Part, PoolPart>) {
+      if (each != kind) return;
+      slot.emplace();
+      header_ = &slot->header;
+      combos_ = &slot->odds;
+    }
+  });
+  return Push(Scope::PoolPart);
+}
+
+bool RaceEvents::EndCombo() {
+  const std::optional<oddsfile::OddsStatus> status = StatusOfNames(status_, scratched_);
+  if (!status) return false;
+  if (wide_ != nullptr) {
+    wide_->back().status = *status;
+  } else {
+    combos_->back().status = *status;
+  }
+  return true;
 }
 
 bool RaceEvents::string(std::string_view value) {
   if (depth_ == 0 || !Counted()) return false;
   switch (Current()) {
     case Scope::Race:
-      if (Member() == kFormat) return value == kSchemaFormat;
+      if (Member() == kFormat) {
+        firstSchema_ = value == kFirstSchemaFormat;
+        return firstSchema_ || value == kSecondSchemaFormat;
+      }
       if (Member() != kRaceName) return false;
       race_.race = value;
+      return true;
+    case Scope::Combo:
+      if (Member() == kComboStatus) {
+        status_ = value;
+        return true;
+      }
+      if (Member() != kComboScratched) return false;
+      scratched_ = value;
       return true;
     case Scope::Header:
       if (Member() != kPlace) return false;
@@ -248,11 +442,23 @@ bool RaceEvents::string(std::string_view value) {
 
 bool RaceEvents::key(std::string_view name) {
   Frame& frame = frames_[depth_ - 1];
+  if (frame.scope == Scope::Totals) {
+    const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromName(name);
+    if (!pool) return false;
+    const int member = static_cast<int>(*pool);
+    if ((frame.seen & Bit(member)) != 0) return false;  // given twice
+    frame.seen |= Bit(member);
+    frame.member = member;
+    return true;
+  }
   const std::span<const std::string_view> members = MembersOf(frame.scope);
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (members[i] != name) continue;
     const int member = static_cast<int>(i);
     if ((frame.seen & Bit(member)) != 0) return false;  // given twice
+    if (frame.scope == Scope::Combo && (AllowedComboMembers(poolKind_) & Bit(member)) == 0) {
+      return false;
+    }
     frame.seen |= Bit(member);
     frame.member = member;
     return true;
@@ -273,7 +479,26 @@ bool RaceEvents::start_object(std::size_t) {
         race_.u.emplace();
         return Push(Scope::UPart);
       }
+      if (Member() >= kFirstPool && Member() < kTotals) {
+        return StartPoolPart(kPoolKinds[static_cast<std::size_t>(Member() - kFirstPool)]);
+      }
+      if (Member() == kTotals) {
+        race_.m.emplace();
+        return Push(Scope::Totals);
+      }
       return false;
+    case Scope::PoolPart:
+      if (Member() != kPoolHeader) return false;
+      return Push(Scope::Header);
+    case Scope::Combos:
+      if (wide_ != nullptr) {
+        wide_->emplace_back();
+      } else {
+        combos_->emplace_back();
+      }
+      status_.reset();
+      scratched_.reset();
+      return Push(Scope::Combo);
     case Scope::ZPart:
       if (Member() != kZHeader) return false;
       header_ = &race_.z->header;
@@ -309,6 +534,9 @@ bool RaceEvents::start_array(std::size_t) {
       if (Member() != kQuinella) return false;
       pairs_ = &race_.u->quinella;
       return Push(Scope::Pairs);
+    case Scope::PoolPart:
+      if (Member() != kPoolOdds) return false;
+      return Push(Scope::Combos);
     default:
       return false;
   }
@@ -318,8 +546,18 @@ bool RaceEvents::end_object() {
   const Frame& frame = frames_[depth_ - 1];
   const std::uint32_t required = RequiredOf(frame.scope);
   if ((frame.seen & required) != required) return false;
+  if (frame.scope == Scope::Combo) {
+    const std::uint32_t needed = RequiredComboMembers(poolKind_);
+    if ((frame.seen & needed) != needed || !EndCombo()) return false;
+  }
   if (frame.scope == Scope::Race) {
-    if ((frame.seen & (Bit(kZ) | Bit(kU))) == 0) return false;
+    std::uint32_t parts = Bit(kZ) | Bit(kU);
+    for (int pool = kFirstPool; pool < kTotals; ++pool) parts |= Bit(pool);
+    if ((frame.seen & parts) == 0) return false;
+    // The first schema has the Z and U files alone.
+    if (firstSchema_ && (frame.seen & ~(Bit(kFormat) | Bit(kRaceName) | Bit(kZ) | Bit(kU))) != 0) {
+      return false;
+    }
     done_ = true;
   }
   --depth_;
@@ -352,8 +590,9 @@ class PlainJson {
   }
 
  private:
-  // Fewer digits than any int overflows at.
+  // Fewer digits than any int overflows at, and than an int64 does.
   static constexpr std::ptrdiff_t kPlainDigits = 9;
+  static constexpr std::ptrdiff_t kAmountDigits = 18;
   static constexpr unsigned char kFirstNonAscii = 0x80;
   static constexpr unsigned char kFirstPrintable = 0x20;
 
@@ -497,7 +736,13 @@ class PlainJson {
       }
     }
     if (!real) {
-      if (wholeDigits > kPlainDigits) return false;
+      if (wholeDigits > kPlainDigits) {
+        // Sales in yen run past an int; nothing else takes such a number.
+        if (negative || wholeDigits > kAmountDigits) return false;
+        std::int64_t amount = 0;
+        for (const char* d = digits; d != p; ++d) amount = amount * kDecimal + (*d - '0');
+        return events_.number_amount(amount);
+      }
       int value = 0;
       for (const char* d = digits; d != p; ++d) value = value * kDecimal + (*d - '0');
       return negative ? events_.number_integer(-value)

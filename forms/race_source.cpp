@@ -256,6 +256,10 @@ void ReportNotFinite(const UPart& u, const std::string& file, Diagnostics& diagn
   ReportNotFinite(u.quinella, "quinella", file, diagnostics);
 }
 
+// The new pools' odds fields are too narrow for a value beyond a double's.
+template <typename Part>
+void ReportNotFinite(const Part&, const std::string&, Diagnostics&) {}
+
 // A race the catalogue lists by a file of another type letter (XO1.QXT) has
 // nothing to read: told, naming its files, and left out.
 void ReportNoOddsFile(const std::string& hostDirectory, const RaceFiles& files,

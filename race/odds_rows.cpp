@@ -52,8 +52,8 @@ std::vector<OddsRow> OddsRows(Pool pool, const PoolPart& part) {
 
 std::vector<OddsRow> OddsRows(const RaceRecord& race) {
   std::vector<OddsRow> rows;
-  ForEachPart(race, [&rows](oddsfile::FileKind, const auto& part) {
-    std::vector<OddsRow> more = OddsRows(part);
+  ForEachPart(race, [&rows](oddsfile::FileKind kind, const auto& part) {
+    std::vector<OddsRow> more = OddsRows(kind, part);
     if (rows.empty()) {
       rows = std::move(more);
     } else {

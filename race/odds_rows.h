@@ -27,7 +27,8 @@ struct OddsRow {
   bool operator==(const OddsRow&) const = default;
 };
 
-// Win rows in file order, then place, then bracket quinella, then quinella.
+// Win rows in file order, then place, then bracket quinella, then quinella,
+// then each new pool's in the pool table's order (the totals are no odds).
 std::vector<OddsRow> OddsRows(const RaceRecord& race);
 
 // The odds rows of one file of the race.
@@ -36,3 +37,21 @@ std::vector<OddsRow> OddsRows(const UPart& u);
 std::vector<OddsRow> OddsRows(const WPart& w);
 // An E, T, S or B file's part, whose pool its kind gives.
 std::vector<OddsRow> OddsRows(oddsfile::Pool pool, const PoolPart& part);
+
+// The same of a part of any kind, for a loop over the race's parts; an M
+// file's part has none.
+inline std::vector<OddsRow> OddsRows(oddsfile::FileKind, const ZPart& z) {
+  return OddsRows(z);
+}
+inline std::vector<OddsRow> OddsRows(oddsfile::FileKind, const UPart& u) {
+  return OddsRows(u);
+}
+inline std::vector<OddsRow> OddsRows(oddsfile::FileKind, const WPart& w) {
+  return OddsRows(w);
+}
+inline std::vector<OddsRow> OddsRows(oddsfile::FileKind kind, const PoolPart& part) {
+  return OddsRows(PoolOfPart(kind), part);
+}
+inline std::vector<OddsRow> OddsRows(oddsfile::FileKind, const MPart&) {
+  return {};
+}

@@ -67,14 +67,75 @@ UPart UPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
   return u;
 }
 
-std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
-  const std::optional<oddsfile::OddsFileParts> parts = ReadOddsFileParts(dosPath, FileKind::Z);
+WPart WPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
+  WPart w;
+  w.shape = parts.shape;
+  w.header = HeaderOf(parts.header, replaced);
+  const std::span<const OddsRecord> records = parts.Records(oddsfile::kCombinationSection);
+  w.wide.reserve(records.size());
+  for (const OddsRecord& r : records) {
+    if (r.numbers[0] > 0) {
+      w.wide.push_back({r.numbers[0], r.numbers[1], r.values[0], r.values[1], r.status});
+    }
+  }
+  return w;
+}
+
+PoolPart PoolPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
+  PoolPart part;
+  part.shape = parts.shape;
+  part.header = HeaderOf(parts.header, replaced);
+  const std::span<const OddsRecord> records = parts.Records(oddsfile::kCombinationSection);
+  part.odds.reserve(records.size());
+  for (const OddsRecord& r : records) {
+    if (r.numbers[0] > 0) {
+      part.odds.push_back({r.numbers[0], r.numbers[1], r.numbers[2], r.values[0], r.status});
+    }
+  }
+  return part;
+}
+
+MPart MPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
+  MPart m;
+  m.shape = parts.shape;
+  m.header = HeaderOf(parts.header, replaced);
+  for (const OddsRecord& r : parts.Records(oddsfile::kTotalsSection)) {
+    if (const std::optional<oddsfile::Pool> pool = oddsfile::PoolFromTotalsCode(r.numbers[0])) {
+      m.totals.push_back({*pool, r.amount});
+    }
+  }
+  return m;
+}
+
+namespace {
+
+template <typename Part, typename Of>
+std::optional<Part> ReadAs(const DosPathIn& dosPath, FileKind kind, ReplacedFields& replaced,
+                           Of of) {
+  const std::optional<oddsfile::OddsFileParts> parts = ReadOddsFileParts(dosPath, kind);
   if (!parts) return std::nullopt;
-  return ZPartOf(*parts, replaced);
+  return of(*parts, replaced);
+}
+
+}  // namespace
+
+std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
+  return ReadAs<ZPart>(dosPath, FileKind::Z, replaced, ZPartOf);
 }
 
 std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
-  const std::optional<oddsfile::OddsFileParts> parts = ReadOddsFileParts(dosPath, FileKind::U);
-  if (!parts) return std::nullopt;
-  return UPartOf(*parts, replaced);
+  return ReadAs<UPart>(dosPath, FileKind::U, replaced, UPartOf);
+}
+
+std::optional<WPart> ReadWPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
+  return ReadAs<WPart>(dosPath, FileKind::W, replaced, WPartOf);
+}
+
+std::optional<PoolPart> ReadPoolPart(const DosPathIn& dosPath, FileKind kind,
+                                     ReplacedFields& replaced) {
+  return ReadAs<PoolPart>(dosPath, kind, replaced, PoolPartOf);
+}
+
+std::optional<MPart> ReadMPart(const DosPathIn& dosPath, ReplacedFields& replaced) {
+  return ReadAs<MPart>(dosPath, FileKind::M, replaced, MPartOf);
 }

@@ -18,33 +18,47 @@
 // with U+FFFD in its place.
 using ReplacedFields = std::vector<std::string_view>;
 
-// The Z or U file at a DOS path; none when it cannot be opened. Records the
-// reader leaves empty (number 0 or below) are no odds: the viewer passes over
-// them too. Each part says whether its file was whole by its layout.
+// The file of a kind at a DOS path; none when it cannot be opened. Records
+// the reader leaves empty (number 0 or below) are no odds: the viewer passes
+// over them too. Each part says whether its file was whole by its layout.
 std::optional<ZPart> ReadZPart(const DosPathIn& dosPath, ReplacedFields& replaced);
 std::optional<UPart> ReadUPart(const DosPathIn& dosPath, ReplacedFields& replaced);
+std::optional<WPart> ReadWPart(const DosPathIn& dosPath, ReplacedFields& replaced);
+// An E, T, S or B file.
+std::optional<PoolPart> ReadPoolPart(const DosPathIn& dosPath, oddsfile::FileKind kind,
+                                     ReplacedFields& replaced);
+std::optional<MPart> ReadMPart(const DosPathIn& dosPath, ReplacedFields& replaced);
 
-// The same into a part slot of either kind, for a loop over the race's
-// parts (ForEachPartSlot).
-inline void ReadPart(const DosPathIn& dosPath, ReplacedFields& replaced, std::optional<ZPart>& z) {
-  z = ReadZPart(dosPath, replaced);
-}
-inline void ReadPart(const DosPathIn& dosPath, ReplacedFields& replaced, std::optional<UPart>& u) {
-  u = ReadUPart(dosPath, replaced);
-}
-
-// The same of a file's parts already read.
+// The same of a file's parts already read (a PoolPart of an E, T, S or B
+// file's, an MPart of an M file's: a total of a code no pool has is passed
+// over).
 ZPart ZPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
 UPart UPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
+WPart WPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
+PoolPart PoolPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
+MPart MPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced);
+
+// The same into a part of the parts' kind, for a loop over the race's parts
+// (ForEachPartSlot).
 inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, ZPart& z) {
   z = ZPartOf(parts, replaced);
 }
 inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, UPart& u) {
   u = UPartOf(parts, replaced);
 }
+inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, WPart& w) {
+  w = WPartOf(parts, replaced);
+}
+inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, PoolPart& part) {
+  part = PoolPartOf(parts, replaced);
+}
+inline void PartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, MPart& m) {
+  m = MPartOf(parts, replaced);
+}
 
-// Calls `take` with the part of the kind the parts were read as (a ZPart or
-// a UPart); false, with no call, for a kind of file the race has no part of.
+// Calls `take` with the part of the kind the parts were read as (a ZPart,
+// UPart, WPart, PoolPart or MPart; `parts.kind` tells the pool of a
+// PoolPart); false, with no call, for a kind of file the race has no part of.
 template <typename Take>
 bool TakePartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced, Take&& take) {
   bool taken = false;

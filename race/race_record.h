@@ -133,6 +133,7 @@ struct PoolTotal {
 struct MPart {
   RaceHeader header;
   std::vector<PoolTotal> totals;
+  OddsFileShape shape = OddsFileShape::Whole;
 
   bool operator==(const MPart&) const = default;
 };
@@ -156,7 +157,30 @@ struct RaceRecord {
 // kinds the tools read. A kind of file with no part here is one they do not.
 inline constexpr auto kPartSlots =
     std::make_tuple(std::pair{oddsfile::FileKind::Z, &RaceRecord::z},
-                    std::pair{oddsfile::FileKind::U, &RaceRecord::u});
+                    std::pair{oddsfile::FileKind::U, &RaceRecord::u},
+                    std::pair{oddsfile::FileKind::W, &RaceRecord::w},
+                    std::pair{oddsfile::FileKind::E, &RaceRecord::exacta},
+                    std::pair{oddsfile::FileKind::T, &RaceRecord::trio},
+                    std::pair{oddsfile::FileKind::S, &RaceRecord::trifecta},
+                    std::pair{oddsfile::FileKind::B, &RaceRecord::bracketExacta},
+                    std::pair{oddsfile::FileKind::M, &RaceRecord::m});
+
+// The pool of a kind of file that holds one pool alone (W, E, T, S, B, by
+// the pool table); none for Z, which holds three, and M, which holds none.
+inline std::optional<oddsfile::Pool> OnlyPoolOf(oddsfile::FileKind kind) {
+  std::optional<oddsfile::Pool> only;
+  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
+    if (info.file != kind) continue;
+    if (only) return std::nullopt;
+    only = info.pool;
+  }
+  return only;
+}
+
+// The pool of an E, T, S or B file's part (no other kind has a PoolPart).
+inline oddsfile::Pool PoolOfPart(oddsfile::FileKind kind) {
+  return OnlyPoolOf(kind).value_or(oddsfile::Pool::Exacta);
+}
 
 // `take(kind, member)` for every part slot's member pointer, in the kinds'
 // order.
@@ -165,8 +189,9 @@ void ForEachPartMember(Take&& take) {
   std::apply([&take](const auto&... slot) { (take(slot.first, slot.second), ...); }, kPartSlots);
 }
 
-// `take(kind, part)` for every part slot (an optional ZPart, UPart), in the
-// kinds' order.
+// `take(kind, part)` for every part slot (an optional ZPart, UPart, WPart,
+// PoolPart or MPart), in the kinds' order. The four kinds of PoolPart are
+// told apart by their kind alone.
 template <typename Race, typename Take>
 void ForEachPartSlot(Race& race, Take&& take) {
   ForEachPartMember([&](oddsfile::FileKind kind, auto member) { take(kind, race.*member); });

@@ -311,7 +311,7 @@ class PathsThatGiveNoRace(unittest.TestCase):
             (self.path("ZO0202.QXT"), 1, "ZO0202.QXT: does not exist"),
             (self.path("notes.txt", "hello"), 2,
              "notes.txt: not a data directory, a tarvex.env or an odds file (an odds file's "
-             "name begins with Z or U)"),
+             "name begins with Z, U, W, E, T, S, B or M)"),
             (self.path("tarvex.env"), 1,
              "tarvex.env: line 2: the data directory it names, missing, does not exist"),
             (self.path("default/tarvex.env"), 1,

@@ -153,9 +153,18 @@ quinella 4 5 99999.9
         self.assertEqual(sorted(os.listdir(imported)), ["UO0511.QXT", "ZO0511.QXT"])
 
 
-def demo_race(name="O0511.QXT"):
-    out = run("export", os.path.join(DEMO, "data", "Z" + name)).stdout
-    return json.loads(out)[0]
+# The members a race of the new pools adds to its Z and U parts.
+NEW_POOL_MEMBERS = ("wide", "exacta", "trio", "trifecta", "bracket_exacta", "totals")
+
+
+def demo_race(name="O0511.QXT", every_pool=False):
+    """A demo race as export gives it; by default its Z and U parts alone,
+    as the tests of those files' rules have always had it."""
+    race = json.loads(run("export", os.path.join(DEMO, "data", "Z" + name)).stdout)[0]
+    if not every_pool:
+        for member in NEW_POOL_MEMBERS:
+            race.pop(member, None)
+    return race
 
 
 class Refusals(Scratch):
@@ -639,6 +648,222 @@ class Check(Scratch):
         self.assertNotIn("takeout of", text)
 
 
+def every_pool_day(directory):
+    """The demo day with a file of every pool for each race, as
+    make-demo-day --every-pool makes it."""
+    maker = os.path.join(os.path.dirname(MAKER), "make-demo-day" + os.path.splitext(MAKER)[1])
+    subprocess.run([maker, "--every-pool", directory], check=True, capture_output=True,
+                   timeout=TIME_LIMIT)
+    return directory
+
+
+# Where the records of the new kinds begin, and each one's width.
+HEADER_BYTES = 143
+RECORD_BYTES = {"W": 20, "E": 14, "T": 17, "S": 18, "B": 13, "M": 17}
+
+
+def records_of(path, letter):
+    data = read_bytes(path)
+    width = RECORD_BYTES[letter]
+    body = data[HEADER_BYTES:]
+    return data[:HEADER_BYTES], [bytearray(body[i:i + width])
+                                 for i in range(0, len(body) - width + 1, width)]
+
+
+class EveryPoolCheck(Scratch):
+    SUMMED = ["win", "bracket_quinella", "quinella", "wide", "exacta", "trio", "trifecta",
+              "bracket_exacta"]
+
+    def race_files(self, race="O0511.QXT"):
+        """A data directory of one demo race of every pool, and its files."""
+        day = every_pool_day(self.directory("day"))
+        data = self.directory("data")
+        for name in os.listdir(day):
+            if name[1:] == race:
+                shutil.copy(os.path.join(day, name), data)
+        return data
+
+    def rewrite(self, data, letter, change):
+        path = os.path.join(data, letter + "O0511.QXT")
+        header, records = records_of(path, letter)
+        change(records)
+        self.write(path, header + b"".join(bytes(r) for r in records))
+
+    def test_a_demo_day_of_every_pool_passes(self):
+        day = every_pool_day(self.directory("day"))
+        result = run("check", day)
+        text = result.stdout.decode()
+        self.assertEqual(result.returncode, 0, text)
+        self.assertNotIn("flagged:", text)
+        rows = [line.split() for line in text.splitlines() if line.startswith("O0511.QXT ")]
+        self.assertEqual([row[1] for row in rows], self.SUMMED)
+        # Each pool's takeout is near its usual one; the usual is the table's.
+        usual = {"wide": "22.5%", "exacta": "25.0%", "trio": "25.0%", "trifecta": "27.5%",
+                 "bracket_exacta": "25.0%"}
+        for row in rows:
+            if row[1] in usual:
+                self.assertEqual(row[-1], usual[row[1]], row)
+                self.assertLess(abs(float(row[-2][:-1]) - float(row[-1][:-1])), 3, row)
+        as_json = json.loads(run("check", "--format", "json", day).stdout)
+        self.assertEqual([p["pool"] for p in as_json[0]["pools"]], self.SUMMED)
+        self.assertTrue(all(not race["flags"] for race in as_json))
+
+    def test_a_fault_in_each_pool_is_flagged(self):
+        data = self.race_files()
+
+        def upside_down(records):
+            low, high = bytes(records[0][5:12]), bytes(records[0][12:19])
+            records[0][5:12], records[0][12:19] = high, low
+        self.rewrite(data, "W", upside_down)
+
+        def repeated(records):
+            records[2] = bytearray(records[1])
+        self.rewrite(data, "E", repeated)
+
+        def marked_alone(records):
+            records[0][8:17] = b"     0.0*"
+        self.rewrite(data, "T", marked_alone)
+
+        # Trifecta odds cut by 8 %: 1 - 0.92 x 72.5 % is 33.3 %, in the
+        # bounds but far from the usual 27.5 %.
+        def shortened(records):
+            for r in records:
+                if r[17:18] == b" ":
+                    r[8:17] = b"%9.1f" % (max(1.0, float(r[8:17]) * 0.92))
+        self.rewrite(data, "S", shortened)
+
+        def horse_18_scratched(records):
+            for r in records:
+                if int(r[0:2]) == 18 or int(r[3:5]) == 18:
+                    r[5:14] = b"     0.0-"
+        self.rewrite(data, "E", horse_18_scratched)
+
+        def below_zero(records):
+            records[0][2:17] = b"%15d" % -500
+        self.rewrite(data, "M", below_zero)
+
+        result = run("check", data)
+        text = result.stdout.decode()
+        self.assertEqual(result.returncode, 1, text)
+        for flag in ("O0511.QXT: wide pair 1-2 has odds_min above odds_max",
+                     "O0511.QXT: 1 exacta combinations are given more than once: 1-3",
+                     "O0511.QXT: 1 exacta combinations missing: 1-4",
+                     "O0511.QXT: 1 trio combinations are marked scratched, though none of "
+                     "their horses is: 1-2-3",
+                     "O0511.QXT: trifecta odds imply a takeout of 33.",
+                     "O0511.QXT: horse 18 is scratched (every exacta combination of it says "
+                     "so), yet 17 wide combinations of it have odds: 1-18, 2-18,",
+                     "O0511.QXT: the win sales are below zero: -500 yen"):
+            self.assertIn(flag, text)
+        self.assertIn("more than 5.0 points from its usual 27.5 %", text)
+        # Horse 18's exacta combinations are listed, up to twenty in the table.
+        self.assertIn("  O0511.QXT exacta: 1-18, 2-18,", text)
+        self.assertIn(" and 14 more\n", text)
+        self.assertEqual(len(json.loads(run("check", "--format", "json", data).stdout)[0]
+                             ["pools"][4]["without_odds"]), 34)
+
+    def test_an_organisers_rate_is_held_only_when_given(self):
+        data = self.race_files()
+        for args, flagged in (([], []), (["--takeout", "bracket_exacta=40"], ["bracket_exacta"]),
+                              (["--takeout", "bracket_exacta=25%", "--takeout", "trio=25"], []),
+                              (["--takeout", "trio=40", "--takeout", "bracket_exacta=40"],
+                               ["trio", "bracket_exacta"])):
+            with self.subTest(args=args):
+                result = run("check", *args, data)
+                text = result.stdout.decode()
+                self.assertEqual(result.returncode, 1 if flagged else 0, text)
+                self.assertEqual([line.split()[1] for line in text.splitlines()
+                                  if " odds imply a takeout of " in line], flagged)
+        for given in ("show=25", "trio", "trio=abc", "trio=100", "place=20"):
+            with self.subTest(given=given):
+                result = run("check", "--takeout", given, data)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("--takeout", result.stderr.decode())
+                self.assertEqual(result.stdout, b"")
+
+
+class EveryPoolCsv(Scratch):
+    SECOND = ("race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,minute,"
+              "name1,name2,name3,horse_count,bet,first,second,third,odds,odds_max,status")
+
+    def test_a_day_of_every_pool_comes_back_byte_for_byte(self):
+        day = every_pool_day(self.directory("day"))
+        exported = self.export("--format", "csv", day)
+        self.assertTrue(exported.decode().startswith(self.SECOND + "\r\n"))
+        rows = list(csv.DictReader(io.StringIO(exported.decode())))
+        self.assertEqual({r["bet"] for r in rows if r["race"] == "O0511.QXT"},
+                         {"win", "place", "bracket_quinella", "quinella", "wide", "exacta",
+                          "trio", "trifecta", "bracket_exacta"} |
+                         {"total_" + name for name in
+                          ("win", "place", "bracket_quinella", "quinella", "wide", "exacta",
+                           "trio", "trifecta", "bracket_exacta")})
+        self.assertIn("at_least", {r["status"] for r in rows})
+        imported = self.directory("imported")
+        result = run("import", "-o", imported, self.write("day.csv", exported))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        before, after = files_of(day), files_of(imported)
+        self.assertEqual(sorted(before), sorted(after))
+        # CR LF files come back with LF: the same race, other bytes.
+        for name, data in before.items():
+            if b"\r" not in data:
+                self.assertEqual(after[name], data, name)
+        self.assertEqual(self.export("--format", "csv", imported), exported)
+
+    def test_the_first_schema_is_written_as_it_was_and_refuses_the_new_pools(self):
+        first = ("race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,"
+                 "minute,name1,name2,name3,horse_count,bet,first,second,odds,odds_max\r\n")
+        data = os.path.join(DEMO, "data")
+        old = self.export("--format", "csv", "--schema", "1", data)
+        self.assertTrue(old.startswith(first.encode()))
+        # The same rows as the second schema's, less its two columns.
+        rows = list(csv.DictReader(io.StringIO(self.export("--format", "csv", data).decode())))
+        self.assertEqual(list(csv.DictReader(io.StringIO(old.decode()))),
+                         [{k: v for k, v in r.items() if k not in ("third", "status")}
+                          for r in rows])
+        self.assertEqual({(r["third"], r["status"]) for r in rows}, {("", "")})
+        # Read back as it always was.
+        imported = self.directory("imported")
+        result = run("import", "-o", imported, self.write("old.csv", old))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(self.export("--format", "csv", imported),
+                         self.export("--format", "csv", data))
+        day = every_pool_day(self.directory("day"))
+        refused = run("export", "--format", "csv", "--schema", "1", day)
+        self.assertEqual(refused.returncode, 2)
+        self.assertEqual(refused.stdout, first.encode())
+        self.assertIn("race O0511.QXT: has wide odds, which schema tarvex-odds/1 cannot hold; "
+                      "left out (export it with --schema 2)", refused.stderr.decode())
+
+    def test_a_row_that_breaks_a_rule_is_named_by_its_line_and_column(self):
+        day = every_pool_day(self.directory("day"))
+        lines = self.export("--format", "csv", os.path.join(day, "SO0511.QXT")).decode() \
+            .split("\r\n")
+        columns = lines[0].split(",")
+        cases = [
+            # A trifecta naming its first horse again, an exacta horse beyond
+            # the count, a trio given twice in another order.
+            ("trifecta", lambda f: f.__setitem__(columns.index("third"), f[columns.index("first")]),
+             "column third (race O0511.QXT): the combination %s names %s twice"),
+            ("exacta", lambda f: f.__setitem__(columns.index("second"), "19"),
+             "column second (race O0511.QXT): a number 19 is outside 1 to 18, the horse count"),
+        ]
+        for bet, change, said in cases:
+            with self.subTest(bet=bet):
+                at = next(i for i, line in enumerate(lines) if ",%s," % bet in line)
+                fields = lines[at].split(",")
+                change(fields)
+                changed = lines[:at] + [",".join(fields)] + lines[at + 1:]
+                out = self.directory("out-" + bet)
+                result = run("import", "-o", out, self.write(bet + ".csv", "\r\n".join(changed)))
+                self.assertEqual(result.returncode, 2)
+                first = fields[columns.index("first")]
+                message = said % (first + "-" + fields[columns.index("second")] + "-" + first,
+                                  first) if "%s" in said else said
+                self.assertIn("line %d, %s" % (at + 1, message), result.stderr.decode())
+                self.assertIn("nothing written for this race", result.stderr.decode())
+                self.assertEqual(os.listdir(out), [])
+
+
 class FifoWatch:
     """Tells whether anybody opened a FIFO for reading: a writer waits in
     open() until a reader comes."""
@@ -1103,6 +1328,220 @@ class WholeRaces(Scratch):
         self.assertEqual(temporary_files(out), [os.path.basename(held)])
         for i in range(self.RACES):
             self.assertEqual(read_bytes(os.path.join(out, "ZO%05d.QXT" % i)), versions[self.NEW][0])
+
+
+# A race of every pool, as the odds maker writes one: a whole file of each
+# kind for three horses, each status among them, the largest values, and
+# the sales totals; every file under one header, as the sales file takes
+# the Z file's from JSON.
+EVERY_POOL_HEADER = """date 2024 11 24
+place 東京
+meeting 5 8
+race 11
+time 15 37
+name ジャパンカップ
+"""
+EVERY_POOL = """
+file ZO0601.QXT
+HEADER
+horse 1 3.4 1.2 1.5
+horse 2 0 0 0
+horse 3 12.8 2.2 4.1
+bracket 1 2 12.3
+file UO0601.QXT
+HEADER
+quinella 1 2 8.5
+quinella 1 3 20.1
+quinella 2 3 0
+file WO0601.QXT
+HEADER
+wide 1 2 1.5 2.5
+wide 1 3 9999.9 9999.9 at_least
+wide 2 3 0 0 scratched
+file EO0601.QXT
+HEADER
+exacta 1 2 6.5
+exacta 1 3 99999.9 at_least
+exacta 2 1 0 scratched_late
+exacta 2 3 0 scratched
+exacta 3 1 0 no_votes
+exacta 3 2 41.0
+file TO0601.QXT
+HEADER
+trio 1 2 3 0 no_votes
+file SO0601.QXT
+HEADER
+trifecta 1 2 3 12.5
+trifecta 1 3 2 999999.9 at_least
+trifecta 2 1 3 0 scratched
+trifecta 2 3 1 0 scratched_late
+trifecta 3 1 2 0 no_votes
+trifecta 3 2 1 654321.0
+file BO0601.QXT
+HEADER
+count 3
+bracket_exacta 1 1 9999.9 at_least
+bracket_exacta 1 2 7.5
+bracket_exacta 2 1 0 scratched_late
+file MO0601.QXT
+HEADER
+count 3
+total win 123456700
+total quinella 0
+total trifecta 999999999999999
+""".replace("HEADER\n", EVERY_POOL_HEADER)
+
+
+class EveryPool(Scratch):
+    """The pools beyond the Z and U files, and the sales totals, through
+    export and import as a user runs them."""
+
+    def setUp(self):
+        super().setUp()
+        self.made = self.directory("made")
+        subprocess.run([MAKER, self.write("every-pool.txt", EVERY_POOL), self.made], check=True,
+                       capture_output=True)
+
+    def test_every_file_comes_back_byte_for_byte(self):
+        before = files_of(self.made)
+        self.assertEqual(sorted(name[0] for name in before), sorted("BEMSTUWZ"))
+        for fmt in ("json", "jsonl"):
+            exported = self.write("races." + fmt, self.export("--format", fmt, self.made))
+            imported = self.directory("imported-" + fmt)
+            result = run("import", "-o", imported, exported)
+            self.assertEqual(result.returncode, 0, result.stderr.decode())
+            self.assertIn("imported 1 race (8 files)", result.stdout.decode())
+            self.assertEqual(files_of(imported), before, fmt)
+
+    def test_the_json_says_each_status(self):
+        race = json.loads(self.export(self.made))[0]
+        self.assertEqual(race["format"], "tarvex-odds/2")
+        self.assertEqual(race["wide"]["odds"][1],
+                         {"first": 1, "second": 3, "odds_min": 9999.9, "odds_max": 9999.9,
+                          "status": "at_least"})
+        statuses = [(r.get("status"), r.get("scratched")) for r in race["exacta"]["odds"]]
+        self.assertEqual(statuses, [(None, None), ("at_least", None),
+                                    ("scratched", "after_sale"), ("scratched", "before_sale"),
+                                    ("no_votes", None), (None, None)])
+        self.assertEqual(race["trifecta"]["odds"][1]["third"], 2)
+        self.assertEqual(race["totals"], {"win": 123456700, "quinella": 0,
+                                          "trifecta": 999999999999999})
+
+    def test_records_in_any_order_are_written_in_the_files_order(self):
+        race = json.loads(self.export(self.made))[0]
+        race["exacta"]["odds"].reverse()
+        race["trifecta"]["odds"].reverse()
+        first = race["wide"]["odds"][0]
+        first["first"], first["second"] = first["second"], first["first"]
+        race["trio"]["odds"][0].update(first=3, third=1)
+        race["totals"] = dict(reversed(list(race["totals"].items())))
+        imported = self.directory("imported")
+        result = run("import", "-o", imported, self.write("shuffled.json", json.dumps(race)))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(files_of(imported), files_of(self.made))
+
+    def test_export_schema_1_refuses_what_it_cannot_hold_and_still_reads_back(self):
+        result = run("export", "--schema", "1", self.made)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(json.loads(result.stdout), [])
+        self.assertIn("race O0601.QXT: has wide odds, which schema tarvex-odds/1 cannot hold; "
+                      "left out (export it with --schema 2)", result.stderr.decode())
+        # The older schema, as it was written, is still read.
+        data = os.path.join(DEMO, "data")
+        old = self.export("--schema", "1", data)
+        self.assertEqual({r["format"] for r in json.loads(old)}, {"tarvex-odds/1"})
+        imported = self.directory("old")
+        result = run("import", "-o", imported, self.write("old.json", old))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(self.export("--format", "jsonl", imported),
+                         self.export("--format", "jsonl", data))
+
+    def test_values_the_files_cannot_hold_are_refused_by_record(self):
+        out = self.directory("out")
+        cases = [
+            (lambda r: r["wide"]["odds"][2].update(first=4),
+             "[0]: wide.odds[2].first", "a number 4 is outside 1 to 3, the horse count"),
+            (lambda r: r["wide"]["odds"][2].update(first=2, second=1),
+             "[0]: wide.odds[2].first", "the pair 1-2 is given twice"),
+            (lambda r: r["exacta"]["odds"][5].update(first=3, second=3),
+             "[0]: exacta.odds[5].second", "the pair 3-3 names 3 twice"),
+            (lambda r: r["trifecta"]["odds"].append(dict(r["trifecta"]["odds"][0], first=3)),
+             "[0]: trifecta.odds", "7 trifecta records are more than the 6 combinations"),
+            (lambda r: r["trifecta"]["odds"][0].update(odds=1000000.0),
+             "[0]: trifecta.odds[0].odds", "1000000.0 is above 999999.9, the field's largest"),
+            (lambda r: r["bracket_exacta"]["odds"][1].update(second=9),
+             "[0]: bracket_exacta.odds[1].second", "a number 9 is outside 1 to 8"),
+            (lambda r: r["totals"].update(place=-100),
+             "[0]: totals.place", "sales of -100 yen are below 0"),
+            (lambda r: r["trio"]["odds"][0].update(status="maybe"),
+             "[0]: trio.odds[0].status", 'must be "no_votes", "scratched" or "at_least"'),
+        ]
+        for i, (change, where, what) in enumerate(cases):
+            race = json.loads(self.export(self.made))[0]
+            change(race)
+            source = self.write("case%d.json" % i, json.dumps([race]))
+            with self.subTest(case=where):
+                result = run("import", "-o", out, source)
+                self.assertEqual(result.returncode, 2)
+                self.assertIn("%s: %s (race O0601.QXT): %s" % (source, where, what),
+                              result.stderr.decode())
+                self.assertIn("; nothing written for this race", result.stderr.decode())
+                self.assertEqual(os.listdir(out), [])
+
+    def test_a_race_of_sales_alone_is_left_out_with_a_warning(self):
+        alone = self.directory("alone")
+        shutil.copy(os.path.join(self.made, "MO0601.QXT"), alone)
+        result = run("export", alone)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(json.loads(result.stdout), [])
+        self.assertIn("race O0601.QXT: warning: has an M file (sales totals) and no odds file; "
+                      "left out", result.stderr.decode())
+
+    def test_a_pool_short_of_combinations_is_written_with_a_warning(self):
+        race = json.loads(self.export(self.made))[0]
+        del race["trifecta"]["odds"][4]
+        del race["bracket_exacta"]["odds"][0]  # a bracket exacta file promises none
+        out = self.directory("out")
+        result = run("import", "-o", out, self.write("short.json", json.dumps(race)))
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            "tarvex-odds: %s: race O0601.QXT: warning: the S file gets fewer trifecta records "
+            "than the combinations of its horses: the viewer shows it, but tarvex --follow and "
+            "record take it as a file cut short and wait for the rest (give odds 0 with status "
+            "no_votes for a combination not sold)" % os.path.join(self.root, "short.json")])
+        self.assertEqual(len(os.listdir(out)), 8)
+
+    def test_the_json_follows_the_schema(self):
+        try:
+            import jsonschema
+        except ImportError:
+            self.skipTest("python3-jsonschema is not installed")
+        with open(os.path.join(os.path.dirname(DEMO), "docs", "odds-schema.json"),
+                  encoding="utf-8") as f:
+            validator = jsonschema.Draft202012Validator(json.load(f))
+        races = json.loads(self.export(self.made))
+        self.assertEqual([e.message for e in validator.iter_errors(races)], [])
+        old = json.loads(self.export("--schema", "1", os.path.join(DEMO, "data")))
+        self.assertEqual([e.message for e in validator.iter_errors(old)], [])
+        cases = [
+            lambda r: r.update(format="tarvex-odds/1"),
+            lambda r: r["wide"]["odds"][0].update(odds=1.5),
+            lambda r: r["exacta"]["odds"][0].update(third=3),
+            lambda r: r["exacta"]["odds"][0].update(scratched="after_sale"),
+            lambda r: r["trio"]["odds"][0].update(status="none"),
+            lambda r: r["trifecta"]["odds"][0].update(odds=1000000.0),
+            lambda r: r["bracket_exacta"]["odds"][0].update(first=9),
+            lambda r: r["totals"].update(show=5),
+            lambda r: r["totals"].update(win=1.5),
+        ]
+        for i, change in enumerate(cases):
+            race = json.loads(self.export(self.made))[0]
+            change(race)
+            with self.subTest(case=i):
+                self.assertFalse(validator.is_valid(race))
+                result = run("import", "-o", self.directory("out%d" % i),
+                             self.write("case%d.json" % i, json.dumps(race)))
+                self.assertEqual(result.returncode, 2)
 
 
 if __name__ == "__main__":

@@ -14,7 +14,11 @@
 #include "forms/diagnostics.h"
 #include "forms/race_input.h"
 #include "forms/race_source.h"
+#include "oddsfile/odds_file_parts.h"
+#include "race/race_reading.h"
 #include "race/race_record.h"
+#include "tests/oddsfile/pool_files.h"
+#include "tests/support/odds_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tools/odds_maker.h"
 
@@ -61,6 +65,43 @@ inline RaceRecord RaceWithEveryPair(std::string name, const RaceHeader& h, int b
   }
   for (int a = 1; a <= h.horseCount; ++a) {
     for (int b = a + 1; b <= h.horseCount; ++b) race.u->quinella.push_back({a, b, quinellaOdds});
+  }
+  return race;
+}
+
+// The bytes of a file the maker made of each new pool for `horses` horses
+// (every combination, every status, the largest values) and of the sales
+// totals, by kind.
+inline std::vector<std::pair<oddsfile::FileKind, std::string>> EveryPoolFile(int horses) {
+  std::vector<std::pair<oddsfile::FileKind, std::string>> files;
+  for (const pool_files::PoolKind& each : pool_files::kPoolKinds) {
+    odds_maker::CombinationFile file = pool_files::FullFile(each.pool, horses);
+    file.header.horseCount = horses;
+    files.emplace_back(each.kind, odds_maker::CombinationFileBytes(file));
+  }
+  odds_maker::TotalsFile totals = pool_files::FullTotals();
+  totals.header.horseCount = horses;
+  files.emplace_back(oddsfile::FileKind::M, odds_maker::TotalsFileBytes(totals));
+  return files;
+}
+
+// A race of every kind of file as the readers give it: the Z and U files of
+// the odds fixtures and EveryPoolFile's, all under the pool files' header.
+inline RaceRecord EveryPoolRace(int horses) {
+  odds_maker::ZFile z = odds_fixtures::SampleZFile(horses);
+  z.header = pool_files::FullHeader(horses);
+  odds_maker::UFile u = odds_fixtures::SampleUFile(horses, horses * (horses - 1) / 2);
+  u.header = z.header;
+  RaceRecord race = ReadRaceOf(odds_maker::ZFileBytes(z), odds_maker::UFileBytes(u));
+  race.race = "O1.QXT";
+  for (const auto& [kind, bytes] : EveryPoolFile(horses)) {
+    const oddsfile::OddsFileParts parts = oddsfile::OddsFilePartsOf(bytes, kind);
+    ReplacedFields replaced;
+    ForEachPartSlot(race, [&](oddsfile::FileKind each, auto& slot) {
+      if (each != kind) return;
+      slot.emplace();
+      PartOf(parts, replaced, *slot);
+    });
   }
   return race;
 }

@@ -116,7 +116,7 @@ TEST(InputRaces, AMemberGivenTwiceRefusesTheRace) {
     std::string from, to, path;
   };
   const std::vector<Case> cases = {
-      {"\"format\":\"tarvex-odds/1\"", "\"format\":\"tarvex-odds/1\",\"format\":\"tarvex-odds/1\"",
+      {"\"format\":\"tarvex-odds/2\"", "\"format\":\"tarvex-odds/2\",\"format\":\"tarvex-odds/2\"",
        "format"},
       {"\"race_number\":1,", "\"race_number\":3,\"race_number\":4,", "z.header.race_number"},
       {"\"win\":4.5", "\"win\":4.5,\"win\":4.5", "z.horses[1].win"},
@@ -167,7 +167,8 @@ TEST(InputRaces, ARaceOfTooManyValuesIsRefusedUnkept) {
   EXPECT_EQ(Names(read), std::vector<std::string>{"O2.QXT"});
   EXPECT_EQ(read.stop, "");
   EXPECT_TRUE(read.messages.starts_with("tarvex-odds: input: [0]: extra[")) << read.messages;
-  EXPECT_NE(read.messages.find("] (race O1.QXT): holds more than 10000 values in its race"),
+  EXPECT_NE(read.messages.find("] (race O1.QXT): holds more than " +
+                               std::to_string(kMostJsonValues) + " values in its race"),
             std::string::npos)
       << read.messages;
 }

@@ -110,7 +110,7 @@ TEST(PlainRaceReading, TakesOnlyWhatTheFullReadingGivesAlike) {
       {Changed("\"win\":3.5,", "\"wins\":3.5,"), false},
       {Changed("\"a\"]", "\"a\",\"b\"]"), false},
       {Changed(",\"a\"]", "]"), false},
-      {Changed("\"format\":\"tarvex-odds/1\"", "\"format\":\"tarvex-odds/2\""), false},
+      {Changed("\"format\":\"tarvex-odds/2\"", "\"format\":\"tarvex-odds/3\""), false},
       {Changed("\"horses\":[", "\"horses\":[[],"), false},
       {Changed("\"horses\":[", "\"horses\":[{\"horse\":{}},"), false},
       {Changed(",\"u\":{", ",\"v\":1,\"u\":{"), false},

@@ -181,7 +181,7 @@ RaceRecord SmallRace() {
 }
 
 TEST(RaceSchema, JsonNamesEveryMemberAsDocumented) {
-  EXPECT_EQ(RaceJsonLine(SmallRace()),
+  EXPECT_EQ(RaceJsonLine(SmallRace(), OddsSchema::kFirst),
             R"({"format":"tarvex-odds/1","race":"O0511.QXT","z":{"header":{"year":2024,"month":11,)"
             R"("day":24,"place":"東京","meeting":5,"day_of_meeting":8,"race_number":11,"hour":15,)"
             R"("minute":37,"name":["ジャパンカップ","","芝：良"],"horse_count":2},"horses":[)"

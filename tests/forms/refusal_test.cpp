@@ -262,11 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
                    kRefuses},
         SyntaxCase{"csv_file_of_no_kind",
                    CSV_HEADER "O1.QXT,X,2024,11,24,東京,5,8,11,15,37,a,b,c,8,win,1,,3.5,\n",
-                   "line 2, column file (race O1.QXT)", "must be Z or U", kRefuses},
+                   "line 2, column file (race O1.QXT)", "must be Z, U, W, E, T, S, B or M",
+                   kRefuses},
         // The type letters of the files are upper case there, as export writes them.
         SyntaxCase{"csv_file_in_lower_case",
                    CSV_HEADER "O1.QXT,z,2024,11,24,東京,5,8,11,15,37,a,b,c,8,win,1,,3.5,\n",
-                   "line 2, column file (race O1.QXT)", "must be Z or U", kRefuses},
+                   "line 2, column file (race O1.QXT)", "must be Z, U, W, E, T, S, B or M",
+                   kRefuses},
         SyntaxCase{"csv_win_with_second", CSV_HEADER CSV_ROW_START "win,1,2,3.5,\n",
                    "line 2, column second (race O1.QXT)", "must be empty for win", kRefuses},
         SyntaxCase{"csv_win_twice",
@@ -302,8 +304,8 @@ TEST(Refusals, JsonThatIsNoRaceNamesTheMember) {
     std::string from, to, expected;
   };
   const std::vector<Case> cases = {
-      {"\"format\":\"tarvex-odds/1\"", "\"format\":\"tarvex-odds/2\"",
-       "format: must be \"tarvex-odds/1\""},
+      {"\"format\":\"tarvex-odds/2\"", "\"format\":\"tarvex-odds/3\"",
+       "format: must be \"tarvex-odds/1\" or \"tarvex-odds/2\""},
       {"\"horse\":3", "\"horse\":3.5", "z.horses[2].horse: must be a whole number"},
       {"\"horse\":3", "\"hrose\":3", "z.horses[2].hrose: is not a member of the schema"},
       {"\"win\":13.0", "\"win\":\"13\"", "z.horses[2].win: must be a number"},
@@ -380,6 +382,165 @@ TEST(Refusals, CsvHeaderRefusalsNameTheFirstRowOfTheirFile) {
   EXPECT_TRUE(placeOfRefusal([](RaceRecord& r) {
                 r.u->header.minute = 100;
               }).starts_with("line 4, column minute: "));
+}
+
+}  // namespace
+
+namespace {
+
+// The pools beyond the Z and U files, as a JSON line after a good race:
+// each rule of their files refused at the record and member the JSON gives,
+// after the quick reading took the line.
+struct PoolRefusalCase {
+  const char* name;
+  std::function<void(RaceRecord&)> change;
+  const char* expected;  // the place and the message
+};
+
+std::string PoolOutcome(const PoolRefusalCase& c) {
+  RaceRecord race = cli_test::EveryPoolRace(5);
+  c.change(race);
+  const cli_test::InputRead read =
+      cli_test::ReadInput(RaceJsonLine(cli_test::EveryPoolRace(5)) + "\n" + RaceJsonLine(race));
+  if (read.races.size() != 2) return "not read: " + read.messages + read.stop;
+  const InputRace& input = read.races[1];
+  try {
+    ForEachPart(input.race,
+                [](oddsfile::FileKind kind, const auto& part) { FileBytes(kind, part); });
+  } catch (const Refusal& refusal) {
+    return PlaceOf(input, refusal.ref()) + ": " + refusal.what();
+  }
+  return "written";
+}
+
+TEST(Refusals, TheNewPoolsAreRefusedWhereTheJsonGivesThem) {
+  using oddsfile::OddsStatus;
+  const std::vector<PoolRefusalCase> cases = {
+      {"nothing changed", [](RaceRecord&) {}, "written"},
+      {"records and numbers in any order",
+       [](RaceRecord& r) {
+         std::swap(r.w->wide[0].first, r.w->wide[0].second);
+         std::reverse(r.trio->odds.begin(), r.trio->odds.end());
+         std::swap(r.trio->odds[2].first, r.trio->odds[2].third);
+         std::reverse(r.trifecta->odds.begin(), r.trifecta->odds.end());
+       },
+       "written"},
+      {"a horse beyond the count", [](RaceRecord& r) { r.w->wide[3].first = 6; },
+       "line 2: wide.odds[3].first: a number 6 is outside 1 to 5, the horse count"},
+      {"a trio horse beyond the count, given first",
+       [](RaceRecord& r) {
+         r.trio->odds[4] = {6, 1, 2, 5.0, OddsStatus::Given};
+       },
+       "line 2: trio.odds[4].first: a number 6 is outside 1 to 5, the horse count"},
+      {"a bracket beyond eight", [](RaceRecord& r) { r.bracketExacta->odds[1].second = 9; },
+       "line 2: bracket_exacta.odds[1].second: a number 9 is outside 1 to 8"},
+      {"an unordered pair given twice, in the other order",
+       [](RaceRecord& r) {
+         r.w->wide[5] = {2, 1, 3.0, 4.0, OddsStatus::Given};
+       },
+       "line 2: wide.odds[5].first: the pair 1-2 is given twice"},
+      {"an ordered triple given twice",
+       [](RaceRecord& r) { r.trifecta->odds[7] = r.trifecta->odds[2]; },
+       "line 2: trifecta.odds[7].third: the combination 1-2-5 is given twice"},
+      {"an exacta of one horse",
+       [](RaceRecord& r) { r.exacta->odds[0].second = r.exacta->odds[0].first; },
+       "line 2: exacta.odds[0].second: the pair 1-1 names 1 twice"},
+      {"more records than the pool holds", [](RaceRecord& r) { r.exacta->header.horseCount = 4; },
+       "line 2: exacta.odds: 20 exacta records are more than the 12 combinations of a horse "
+       "count of 4"},
+      {"odds beyond the field's largest",
+       [](RaceRecord& r) {
+         r.exacta->odds[0] = {1, 2, 0, 100000.0, OddsStatus::Given};
+       },
+       "line 2: exacta.odds[0].odds: 100000.0 is above 99999.9, the field's largest: odds at or "
+       "above it are written as it, with status +"},
+      {"at least without the largest value",
+       [](RaceRecord& r) { r.trio->odds[1].status = OddsStatus::AtLeast; },
+       "line 2: trio.odds[1].status: status + (at or above the field's largest) needs odds of "
+       "99999.9, not 99999.8"},
+      {"no money with odds", [](RaceRecord& r) { r.w->wide[0].status = OddsStatus::NoVotes; },
+       "line 2: wide.odds[0].status: status 0 (no money yet) needs odds_min of 0.0, not 9999.8"},
+      {"a wide range upside down",
+       [](RaceRecord& r) { std::swap(r.w->wide[1].low, r.w->wide[1].high); },
+       "line 2: wide.odds[1].odds_min: odds_min is above odds_max"},
+      {"two decimals", [](RaceRecord& r) { r.trifecta->odds[0].odds = 12.25; },
+       "line 2: trifecta.odds[0].odds: odds have one decimal in the file"},
+      {"sales below zero", [](RaceRecord& r) { r.m->totals[3].yen = -1; },
+       "line 2: totals.quinella: sales of -1 yen are below 0"},
+      {"sales too wide", [](RaceRecord& r) { r.m->totals[0].yen = 1000000000000000; },
+       "line 2: totals.win: 1000000000000000 does not fit its 15 columns"},
+      {"a header text too long", [](RaceRecord& r) { r.trio->header.place = "東京競馬"; },
+       "line 2: trio.header.place: is 8 bytes in code page 932, more than its 4"},
+  };
+  for (const PoolRefusalCase& c : cases) {
+    const std::string outcome = PoolOutcome(c);
+    EXPECT_TRUE(outcome.starts_with(c.expected)) << c.name << ": " << outcome;
+  }
+}
+
+// What the schema of the new pools does not have, named by its member.
+TEST(Refusals, JsonOfTheNewPoolsThatIsNoRaceNamesTheMember) {
+  RaceRecord race;
+  race.race = "O1.QXT";
+  const RaceHeader h{2024, 11, 24, "東京", 5, 8, 11, 15, 37, {"a", "b", "c"}, 3};
+  race.w = WPart{h, {{1, 2, 1.5, 2.5, oddsfile::OddsStatus::NoVotes}}};
+  race.exacta = PoolPart{h, {{2, 1, 0, 4.5, oddsfile::OddsStatus::Given}}};
+  race.m = MPart{h, {{oddsfile::Pool::Win, 5000}}};
+  const std::string valid = RaceJsonLine(race);
+  struct Case {
+    std::string from, to, expected;
+  };
+  const std::vector<Case> cases = {
+      {R"("no_votes")", R"("none")",
+       R"(wide.odds[0].status: must be "no_votes", "scratched" or "at_least")"},
+      {R"("no_votes")", R"("no_votes ")",
+       R"(wide.odds[0].status: must be "no_votes", "scratched" or "at_least")"},
+      {R"("no_votes")", R"("no_votes","scratched":"after_sale")",
+       R"(wide.odds[0].scratched: is given only with "status": "scratched")"},
+      {R"("no_votes")", R"("scratched","scratched":"soon")",
+       R"(wide.odds[0].scratched: must be "before_sale" or "after_sale")"},
+      {R"("odds":4.5)", R"("odds":4.5,"scratched":"after_sale")",
+       R"(exacta.odds[0].scratched: is given only with "status": "scratched")"},
+      {R"("odds":4.5)", R"("odds":4.5,"third":3)",
+       "exacta.odds[0].third: is not a member of the schema"},
+      {R"("odds":4.5)", R"("odds_min":4.5)", "exacta.odds[0].odds_min: is not a member"},
+      {R"("odds_min":1.5,)", "", "wide.odds[0].odds_min: is missing"},
+      {R"("win":5000)", R"("show":5000)", "totals.show: is no pool: the pools are win, place, "},
+      {R"("win":5000)", R"("win":5000.5)", "totals.win: must be a whole number of yen"},
+      {R"("win":5000)", R"("win":9223372036854775808)", "totals.win: is far too large"},
+      {R"("tarvex-odds/2")", R"("tarvex-odds/1")",
+       "wide: is a member of schema tarvex-odds/2, not of tarvex-odds/1"},
+      {R"(,"wide":)", R"(,"show":1,"wide":)", "show: is not a member of the schema"},
+  };
+  for (const Case& c : cases) {
+    std::string text = valid;
+    const std::size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    text.replace(at, c.from.size(), c.to);
+    try {
+      RaceFromJson(Json::parse(text));
+      ADD_FAILURE() << c.to << " was taken";
+    } catch (const Refusal& refusal) {
+      const std::string said = FieldPath(refusal.ref()) + ": " + refusal.what();
+      EXPECT_TRUE(said.starts_with(c.expected)) << said;
+    }
+  }
+  for (const auto& [text, expected] : std::vector<std::pair<std::string, std::string>>{
+           // Sales are no odds file: their file takes another's header.
+           {R"({"format":"tarvex-odds/2","race":"O1.QXT","totals":{"win":5}})",
+            R"(: a race needs one or more of "z", "u", "wide", "exacta", "trio", "trifecta" and )"
+            R"("bracket_exacta")"},
+           {R"({"format":"tarvex-odds/2","race":"O1.QXT"})",
+            R"(: a race needs one or more of "z", "u", "wide", "exacta", "trio", "trifecta" and )"
+            R"("bracket_exacta")"},
+       }) {
+    try {
+      RaceFromJson(Json::parse(text));
+      ADD_FAILURE() << text << " was taken";
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(FieldPath(refusal.ref()) + ": " + refusal.what(), expected);
+    }
+  }
 }
 
 }  // namespace
