@@ -381,6 +381,9 @@ std::string CsvHeaderRow() {
 std::string RaceCsvRows(const RaceRecord& race) {
   std::string out;
   ForEachPart(race, [&](oddsfile::FileKind kind, const auto& part) {
+    // These columns hold no third number and no status: the other pools
+    // wait for the CSV that has them.
+    if (kind != oddsfile::FileKind::Z && kind != oddsfile::FileKind::U) return;
     AppendPart(out, race.race, std::string(1, oddsfile::TypeLetter(kind)), part.header,
                OddsRows(kind, part));
   });
