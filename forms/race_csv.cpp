@@ -260,13 +260,15 @@ void AddZRow(Building& b, const Record& r, oddsfile::Pool pool) {
 
 void AddRow(Building& b, const Record& r) {
   const std::string_view file = Trimmed(r.fields[kFile]);
+  // The kinds whose rows these columns hold; the other pools wait for the
+  // CSV that has a third number and a status.
+  const oddsfile::FileKindSet csvKinds({oddsfile::FileKind::Z, oddsfile::FileKind::U});
   std::optional<oddsfile::FileKind> kind;
   for (const oddsfile::FileKind each : oddsfile::kEveryFileKind) {
-    if (PartKinds().Has(each) && file == std::string(1, oddsfile::TypeLetter(each))) kind = each;
+    if (csvKinds.Has(each) && file == std::string(1, oddsfile::TypeLetter(each))) kind = each;
   }
   if (!kind) {
-    throw LocatedError(Place(r.line, "file"),
-                       "must be " + oddsfile::TypeLettersInWords(PartKinds()));
+    throw LocatedError(Place(r.line, "file"), "must be " + oddsfile::TypeLettersInWords(csvKinds));
   }
   const RaceHeader header = HeaderOf(r);
   RaceRecord& race = b.race.race;

@@ -1,5 +1,6 @@
 #include "history/record_pass.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -67,8 +68,12 @@ void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFi
                 PassResult& result) {
   const std::string baseName(oddsfile::BaseNameOf(race.name));
   for (const FileKind kind : oddsfile::kEveryFileKind) {
-    // Only the kinds the history reads (those a race's plain data holds).
-    if (!race.files.Has(kind) || !PartKinds().Has(kind)) continue;
+    // Only the kinds the history stores: the viewer's, until its tables
+    // take the other pools.
+    const bool stored =
+        std::find(oddsfile::kViewerFileKinds.begin(), oddsfile::kViewerFileKinds.end(), kind) !=
+        oddsfile::kViewerFileKinds.end();
+    if (!race.files.Has(kind) || !stored || !PartKinds().Has(kind)) continue;
     std::string dosPath = dir + "\\" + oddsfile::TypeLetter(kind) + baseName;
     // A race is its base name: where two directories hold one, the first
     // directory's file is the race's.
