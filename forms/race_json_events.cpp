@@ -41,7 +41,14 @@ enum class Scope : std::uint8_t {
 constexpr std::array<oddsfile::FileKind, 5> kPoolKinds = {
     oddsfile::FileKind::W, oddsfile::FileKind::E, oddsfile::FileKind::T, oddsfile::FileKind::S,
     oddsfile::FileKind::B};
-enum RaceMember : int { kFormat, kRaceName, kZ, kU, kFirstPool, kTotals = kFirstPool + 5 };
+enum RaceMember : int {
+  kFormat,
+  kRaceName,
+  kZ,
+  kU,
+  kFirstPool,
+  kTotals = kFirstPool + static_cast<int>(kPoolKinds.size())
+};
 const std::array<std::string_view, kTotals + 1>& RaceMembers() {
   static const std::array<std::string_view, kTotals + 1> kMembers = [] {
     std::array<std::string_view, kTotals + 1> members = {"format", "race", "z", "u"};
@@ -134,7 +141,7 @@ constexpr std::uint32_t AllOf(std::size_t members) {
 }
 
 // The members an object must have, the race's parts aside (at least one),
-// a combination's by its pool aside (ComboMembersOf).
+// a combination's by its pool aside (RequiredComboMembers).
 std::uint32_t RequiredOf(Scope scope) {
   if (scope == Scope::Race) return Bit(kFormat) | Bit(kRaceName);
   if (scope == Scope::Combo || scope == Scope::Totals) return 0;

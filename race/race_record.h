@@ -165,7 +165,7 @@ inline constexpr auto kPartSlots =
                     std::pair{oddsfile::FileKind::B, &RaceRecord::bracketExacta},
                     std::pair{oddsfile::FileKind::M, &RaceRecord::m});
 
-// The pool of a kind of file that holds one pool alone (W, E, T, S, B, by
+// The pool of a kind of file that holds one pool alone (U, W, E, T, S, B, by
 // the pool table); none for Z, which holds three, and M, which holds none.
 inline std::optional<oddsfile::Pool> OnlyPoolOf(oddsfile::FileKind kind) {
   std::optional<oddsfile::Pool> only;

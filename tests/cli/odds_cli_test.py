@@ -71,6 +71,15 @@ class Scratch(unittest.TestCase):
             f.write(data)
         return path
 
+    def zu_demo(self):
+        """A copy of the demo day's Z and U files alone: the day as the first
+        schema can hold it."""
+        data = self.directory("zu-demo")
+        for name in os.listdir(os.path.join(DEMO, "data")):
+            if name[0] in "ZU":
+                shutil.copy(os.path.join(DEMO, "data", name), data)
+        return data
+
     def export(self, *args):
         result = run("export", *args)
         self.assertEqual(result.returncode, 0, result.stderr.decode())
@@ -150,7 +159,9 @@ quinella 4 5 99999.9
         imported = self.directory("from-stdin")
         result = run("import", "-o", imported, "-", stdin=json.dumps(races[0]).encode())
         self.assertEqual(result.returncode, 0, result.stderr.decode())
-        self.assertEqual(sorted(os.listdir(imported)), ["UO0511.QXT", "ZO0511.QXT"])
+        self.assertEqual(sorted(os.listdir(imported)),
+                         sorted(n for n in os.listdir(os.path.join(DEMO, "data"))
+                                if n[1:] == "O0511.QXT"))
 
 
 # The members a race of the new pools adds to its Z and U parts.
@@ -364,9 +375,10 @@ class Usage(Scratch):
                                                                  "ZO0511.QXT")).stdout)
         out = os.path.join(self.root, "out")
         os.mkdir(out)
-        for arguments, said in ((["-o", out], "imported 1 race (2 files) into %s\n" % out),
+        # The Japan Cup has every pool's file: Z, U, W, E, T, S, B and M.
+        for arguments, said in ((["-o", out], "imported 1 race (8 files) into %s\n" % out),
                                 (["--force", "-o", out],
-                                 "imported 1 race (2 files) into %s, replacing any file of the "
+                                 "imported 1 race (8 files) into %s, replacing any file of the "
                                  "same name\n" % out),
                                 (["-o", out], "imported 0 races (0 files) into %s\n" % out)):
             result = run("import", *arguments, source)
@@ -812,7 +824,7 @@ class EveryPoolCsv(Scratch):
     def test_the_first_schema_is_written_as_it_was_and_refuses_the_new_pools(self):
         first = ("race,file,year,month,day,place,meeting,day_of_meeting,race_number,hour,"
                  "minute,name1,name2,name3,horse_count,bet,first,second,odds,odds_max\r\n")
-        data = os.path.join(DEMO, "data")
+        data = self.zu_demo()
         old = self.export("--format", "csv", "--schema", "1", data)
         self.assertTrue(old.startswith(first.encode()))
         # The same rows as the second schema's, less its two columns.
@@ -1447,7 +1459,7 @@ class EveryPool(Scratch):
         self.assertIn("race O0601.QXT: has wide odds, which schema tarvex-odds/1 cannot hold; "
                       "left out (export it with --schema 2)", result.stderr.decode())
         # The older schema, as it was written, is still read.
-        data = os.path.join(DEMO, "data")
+        data = self.zu_demo()
         old = self.export("--schema", "1", data)
         self.assertEqual({r["format"] for r in json.loads(old)}, {"tarvex-odds/1"})
         imported = self.directory("old")
@@ -1521,7 +1533,7 @@ class EveryPool(Scratch):
             validator = jsonschema.Draft202012Validator(json.load(f))
         races = json.loads(self.export(self.made))
         self.assertEqual([e.message for e in validator.iter_errors(races)], [])
-        old = json.loads(self.export("--schema", "1", os.path.join(DEMO, "data")))
+        old = json.loads(self.export("--schema", "1", self.zu_demo()))
         self.assertEqual([e.message for e in validator.iter_errors(old)], [])
         cases = [
             lambda r: r.update(format="tarvex-odds/1"),
