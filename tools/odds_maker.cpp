@@ -133,13 +133,13 @@ namespace {
 // value follow from: numbers of two columns joined by "-", the odds (twice
 // for a range), a status byte.
 struct RecordFormat {
-  CombinationPool pool;
+  oddsfile::Pool pool;
   std::size_t oddsWidth;
 };
 
 constexpr RecordFormat kRecordFormats[] = {
-    {CombinationPool::Wide, 7},     {CombinationPool::Exacta, 8},        {CombinationPool::Trio, 8},
-    {CombinationPool::Trifecta, 9}, {CombinationPool::BracketExacta, 7},
+    {oddsfile::Pool::Wide, 7},     {oddsfile::Pool::Exacta, 8},        {oddsfile::Pool::Trio, 8},
+    {oddsfile::Pool::Trifecta, 9}, {oddsfile::Pool::BracketExacta, 7},
 };
 
 constexpr std::size_t kNumberWidth = 2;
@@ -174,7 +174,7 @@ std::span<const CombinationLayout> CombinationLayouts() {
   return layouts;
 }
 
-const CombinationLayout& LayoutOf(CombinationPool pool) {
+const CombinationLayout& LayoutOf(oddsfile::Pool pool) {
   for (const CombinationLayout& layout : CombinationLayouts()) {
     if (layout.pool == pool) return layout;
   }

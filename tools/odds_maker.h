@@ -170,10 +170,9 @@ enum class Status : char {
 // The pools of combinations beyond the Z and U files, a file kind each: what
 // a pool is (its name, its file's letter, the numbers a combination names)
 // comes from the pool table; the record as the maker lays it out is its own.
-using CombinationPool = oddsfile::Pool;
 
 struct CombinationLayout {
-  CombinationPool pool;
+  oddsfile::Pool pool;
   char letter;            // the type letter of its files
   std::string_view name;  // its statement in a description
   int numbers;            // horses (brackets) a combination names
@@ -186,7 +185,7 @@ struct CombinationLayout {
 
 // Wide, exacta, trio, trifecta and bracket exacta, in the pool table's order.
 std::span<const CombinationLayout> CombinationLayouts();
-const CombinationLayout& LayoutOf(CombinationPool pool);
+const CombinationLayout& LayoutOf(oddsfile::Pool pool);
 
 // One record: its numbers in the order written, its odds (wide: the low
 // end, and the high end beside it) and its status. The maker writes what it
@@ -202,7 +201,7 @@ struct Combination {
 };
 
 struct CombinationFile {
-  CombinationPool pool = CombinationPool::Wide;
+  oddsfile::Pool pool = oddsfile::Pool::Wide;
   Header header;
   std::vector<Combination> records;
 };

@@ -15,16 +15,16 @@ using console::Screen;
 namespace {
 
 using odds_maker::Combination;
-using odds_maker::CombinationPool;
 using odds_maker::Status;
+using oddsfile::Pool;
 
 // A few records of a pool's file for race O1 of 18 horses: the menu only
 // asks whether the race has the file.
-void AddPoolFile(ProgramRun& run, CombinationPool pool) {
+void AddPoolFile(ProgramRun& run, oddsfile::Pool pool) {
   odds_maker::CombinationFile file;
   file.pool = pool;
   file.header.horseCount = 18;
-  const bool triple = pool == CombinationPool::Trio || pool == CombinationPool::Trifecta;
+  const bool triple = pool == oddsfile::Pool::Trio || pool == oddsfile::Pool::Trifecta;
   file.records = {Combination{1, 2, triple ? 3 : 0, 5.0, 6.0, Status::Given},
                   Combination{1, 3, triple ? 4 : 0, 7.0, 8.0, Status::Given}};
   const char letter = odds_maker::LayoutOf(pool).letter;
@@ -38,19 +38,19 @@ void AddTotalsFile(ProgramRun& run) {
   run.dir.Write("data/MO1.QXT", odds_maker::TotalsFileBytes(file));
 }
 
-void AddRace(ProgramRun& run, const std::vector<CombinationPool>& pools, bool withTotals,
+void AddRace(ProgramRun& run, const std::vector<oddsfile::Pool>& pools, bool withTotals,
              bool withZAndU) {
   if (withZAndU) {
     run.AddZFile("ZO1.QXT", odds_fixtures::SampleZFile(18));
     run.AddUFile("UO1.QXT", odds_fixtures::SampleUFile(18, 153));
   }
-  for (const CombinationPool pool : pools) AddPoolFile(run, pool);
+  for (const oddsfile::Pool pool : pools) AddPoolFile(run, pool);
   if (withTotals) AddTotalsFile(run);
 }
 
-const std::vector<CombinationPool> kEveryPool = {CombinationPool::BracketExacta,
-                                                 CombinationPool::Trifecta, CombinationPool::Trio,
-                                                 CombinationPool::Wide, CombinationPool::Exacta};
+const std::vector<oddsfile::Pool> kEveryPool = {oddsfile::Pool::BracketExacta,
+                                                oddsfile::Pool::Trifecta, oddsfile::Pool::Trio,
+                                                oddsfile::Pool::Wide, oddsfile::Pool::Exacta};
 
 bool SameCells(const Screen& a, const Screen& b) {
   for (int row = 1; row <= console::kScreenRows; ++row) {
@@ -65,7 +65,7 @@ bool SameCells(const Screen& a, const Screen& b) {
 // quinella list shown (F8), the test's keys to follow.
 struct MenuRun {
   ProgramRun run;
-  explicit MenuRun(const std::vector<CombinationPool>& pools, bool withTotals = false,
+  explicit MenuRun(const std::vector<oddsfile::Pool>& pools, bool withTotals = false,
                    bool withZAndU = true) {
     AddRace(run, pools, withTotals, withZAndU);
     run.keys.Press(Key::F9).Type("\r").Press(Key::F8);
@@ -94,7 +94,7 @@ const std::string kBottomEdge = "      0-9 {UP}{DOWN}:馬番 {PgUp}{PgDn}:頁 {F
 TEST(PoolMenu, ListsThePoolsTheRaceHasInOrder) {
   struct Case {
     const char* name;
-    std::vector<CombinationPool> pools;
+    std::vector<oddsfile::Pool> pools;
     std::vector<std::string> rows;  // 5 on: the menu's rows and its bottom edge
     bool withZAndU = true;
   };
@@ -104,11 +104,11 @@ TEST(PoolMenu, ListsThePoolsTheRaceHasInOrder) {
        {"      >馬単", "       ワイド", "       3連複", "       3連単", "       枠単",
         kBottomEdge}},
       {"trifecta and exacta",
-       {CombinationPool::Trifecta, CombinationPool::Exacta},
+       {oddsfile::Pool::Trifecta, oddsfile::Pool::Exacta},
        {"      >馬単", "       3連単", kBottomEdge}},
-      {"bracket exacta alone", {CombinationPool::BracketExacta}, {"      >枠単", kBottomEdge}},
+      {"bracket exacta alone", {oddsfile::Pool::BracketExacta}, {"      >枠単", kBottomEdge}},
       {"a race of trio and trifecta files alone",
-       {CombinationPool::Trifecta, CombinationPool::Trio},
+       {oddsfile::Pool::Trifecta, oddsfile::Pool::Trio},
        {"      >3連複", "       3連単", kBottomEdge},
        false},
   };
@@ -183,7 +183,7 @@ TEST(PoolMenu, BracketExactaStartsAtABracket) {
   };
   for (const Case& c : {Case{"02", "  1- 2"}, Case{"5", "  1- 5"}}) {
     SCOPED_TRACE(c.digits);
-    MenuRun menu({CombinationPool::BracketExacta});
+    MenuRun menu({oddsfile::Pool::BracketExacta});
     menu.run.keys.Type(c.digits).Press(Key::F10).Type("\r").Press(Key::F8);
     menu.run.Run();
     EXPECT_EQ(ProgramRun::Row(menu.run.Last(), 6).substr(14, 6), c.firstPair);
@@ -196,7 +196,7 @@ TEST(PoolMenu, BracketExactaStartsAtABracket) {
 TEST(PoolMenu, KeysOfTheNewViewsDoNothingElsewhere) {
   struct Case {
     const char* name;
-    std::vector<CombinationPool> pools;
+    std::vector<oddsfile::Pool> pools;
     bool withTotals;
     std::vector<std::int16_t> keys;  // scan codes, or characters as themselves
   };

@@ -14,7 +14,7 @@ namespace {
 // order from `lowest`.
 void WriteTrifecta(ProgramRun& run, double lowest) {
   odds_maker::CombinationFile file;
-  file.pool = odds_maker::CombinationPool::Trifecta;
+  file.pool = oddsfile::Pool::Trifecta;
   file.header.horseCount = 18;
   for (int a = 1; a <= 18; ++a) {
     for (int b = 1; b <= 18; ++b) {

@@ -26,7 +26,7 @@ std::string Indent(int columns, const std::string& text) {
 // and 1-5 is at the field's largest value.
 odds_maker::CombinationFile SampleWides() {
   odds_maker::CombinationFile file;
-  file.pool = odds_maker::CombinationPool::Wide;
+  file.pool = oddsfile::Pool::Wide;
   for (int k = 0; k < 153; ++k) {
     const auto [first, second] = odds_fixtures::NthPair(k, 18, false);
     file.records.push_back(Combination{first, second, 0, 1.0 + k, 2.0 + 2 * k, Status::Given});

@@ -18,7 +18,6 @@ namespace {
 
 using history_test::Reading;
 using history_test::Workspace;
-using odds_maker::CombinationPool;
 using oddsfile::OddsStatus;
 using oddsfile::Pool;
 
@@ -134,15 +133,15 @@ TEST(PackRows, RowsThatDoNotFitTheOrderAreLeftAsRows) {
 
 struct PoolFile {
   Pool pool;
-  CombinationPool maker;
+  oddsfile::Pool maker;
   char letter;
 };
 constexpr PoolFile kPoolFiles[] = {
-    {Pool::Wide, CombinationPool::Wide, 'W'},
-    {Pool::Exacta, CombinationPool::Exacta, 'E'},
-    {Pool::Trio, CombinationPool::Trio, 'T'},
-    {Pool::Trifecta, CombinationPool::Trifecta, 'S'},
-    {Pool::BracketExacta, CombinationPool::BracketExacta, 'B'},
+    {Pool::Wide, oddsfile::Pool::Wide, 'W'},
+    {Pool::Exacta, oddsfile::Pool::Exacta, 'E'},
+    {Pool::Trio, oddsfile::Pool::Trio, 'T'},
+    {Pool::Trifecta, oddsfile::Pool::Trifecta, 'S'},
+    {Pool::BracketExacta, oddsfile::Pool::BracketExacta, 'B'},
 };
 
 std::string NameOf(const PoolFile& file) {
@@ -223,7 +222,7 @@ TEST(EveryPool, AFileThatDoesNotFitTheOrderIsKeptAsItsRows) {
   HistoryStore store(w.dbPath(), true);
   const std::string name = NameOf(kPoolFiles[2]);
   // The trio file with its second record given again in place of its third.
-  const std::string good = history_test::CombinationBytes(CombinationPool::Trio, {});
+  const std::string good = history_test::CombinationBytes(oddsfile::Pool::Trio, {});
   constexpr std::size_t kHeader = 143;
   constexpr std::size_t kTrioRecord = 17;
   std::string twice = good;
@@ -232,7 +231,7 @@ TEST(EveryPool, AFileThatDoesNotFitTheOrderIsKeptAsItsRows) {
   w.Write(name, twice);
   Pass(store, w);
   const Reading later{.minute = 3, .winShift = 0.5};
-  w.Write(name, history_test::CombinationBytes(CombinationPool::Trio, later));
+  w.Write(name, history_test::CombinationBytes(oddsfile::Pool::Trio, later));
   Pass(store, w);
 
   EXPECT_EQ(history_test::QueryInteger(
@@ -248,7 +247,7 @@ TEST(EveryPool, AFileThatDoesNotFitTheOrderIsKeptAsItsRows) {
   const auto race = FindRecordedRace(store, history_test::kBaseName, std::nullopt);
   const OddsHistory history = LoadOddsHistory(store, *race, Pool::Trio);
   ASSERT_EQ(history.rows.size(), 2u);
-  ExpectSnapshotHolds(history, 1, history_test::CombinationBytes(CombinationPool::Trio, later),
+  ExpectSnapshotHolds(history, 1, history_test::CombinationBytes(oddsfile::Pool::Trio, later),
                       oddsfile::FileKind::T);
   // The third triple's column has no odds in the first reading: the file
   // did not give it.
@@ -261,7 +260,7 @@ TEST(EveryPool, AFileThatDoesNotFitTheOrderIsKeptAsItsRows) {
 TEST(EveryPool, AfterADamagedReadingTheNextIsStoredWhole) {
   Workspace w;
   const std::string name = NameOf(kPoolFiles[1]);
-  w.Write(name, history_test::CombinationBytes(CombinationPool::Exacta, {}));
+  w.Write(name, history_test::CombinationBytes(oddsfile::Pool::Exacta, {}));
   {
     HistoryStore store(w.dbPath(), true);
     Pass(store, w);
@@ -270,7 +269,7 @@ TEST(EveryPool, AfterADamagedReadingTheNextIsStoredWhole) {
   HistoryStore store(w.dbPath(), false);
   const auto race = FindRecordedRace(store, history_test::kBaseName, std::nullopt);
   EXPECT_THROW(LoadOddsHistory(store, *race, Pool::Exacta), HistoryError);
-  w.Write(name, history_test::CombinationBytes(CombinationPool::Exacta, {.winShift = 0.1}));
+  w.Write(name, history_test::CombinationBytes(oddsfile::Pool::Exacta, {.winShift = 0.1}));
   Pass(store, w);
   SqliteStatement last = store.db().Prepare("SELECT data FROM packed_odds ORDER BY snapshot_id");
   ASSERT_TRUE(last.Step());
@@ -300,8 +299,8 @@ TEST(EveryPool, SalesAreKeptByTheirCode) {
 TEST(EveryPool, TheMostPopularTriplesAreNamedInTheirOrder) {
   Workspace w;
   HistoryStore store(w.dbPath(), true);
-  w.Write(NameOf(kPoolFiles[3]), history_test::CombinationBytes(CombinationPool::Trifecta, {}));
-  w.Write(NameOf(kPoolFiles[0]), history_test::CombinationBytes(CombinationPool::Wide, {}));
+  w.Write(NameOf(kPoolFiles[3]), history_test::CombinationBytes(oddsfile::Pool::Trifecta, {}));
+  w.Write(NameOf(kPoolFiles[0]), history_test::CombinationBytes(oddsfile::Pool::Wide, {}));
   Pass(store, w);
   const auto race = FindRecordedRace(store, history_test::kBaseName, std::nullopt);
   const OddsHistory trifecta = LoadOddsHistory(store, *race, Pool::Trifecta);

@@ -250,7 +250,7 @@ TEST(HistoryStore, AFirstVersionDatabaseIsBroughtUpToThisOneWithEveryRow) {
   // read as before.
   history_test::Workspace w;
   w.Write(std::string("S") + history_test::kBaseName,
-          history_test::CombinationBytes(odds_maker::CombinationPool::Trifecta, {}));
+          history_test::CombinationBytes(oddsfile::Pool::Trifecta, {}));
   HistoryStore store(path, true);
   const PassResult result = RecordPass(
       store, {w.dataDir()}, {.settleWait = std::chrono::milliseconds(0), .betweenLooks = nullptr});

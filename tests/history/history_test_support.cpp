@@ -43,12 +43,12 @@ std::string UBytes(const Reading& reading) {
   return odds_maker::UFileBytes(file);
 }
 
-std::string CombinationBytes(odds_maker::CombinationPool pool, const Reading& reading) {
-  using odds_maker::CombinationPool;
+std::string CombinationBytes(oddsfile::Pool pool, const Reading& reading) {
+  using oddsfile::Pool;
   const odds_maker::CombinationLayout& layout = odds_maker::LayoutOf(pool);
-  const bool brackets = pool == CombinationPool::BracketExacta;
+  const bool brackets = pool == oddsfile::Pool::BracketExacta;
   const bool ordered =
-      pool == CombinationPool::Exacta || pool == CombinationPool::Trifecta || brackets;
+      pool == oddsfile::Pool::Exacta || pool == oddsfile::Pool::Trifecta || brackets;
   const int highest = brackets ? oddsfile::kMostBrackets : kHorses;
   odds_maker::CombinationFile file;
   file.pool = pool;

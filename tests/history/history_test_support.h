@@ -32,7 +32,7 @@ std::string UBytes(const Reading& reading);
 // 10.0 + k / 10 + winShift (wide: up to twice that). Those with horse 2 are
 // scratched, the first is at the field's largest value, the last has no
 // votes.
-std::string CombinationBytes(odds_maker::CombinationPool pool, const Reading& reading);
+std::string CombinationBytes(oddsfile::Pool pool, const Reading& reading);
 // The sales of every pool, code c with c million yen plus the shift.
 std::string TotalsBytes(const Reading& reading);
 

@@ -72,13 +72,13 @@ TEST(OddsMaker, RefusesValuesThatDoNotFit) {
 
 // Each pool's record, whole, after a header of the count given.
 struct RecordCase {
-  CombinationPool pool;
+  oddsfile::Pool pool;
   Combination record;
   const char* bytes;
 };
 
 TEST(OddsMaker, LaysOutEveryCombinationRecordByteForByte) {
-  using enum CombinationPool;
+  using enum oddsfile::Pool;
   using enum Status;
   const RecordCase cases[] = {
       // wide: first 0:2, '-', second 3:2, low 5:7, high 12:7, status 19
@@ -123,13 +123,13 @@ TEST(OddsMaker, LaysOutEveryCombinationRecordByteForByte) {
 TEST(OddsMaker, CombinationFilesTakeTheirCountFromTheHorses) {
   // A horse pool's count is its highest horse number unless given; a
   // bracket exacta file's cannot be worked out from its brackets.
-  CombinationFile trio{CombinationPool::Trio, {}, {{1, 2, 14, 45.6}, {1, 3, 4, 12.0}}};
+  CombinationFile trio{oddsfile::Pool::Trio, {}, {{1, 2, 14, 45.6}, {1, 3, 4, 12.0}}};
   EXPECT_EQ(CombinationFileBytes(trio).substr(140, 3), "14\n");
   trio.header.horseCount = 16;
   EXPECT_EQ(CombinationFileBytes(trio).substr(140, 3), "16\n");
-  CombinationFile brackets{CombinationPool::BracketExacta, {}, {{1, 2, 0, 4.5}}};
+  CombinationFile brackets{oddsfile::Pool::BracketExacta, {}, {{1, 2, 0, 4.5}}};
   EXPECT_THROW(CombinationFileBytes(brackets), MakerError);
-  EXPECT_EQ(CombinationFileBytes(CombinationFile{CombinationPool::Exacta, {}, {}}).size(),
+  EXPECT_EQ(CombinationFileBytes(CombinationFile{oddsfile::Pool::Exacta, {}, {}}).size(),
             kHeaderSize);
 }
 
@@ -156,9 +156,9 @@ TEST(OddsMaker, LaysOutTheTotalsInYen) {
 }
 
 TEST(OddsMaker, RefusesCombinationValuesTheFieldsDoNotHold) {
-  using enum CombinationPool;
+  using enum oddsfile::Pool;
   struct Case {
-    CombinationPool pool;
+    oddsfile::Pool pool;
     Combination record;
   };
   const Case cases[] = {
@@ -259,9 +259,9 @@ TEST(OddsMaker, DescriptionOfEveryPoolGivesTheLibrarysBytes) {
       "total bracket_exacta 100\n"
       "total 10 5\n");
   ASSERT_EQ(files.size(), 6u);
-  using enum CombinationPool;
+  using enum oddsfile::Pool;
   using enum Status;
-  auto combinations = [](CombinationPool pool, std::optional<int> count,
+  auto combinations = [](oddsfile::Pool pool, std::optional<int> count,
                          std::vector<Combination> records) {
     CombinationFile file{pool, {}, std::move(records)};
     file.header.horseCount = count;

@@ -15,17 +15,17 @@ namespace {
 
 using odds_maker::Combination;
 using odds_maker::CombinationFile;
-using odds_maker::CombinationPool;
 using odds_maker::Status;
+using oddsfile::Pool;
 
 // Every combination of a pool of `horses` horses (8 brackets for bracket
 // exacta) in the files' order, the k-th at 10 + k, but the second to fifth
 // with each status other than a blank, the fifth at the field's largest.
-CombinationFile EveryCombination(CombinationPool pool, int horses) {
+CombinationFile EveryCombination(oddsfile::Pool pool, int horses) {
   CombinationFile file;
   file.pool = pool;
   file.header.horseCount = horses;
-  const int numbers = pool == CombinationPool::BracketExacta ? 8 : horses;
+  const int numbers = pool == oddsfile::Pool::BracketExacta ? 8 : horses;
   auto add = [&](int a, int b, int c) {
     const double odds = 10.0 + static_cast<double>(file.records.size());
     file.records.push_back(Combination{a, b, c, odds, 0.0, Status::Given});
@@ -33,16 +33,16 @@ CombinationFile EveryCombination(CombinationPool pool, int horses) {
   for (int a = 1; a <= numbers; ++a) {
     for (int b = 1; b <= numbers; ++b) {
       switch (pool) {
-        case CombinationPool::Exacta:
+        case oddsfile::Pool::Exacta:
           if (a != b) add(a, b, 0);
           break;
-        case CombinationPool::BracketExacta:
+        case oddsfile::Pool::BracketExacta:
           add(a, b, 0);
           break;
-        case CombinationPool::Trio:
+        case oddsfile::Pool::Trio:
           for (int c = b + 1; c <= numbers && a < b; ++c) add(a, b, c);
           break;
-        case CombinationPool::Trifecta:
+        case oddsfile::Pool::Trifecta:
           for (int c = 1; c <= numbers; ++c) {
             if (a != b && b != c && a != c) add(a, b, c);
           }
@@ -64,20 +64,20 @@ CombinationFile EveryCombination(CombinationPool pool, int horses) {
 }
 
 struct PoolCase {
-  CombinationPool pool;
+  oddsfile::Pool pool;
   std::int16_t (cOdds::*read)(const DosPathIn&);
   cPoolOdds cOdds::*odds;
   std::size_t combinations;  // of 18 horses
 };
 
 const PoolCase kPools[] = {
-    {CombinationPool::Exacta, &cOdds::ReadEFile, &cOdds::exacta, 306},
-    {CombinationPool::Trio, &cOdds::ReadTFile, &cOdds::trio, 816},
-    {CombinationPool::Trifecta, &cOdds::ReadSFile, &cOdds::trifecta, 4896},
-    {CombinationPool::BracketExacta, &cOdds::ReadBFile, &cOdds::bracketExacta, 64},
+    {oddsfile::Pool::Exacta, &cOdds::ReadEFile, &cOdds::exacta, 306},
+    {oddsfile::Pool::Trio, &cOdds::ReadTFile, &cOdds::trio, 816},
+    {oddsfile::Pool::Trifecta, &cOdds::ReadSFile, &cOdds::trifecta, 4896},
+    {oddsfile::Pool::BracketExacta, &cOdds::ReadBFile, &cOdds::bracketExacta, 64},
 };
 
-std::string FileNameOf(CombinationPool pool) {
+std::string FileNameOf(oddsfile::Pool pool) {
   return std::string(1, odds_maker::LayoutOf(pool).letter) + "O0511.QXT";
 }
 
@@ -144,15 +144,15 @@ TEST_F(PoolFileTest, ReadsEveryRecordInOrder) {
 // the first one read; a Z or U file's counts, read before, stand.
 TEST_F(PoolFileTest, CountsOfARaceWithoutZOrUFiles) {
   struct Case {
-    CombinationPool pool;
+    oddsfile::Pool pool;
     int horses;
     bool afterU;  // a U file of 18 horses read first
     std::int16_t horseCount, bracketCount;
   };
   const Case cases[] = {
-      {CombinationPool::Trifecta, 7, false, 7, 7},
-      {CombinationPool::Exacta, 12, false, 12, 8},
-      {CombinationPool::Trio, 12, true, 18, 0},
+      {oddsfile::Pool::Trifecta, 7, false, 7, 7},
+      {oddsfile::Pool::Exacta, 12, false, 12, 8},
+      {oddsfile::Pool::Trio, 12, true, 18, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(odds_maker::LayoutOf(c.pool).name);

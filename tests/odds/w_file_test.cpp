@@ -14,9 +14,9 @@ namespace {
 using namespace odds_fixtures;
 using odds_maker::Combination;
 using odds_maker::CombinationFile;
-using odds_maker::CombinationPool;
 using odds_maker::Status;
 using oddsfile::OddsStatus;
+using oddsfile::Pool;
 
 // The wide range of the k-th pair of n horses: low 100 + k, high 200 + k,
 // so every slot shows which record filled it.
@@ -30,7 +30,7 @@ double HighOf(int k) {
 // Every pair of `horses` horses in order, with `status` on the pairs listed.
 CombinationFile SampleWFile(int horses, std::vector<std::pair<int, Status>> statuses = {}) {
   CombinationFile file;
-  file.pool = CombinationPool::Wide;
+  file.pool = oddsfile::Pool::Wide;
   file.header.horseCount = horses;
   const int pairs = horses * (horses - 1) / 2;
   for (int k = 0; k < pairs; ++k) {
@@ -102,7 +102,7 @@ TEST_F(WFileTest, FillsTheQuinellaSlotsByPair) {
     std::string bytes = odds_maker::CombinationFileBytes(wFile);
     const std::size_t kept = c.cutAfter < 0 ? wFile.records.size() : c.cutAfter;
     // Half a record more than `kept`: the reader never takes part of one.
-    const std::size_t recordSize = odds_maker::LayoutOf(CombinationPool::Wide).recordSize;
+    const std::size_t recordSize = odds_maker::LayoutOf(oddsfile::Pool::Wide).recordSize;
     bytes = odds_maker::CutAt(
         bytes, odds_maker::kHeaderSize + kept * recordSize + (c.cutAfter < 0 ? 0 : recordSize / 2));
     ASSERT_EQ(ReadW(bytes), 1);

@@ -19,7 +19,7 @@
 namespace oddsfile {
 namespace {
 
-using odds_maker::CombinationPool;
+using oddsfile::Pool;
 using pool_files::FullFile;
 using pool_files::FullTotals;
 using pool_files::KindOf;
@@ -135,14 +135,14 @@ TEST(PoolFileLayout, TheWriterWritesEveryRecordAsTheMakerDoes) {
     EXPECT_EQ(OddsFileBytes(made.kind, ValuesOf(made.header), made.sections), made.bytes);
   }
   // No records at all: the header alone.
-  const odds_maker::CombinationFile none{CombinationPool::Trifecta, pool_files::FullHeader(18), {}};
+  const odds_maker::CombinationFile none{oddsfile::Pool::Trifecta, pool_files::FullHeader(18), {}};
   EXPECT_EQ(OddsFileBytes(FileKind::S, ValuesOf(none.header), SectionsOf(none)),
             odds_maker::CombinationFileBytes(none));
 }
 
 // One record of 18 horses after the header, its bytes as the maker writes
 // them, read back.
-OddsRecord ReadOne(CombinationPool pool, const odds_maker::Combination& c) {
+OddsRecord ReadOne(oddsfile::Pool pool, const odds_maker::Combination& c) {
   odds_maker::CombinationFile file{pool, pool_files::FullHeader(18), {c}};
   const OddsFileParts parts = OddsFilePartsOf(odds_maker::CombinationFileBytes(file), KindOf(pool));
   EXPECT_EQ(parts.Records(kCombinationSection).size(), 1u);
@@ -166,11 +166,11 @@ TEST(PoolFileLayout, EachStatusIsReadAsItsByteSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<char>(c.made));
-    const OddsRecord wide = ReadOne(CombinationPool::Wide, {17, 18, 0, c.odds, c.high, c.made});
+    const OddsRecord wide = ReadOne(oddsfile::Pool::Wide, {17, 18, 0, c.odds, c.high, c.made});
     EXPECT_EQ(wide.status, c.read);
     EXPECT_EQ(wide.values[0], c.odds);
     EXPECT_EQ(wide.values[1], c.high);
-    const OddsRecord trio = ReadOne(CombinationPool::Trio, {16, 17, 18, c.odds, 0.0, c.made});
+    const OddsRecord trio = ReadOne(oddsfile::Pool::Trio, {16, 17, 18, c.odds, 0.0, c.made});
     EXPECT_EQ(trio.status, c.read);
     EXPECT_EQ(trio.numbers, (std::array<int, 3>{16, 17, 18}));
   }
@@ -187,13 +187,13 @@ std::string Replaced(std::string bytes, std::size_t offset, std::string_view put
 // The reading rules never refuse: values beyond the largest, a short field,
 // the end of the data inside a record.
 TEST(PoolFileLayout, AwkwardFilesReadByTheReadingRules) {
-  const odds_maker::CombinationFile wideFile = FullFile(CombinationPool::Wide, 18);
+  const odds_maker::CombinationFile wideFile = FullFile(oddsfile::Pool::Wide, 18);
   const std::string wide = odds_maker::CombinationFileBytes(wideFile);
   const std::vector<OddsRecord> wideRecords = SectionsOf(wideFile)[0];
-  const odds_maker::CombinationFile trifectaFile = FullFile(CombinationPool::Trifecta, 18);
+  const odds_maker::CombinationFile trifectaFile = FullFile(oddsfile::Pool::Trifecta, 18);
   const std::string trifecta = odds_maker::CombinationFileBytes(trifectaFile);
   const std::vector<OddsRecord> trifectaRecords = SectionsOf(trifectaFile)[0];
-  const odds_maker::CombinationFile bracketFile = FullFile(CombinationPool::BracketExacta, 18);
+  const odds_maker::CombinationFile bracketFile = FullFile(oddsfile::Pool::BracketExacta, 18);
   const std::string bracket = odds_maker::CombinationFileBytes(bracketFile);
   const std::vector<OddsRecord> bracketRecords = SectionsOf(bracketFile)[0];
   auto first = [](std::vector<OddsRecord> records, std::size_t n) {
@@ -261,7 +261,7 @@ TEST(PoolFileLayout, AwkwardFilesReadByTheReadingRules) {
 TEST(PoolFileLayout, RecordsAreReadAsTheHeadersHorseCountHasThem) {
   // A header of 5 horses over the records of 18: the 60 trifectas of 5 are
   // read, and the rest make it no file of 5 horses.
-  odds_maker::CombinationFile file = FullFile(CombinationPool::Trifecta, 18);
+  odds_maker::CombinationFile file = FullFile(oddsfile::Pool::Trifecta, 18);
   file.header.horseCount = 5;
   const OddsFileParts parts = OddsFilePartsOf(odds_maker::CombinationFileBytes(file), FileKind::S);
   EXPECT_EQ(parts.Records(kCombinationSection).size(), 60u);

@@ -112,15 +112,15 @@ TEST(OddsFileLayout, OneShapeForEveryFile) {
 // record whole.
 TEST(OddsFileLayout, OneShapeForThePoolFiles) {
   using enum OddsFileShape;
-  using odds_maker::CombinationPool;
-  auto bytes = [](CombinationPool pool, int horses) {
+  using oddsfile::Pool;
+  auto bytes = [](oddsfile::Pool pool, int horses) {
     return odds_maker::CombinationFileBytes(pool_files::FullFile(pool, horses));
   };
-  const std::string wide = bytes(CombinationPool::Wide, 18);
-  const std::string exacta = bytes(CombinationPool::Exacta, 18);
-  const std::string trio = bytes(CombinationPool::Trio, 5);
-  const std::string trifecta = bytes(CombinationPool::Trifecta, 18);
-  const std::string bracket = bytes(CombinationPool::BracketExacta, 18);
+  const std::string wide = bytes(oddsfile::Pool::Wide, 18);
+  const std::string exacta = bytes(oddsfile::Pool::Exacta, 18);
+  const std::string trio = bytes(oddsfile::Pool::Trio, 5);
+  const std::string trifecta = bytes(oddsfile::Pool::Trifecta, 18);
+  const std::string bracket = bytes(oddsfile::Pool::BracketExacta, 18);
   const std::string totals = odds_maker::TotalsFileBytes(pool_files::FullTotals());
   ASSERT_EQ(trio.size(), 143u + 10 * 17);
   ASSERT_EQ(trifecta.size(), 143u + 4896 * 18);

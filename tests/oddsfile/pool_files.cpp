@@ -15,8 +15,8 @@ constexpr double kTenthsPerUnit = 10.0;
 // Every combination of 1..n by the pool's rules, in their order.
 std::vector<Combination> Combinations(const odds_maker::CombinationLayout& layout, int n) {
   const bool ordered =
-      layout.pool == CombinationPool::Exacta || layout.pool == CombinationPool::Trifecta;
-  const bool repeat = layout.pool == CombinationPool::BracketExacta;
+      layout.pool == oddsfile::Pool::Exacta || layout.pool == oddsfile::Pool::Trifecta;
+  const bool repeat = layout.pool == oddsfile::Pool::BracketExacta;
   std::vector<Combination> all;
   for (int a = 1; a <= n; ++a) {
     for (int b = ordered || repeat ? 1 : a + 1; b <= n; ++b) {
@@ -52,7 +52,7 @@ Status StatusOf(std::size_t k) {
 
 }  // namespace
 
-oddsfile::FileKind KindOf(CombinationPool pool) {
+oddsfile::FileKind KindOf(oddsfile::Pool pool) {
   for (const PoolKind& p : kPoolKinds) {
     if (p.pool == pool) return p.kind;
   }
@@ -77,9 +77,9 @@ odds_maker::Header FullHeader(int horses) {
   return h;
 }
 
-odds_maker::CombinationFile FullFile(CombinationPool pool, int horses) {
+odds_maker::CombinationFile FullFile(oddsfile::Pool pool, int horses) {
   const odds_maker::CombinationLayout& layout = odds_maker::LayoutOf(pool);
-  const int numbers = pool == CombinationPool::BracketExacta ? oddsfile::kMostBrackets : horses;
+  const int numbers = pool == oddsfile::Pool::BracketExacta ? oddsfile::kMostBrackets : horses;
   odds_maker::CombinationFile file{pool, FullHeader(horses), Combinations(layout, numbers)};
   const long long largest = std::llround(layout.largest * kTenthsPerUnit);
   for (std::size_t k = 0; k < file.records.size(); ++k) {

@@ -12,22 +12,22 @@
 
 namespace pool_files {
 
-using odds_maker::CombinationPool;
+using oddsfile::Pool;
 
 struct PoolKind {
-  CombinationPool pool;
+  oddsfile::Pool pool;
   oddsfile::FileKind kind;
 };
 
 inline constexpr PoolKind kPoolKinds[] = {
-    {CombinationPool::Wide, oddsfile::FileKind::W},
-    {CombinationPool::Exacta, oddsfile::FileKind::E},
-    {CombinationPool::Trio, oddsfile::FileKind::T},
-    {CombinationPool::Trifecta, oddsfile::FileKind::S},
-    {CombinationPool::BracketExacta, oddsfile::FileKind::B},
+    {oddsfile::Pool::Wide, oddsfile::FileKind::W},
+    {oddsfile::Pool::Exacta, oddsfile::FileKind::E},
+    {oddsfile::Pool::Trio, oddsfile::FileKind::T},
+    {oddsfile::Pool::Trifecta, oddsfile::FileKind::S},
+    {oddsfile::Pool::BracketExacta, oddsfile::FileKind::B},
 };
 
-oddsfile::FileKind KindOf(CombinationPool pool);
+oddsfile::FileKind KindOf(oddsfile::Pool pool);
 
 // A header of the race's numbers at their widest, for a horse count.
 odds_maker::Header FullHeader(int horses);
@@ -37,7 +37,7 @@ odds_maker::Header FullHeader(int horses);
 // from the field's largest value in tenths, so no two are alike; among them
 // every status, each with the odds it holds, and a wide record whose low end
 // too is at the largest.
-odds_maker::CombinationFile FullFile(CombinationPool pool, int horses);
+odds_maker::CombinationFile FullFile(oddsfile::Pool pool, int horses);
 
 // The sales of all nine pools, the largest filling its 15 columns, one of
 // them 0.

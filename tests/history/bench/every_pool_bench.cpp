@@ -76,13 +76,13 @@ std::vector<odds_maker::MadeFile> ReadingFiles(int race, int reading,
   u.header.horseCount = kHorses;
   files.push_back({"U" + base, odds_maker::UFileBytes(u)});
   header.horseCount = kHorses;
-  using odds_maker::CombinationPool;
-  const std::pair<CombinationPool, const std::vector<odds_maker::Combination>*> pools[] = {
-      {CombinationPool::Wide, &more.wide},
-      {CombinationPool::Exacta, &more.exacta},
-      {CombinationPool::Trio, &more.trio},
-      {CombinationPool::Trifecta, &more.trifecta},
-      {CombinationPool::BracketExacta, &more.bracketExacta},
+  using oddsfile::Pool;
+  const std::pair<oddsfile::Pool, const std::vector<odds_maker::Combination>*> pools[] = {
+      {oddsfile::Pool::Wide, &more.wide},
+      {oddsfile::Pool::Exacta, &more.exacta},
+      {oddsfile::Pool::Trio, &more.trio},
+      {oddsfile::Pool::Trifecta, &more.trifecta},
+      {oddsfile::Pool::BracketExacta, &more.bracketExacta},
   };
   for (const auto& [pool, records] : pools) {
     files.push_back({odds_maker::LayoutOf(pool).letter + base,

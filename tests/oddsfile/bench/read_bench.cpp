@@ -26,7 +26,7 @@ class TrifectaFile {
     if (mkdtemp(path.data()) == nullptr) std::abort();
     directory_ = path;
     const std::string bytes = odds_maker::CombinationFileBytes(
-        pool_files::FullFile(odds_maker::CombinationPool::Trifecta, oddsfile::kMostHorses));
+        pool_files::FullFile(oddsfile::Pool::Trifecta, oddsfile::kMostHorses));
     std::ofstream(fs::path(directory_) / "SO0511.QXT", std::ios::binary) << bytes;
   }
   ~TrifectaFile() {
