@@ -227,6 +227,14 @@ std::int64_t HistoryStore::CheckedVersion() {
   return found;
 }
 
+// In WAL mode a commit need not wait for the disk: a pass lost to a power
+// cut goes with the log's tail, the database stays whole, and the next pass
+// records the files again. The sync is most of a pass's time otherwise.
+void HistoryStore::UseWriteAheadLog() {
+  db_.ExecWaiting("PRAGMA journal_mode = WAL");
+  db_.ExecWaiting("PRAGMA synchronous = NORMAL");
+}
+
 void HistoryStore::CreateOrCheckSchema(bool create) {
   // The version is read before anything is changed, so that a newer
   // database or one of another kind is left exactly as it was; the version
@@ -238,11 +246,11 @@ void HistoryStore::CreateOrCheckSchema(bool create) {
     reading.Commit();
   }
   if (found == kSchemaVersion) {
-    db_.ExecWaiting("PRAGMA journal_mode = WAL");
+    UseWriteAheadLog();
     return;
   }
   if (found == 0 && !create) throw HistoryError(path_ + " holds no history yet");
-  db_.ExecWaiting("PRAGMA journal_mode = WAL");
+  UseWriteAheadLog();
   // With the write lock held, looked at again before the schema is made:
   // another recorder starting on the same new database may have made it.
   SqliteTransaction transaction(db_);

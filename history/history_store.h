@@ -51,6 +51,7 @@ class HistoryStore {
 
  private:
   void CreateOrCheckSchema(bool create);
+  void UseWriteAheadLog();
   // The schema's version, refusing a newer database or one of another kind.
   std::int64_t CheckedVersion();
   std::int64_t SingleInteger(std::string_view sql);
