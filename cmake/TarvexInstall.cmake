@@ -67,6 +67,9 @@ install(FILES ${TARVEX_SCHEMA_DOCS} DESTINATION ${TARVEX_DOC_DIR})
 install(DIRECTORY demo/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/tarvex/demo
   PATTERN debug.txt EXCLUDE
   PATTERN replay.sh EXCLUDE)
+# Its odds files are Shift-JIS by design, which lintian would take for a
+# text file in a national encoding.
+install(FILES packaging/lintian/tarvex DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 
 set(TARVEX_COMPLETIONS packaging/bash-completion/tarvex)
 if(TARGET tarvex-odds)
