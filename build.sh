@@ -63,6 +63,9 @@ make_test_locales() {
 }
 
 job_count() { nproc 2>/dev/null || echo 2; }
+# One compile more than the cores, so that a core is not idle while another
+# job waits on the disk or the linker.
+build_jobs() { echo $(($(job_count) + 1)); }
 
 # Every C++ source laid out as .clang-format says; a file that differs fails
 # the run, its lines shown. Build trees and hidden folders are not sources.
@@ -92,7 +95,7 @@ build_package() {
     -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-  cmake --build build-package -j "$(job_count)" --target tarvex_installed
+  cmake --build build-package -j "$(build_jobs)" --target tarvex_installed
   rm -f build-package/tarvex_*.deb
   (cd build-package && cpack -G DEB >/dev/null)
   rm -f tarvex_*.deb
@@ -105,7 +108,7 @@ build_package() {
 build_windows() {
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build build-windows -j "$(job_count)" --target tarvex
+  cmake --build build-windows -j "$(build_jobs)" --target tarvex
   x86_64-w64-mingw32-strip -o build-windows/tarvex.exe build-windows/app/tarvex.exe
   local stage=build-windows/zip/tarvex
   rm -rf build-windows/zip build-windows/tarvex-windows.zip
@@ -136,7 +139,7 @@ test_windows() {
 
 run_tests() {
   local dir=$1
-  cmake --build "$dir" -j "$(job_count)"
+  cmake --build "$dir" -j "$(build_jobs)"
   (cd "$dir" && ctest --output-on-failure -j "$(job_count)")
 }
 
@@ -144,14 +147,14 @@ case "${1:-demo}" in
   demo)
     install_missing_packages
     configure build
-    cmake --build build -j "$(job_count)" --target tarvex tarvex-odds
+    cmake --build build -j "$(build_jobs)" --target tarvex tarvex-odds
     cd demo
     exec ../build/app/tarvex
     ;;
   build)
     install_missing_packages
     configure build
-    cmake --build build -j "$(job_count)" --target tarvex tarvex-odds make-demo-day
+    cmake --build build -j "$(build_jobs)" --target tarvex tarvex-odds make-demo-day
     ;;
   package)
     install_missing_packages
