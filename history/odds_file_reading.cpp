@@ -27,14 +27,6 @@ std::vector<OddsRow> StoredRows(const ZPart& z) {
   return rows;
 }
 
-// The one pool a file of combinations (W, E, T, S, B) holds.
-std::optional<Pool> PoolOfFile(FileKind kind) {
-  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
-    if (info.file == kind) return info.pool;
-  }
-  return std::nullopt;
-}
-
 std::vector<OddsRow> CombinationRows(Pool pool, std::span<const oddsfile::OddsRecord> records) {
   const oddsfile::PoolInfo& info = oddsfile::InfoOf(pool);
   std::vector<OddsRow> rows;
@@ -109,7 +101,7 @@ FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
   reading.header = ZPartOf(header, replaced).header;
   if (parts.kind == FileKind::M) {
     reading.sales = SalesOf(parts.Records(oddsfile::kTotalsSection));
-  } else if (const std::optional<Pool> pool = PoolOfFile(parts.kind)) {
+  } else if (const std::optional<Pool> pool = OnlyPoolOf(parts.kind)) {
     reading.rows = CombinationRows(*pool, parts.Records(oddsfile::kCombinationSection));
   }
   return reading;
