@@ -10,6 +10,7 @@
 #include "catalog/odds_file_races.h"
 #include "history/odds_file_reading.h"
 #include "history/sha256.h"
+#include "host/dos_path.h"
 #include "oddsfile/file_kind.h"
 #include "oddsfile/odds_file_parts.h"
 
@@ -38,6 +39,13 @@ std::optional<Look> LookAt(const std::string& dosPath, FileKind kind) {
   look.sha256 = Sha256Hex(*bytes);
   look.bytes = std::move(*bytes);
   return look;
+}
+
+// A file removed after the directory was listed (a feed replacing its
+// files, the directory taken away) is simply not there: the next pass sees
+// the directory as it is then.
+bool GoneSinceListed(const std::string& dosPath) {
+  return !ResolveDosPath(dosPath);
 }
 
 std::string TooLargeProblem(const std::string& dosPath, FileKind kind) {
@@ -84,7 +92,7 @@ void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFi
       continue;
     }
     if (!look) {
-      result.problems.push_back(CannotBeRead(dosPath));
+      if (!GoneSinceListed(dosPath)) result.problems.push_back(CannotBeRead(dosPath));
       continue;
     }
     if (look->shape == OddsFileShape::TooLarge) {
@@ -139,7 +147,9 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       continue;
     }
     if (!reading || !look) {
-      result.problems.push_back(CannotBeRead(candidate.dosPath));
+      if (!GoneSinceListed(candidate.dosPath)) {
+        result.problems.push_back(CannotBeRead(candidate.dosPath));
+      }
       continue;
     }
     if (look->shape == OddsFileShape::TooLarge) {

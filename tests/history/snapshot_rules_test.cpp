@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -177,6 +180,35 @@ TEST(SnapshotRules, AFileTooLargeIsPassedOverAndTheRestRecorded) {
   EXPECT_EQ(second.recorded, 1);
   EXPECT_TRUE(namesTooLarge(second, kOther)) << testing::PrintToString(second.problems);
   EXPECT_EQ(CountsOf(store), (Counts{2, 1, 2}));
+}
+
+// A feed that replaces its files, or a directory taken away, removes files
+// the pass has listed: they are not there, which is no fault of reading.
+TEST(SnapshotRules, AFileRemovedDuringAPassIsNoProblem) {
+  const auto remove = [](const Workspace& w, const char* name) {
+    std::filesystem::remove(w.dataDir() + "/" + name);
+  };
+  Workspace w;
+  w.Write(kZ, ZBytes(kFirst));
+  w.Write(kU, UBytes(kFirst));
+  HistoryStore store(w.dbPath(), true);
+  RecordOptions options;
+  options.settleWait = std::chrono::milliseconds(0);
+  options.betweenLooks = [&] { remove(w, kZ); };
+  const PassResult first = RecordPass(store, {w.dataDir()}, options);
+  EXPECT_EQ(first.recorded, 1);
+  EXPECT_TRUE(first.problems.empty()) << testing::PrintToString(first.problems);
+  EXPECT_EQ(CountsOf(store), (Counts{0, 1, 1}));
+
+  // An unreadable file that is still there is named, as before.
+  w.Write(kZ, ZBytes(kFirst));
+  std::filesystem::permissions(w.dataDir() + "/" + kZ, std::filesystem::perms::none);
+  options.betweenLooks = nullptr;
+  const PassResult second = RecordPass(store, {w.dataDir()}, options);
+  if (geteuid() != 0) {
+    ASSERT_EQ(second.problems.size(), 1u);
+    EXPECT_NE(second.problems[0].find(std::string(kZ) + ": cannot be read"), std::string::npos);
+  }
 }
 
 TEST(SnapshotRules, ASnapshotHoldsTheFileAsTheReadersReadIt) {
