@@ -2,10 +2,11 @@
 # Sets up, builds and runs Tarvex, or runs its tests.
 #   ./build.sh demo   build, then run Tarvex on the demo data in demo/
 #   ./build.sh test   check the sources' formatting, build with warnings as
-#                     errors, run every test, build the package and run it
-#                     unpacked, then the tests again under AddressSanitizer
-#                     and UndefinedBehaviorSanitizer, then each fuzzer for
-#                     30 seconds
+#                     errors and the package's flags, run every test, make the
+#                     package of that build and run it unpacked, then the
+#                     Windows build and its tests, the tests again under
+#                     AddressSanitizer and UndefinedBehaviorSanitizer, then
+#                     each fuzzer for 30 seconds
 #   ./build.sh build  build only (build/app/tarvex, build/cli/tarvex-odds,
 #                     build/tools/make-demo-day)
 #   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
@@ -87,20 +88,33 @@ configure() {
 
 # The Debian package, built as Debian builds its own: with dpkg-buildflags'
 # hardening flags, stripped, the changelog dated by the last commit.
-build_package() {
+#   configure_package_build DIR [cmake options...]
+configure_package_build() {
+  local dir=$1
+  shift
   buildflags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s) \
-    configure build-package -DTARVEX_WERROR=ON -DTARVEX_TESTS=OFF \
+    configure "$dir" -DTARVEX_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$(buildflags CPPFLAGS) $(buildflags CXXFLAGS)" \
     -DCMAKE_EXE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
     -DCMAKE_MODULE_LINKER_FLAGS="$(buildflags LDFLAGS)" \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-  cmake --build build-package -j "$(build_jobs)" --target tarvex_installed
-  rm -f build-package/tarvex_*.deb
-  (cd build-package && cpack -G DEB >/dev/null)
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@"
+}
+
+# package_from DIR: the package of a build configured as above.
+package_from() {
+  local dir=$1
+  cmake --build "$dir" -j "$(build_jobs)" --target tarvex_installed
+  rm -f "$dir"/tarvex_*.deb
+  (cd "$dir" && cpack -G DEB >/dev/null)
   rm -f tarvex_*.deb
-  mv build-package/tarvex_*.deb .
+  mv "$dir"/tarvex_*.deb .
   ls tarvex_*.deb
+}
+
+build_package() {
+  configure_package_build build-package -DTARVEX_TESTS=OFF
+  package_from build-package
 }
 
 # tarvex.exe, static and stripped, and tarvex-windows.zip: the program with
@@ -169,11 +183,13 @@ case "${1:-demo}" in
     install_missing_packages "${windows_packages[@]}"
     make_test_locales
     check_format
-    configure build -DTARVEX_WERROR=ON
+    # The tests run on the programs the package ships: one build, with the
+    # package's flags (line tables only, as no debugger reads them here).
+    configure_package_build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     run_tests build
     # The package as a user gets it: lintian finds no error or warning in it,
     # and unpacked into a temporary root its programs and demo day work.
-    build_package
+    package_from build
     lintian --fail-on error,warning tarvex_*.deb
     python3 tests/packaging/installed_test.py tarvex_*.deb
     test_windows
