@@ -194,9 +194,11 @@ case "${1:-demo}" in
     python3 tests/packaging/installed_test.py tarvex_*.deb
     test_windows
     # The sanitizers check; they need line tables, not full debug information,
-    # and no benchmarks (the plain build keeps those compiling).
-    configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON -DTARVEX_BENCHMARKS=OFF \
-      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+    # and no benchmarks (the plain build keeps those compiling). Built with
+    # clang, the fuzzers' compiler: it builds them in about half the time,
+    # and its warnings keep the code building with a second compiler.
+    CC=clang CXX=clang++ configure build-sanitize -DTARVEX_WERROR=ON -DTARVEX_SANITIZE=ON \
+      -DTARVEX_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
       run_tests build-sanitize
     # Every fuzzer briefly (30 s, all at once: the CI's time is the limit that

@@ -94,8 +94,11 @@ inline RaceRecord EveryPoolRace(int horses) {
   u.header = z.header;
   RaceRecord race = ReadRaceOf(odds_maker::ZFileBytes(z), odds_maker::UFileBytes(u));
   race.race = "O1.QXT";
-  for (const auto& [kind, bytes] : EveryPoolFile(horses)) {
-    const oddsfile::OddsFileParts parts = oddsfile::OddsFilePartsOf(bytes, kind);
+  for (const auto& file : EveryPoolFile(horses)) {
+    // Named, not bound: a lambda may not capture a structured binding in
+    // every compiler the project is built with.
+    const oddsfile::FileKind kind = file.first;
+    const oddsfile::OddsFileParts parts = oddsfile::OddsFilePartsOf(file.second, kind);
     ReplacedFields replaced;
     ForEachPartSlot(race, [&](oddsfile::FileKind each, auto& slot) {
       if (each != kind) return;
