@@ -1,6 +1,7 @@
 #include "terminal/terminal_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "console/pc_colors.h"
@@ -80,6 +81,10 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
   } else {
     for (int line = 1; line <= lines_; ++line) {
       const int row = line + firstRow_ - 1;
+      if (fineDiff_) {
+        DrawChangesOf(line, row, screen);
+        continue;
+      }
       int from = 0, to = 0;
       for (int column = 1; column <= columns; ++column) {
         if (screen.At(column, row) == last_.At(column, row)) continue;
@@ -87,24 +92,91 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
         to = column;
       }
       if (from == 0) continue;
-      // Redraw whole glyphs: a change to one byte of a pair, or one that
-      // re-pairs the bytes after it, takes in everything it touches, as the
-      // terminal showed it before and as it is to show it now.
       const GlyphRow before = PairRow(last_, row);
       const GlyphRow after = PairRow(screen, row);
-      for (;;) {
-        const int wider = std::min({from, before.At(from).column, after.At(from).column});
-        const int further = std::max({to, before.At(to).lastColumn(), after.At(to).lastColumn()});
-        if (wider == from && further == to) break;
-        from = wider;
-        to = further;
-      }
+      WidenToGlyphs(before, after, from, to);
       DrawSpan(line, from, std::min(to, columns), after);
     }
   }
   if (!out_.empty() && caps_.cursorInvisible.empty()) ParkCursor(screen);
   last_ = screen;
   return std::move(out_);
+}
+
+void TerminalRenderer::WidenToGlyphs(const GlyphRow& before, const GlyphRow& after, int& from,
+                                     int& to) {
+  // Redraw whole glyphs: a change to one byte of a pair, or one that re-pairs
+  // the bytes after it, takes in everything it touches, as the terminal
+  // showed it before and as it is to show it now.
+  for (;;) {
+    const int wider = std::min({from, before.At(from).column, after.At(from).column});
+    const int further = std::max({to, before.At(to).lastColumn(), after.At(to).lastColumn()});
+    if (wider == from && further == to) break;
+    from = wider;
+    to = further;
+  }
+}
+
+void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
+  const int columns = std::min(kScreenColumns, columns_);
+  // The row's changed stretches, each widened to whole glyphs; between two of
+  // them the glyphs pair alike before and after, since both stretches end on
+  // a glyph's edge in both pairings.
+  struct Stretch {
+    int from, to;
+  };
+  std::array<Stretch, kScreenColumns> stretches{};
+  int count = 0;
+  GlyphRow before;
+  GlyphRow after;
+  for (int column = 1; column <= columns; ++column) {
+    if (screen.At(column, row) == last_.At(column, row)) continue;
+    if (count == 0) {
+      before = PairRow(last_, row);
+      after = PairRow(screen, row);
+    }
+    int from = column, to = column;
+    WidenToGlyphs(before, after, from, to);
+    if (count > 0 && from <= stretches[count - 1].to + 1) {
+      stretches[count - 1].to = to;
+    } else {
+      stretches[count++] = {from, to};
+    }
+    column = to;
+  }
+  if (count == 0) return;
+  DrawSpan(line, stretches[0].from, std::min(stretches[0].to, columns), after);
+  for (int i = 1; i < count; ++i) {
+    const int to = std::min(stretches[i].to, columns);
+    // Each way of reaching the next stretch drawn, the shorter one kept: the
+    // unchanged glyphs between drawn again, or a cursor move over them. What
+    // the terminal's state is after the stretch does not depend on the way.
+    const std::size_t start = out_.size();
+    const DrawState atStart = State();
+    DrawSpan(line, stretches[i - 1].to + 1, to, after);
+    const std::string through = out_.substr(start);
+    const DrawState drawnThrough = State();
+    out_.resize(start);
+    Restore(atStart);
+    DrawSpan(line, stretches[i].from, to, after);
+    if (through.size() < out_.size() - start) {
+      out_.resize(start);
+      out_ += through;
+      Restore(drawnThrough);
+    }
+  }
+}
+
+TerminalRenderer::DrawState TerminalRenderer::State() const {
+  return {colorsKnown_, colors_, plain_, cursorRow_, cursorColumn_};
+}
+
+void TerminalRenderer::Restore(const DrawState& state) {
+  colorsKnown_ = state.colorsKnown;
+  colors_ = state.colors;
+  plain_ = state.plain;
+  cursorRow_ = state.cursorRow;
+  cursorColumn_ = state.cursorColumn;
 }
 
 void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyphs) {

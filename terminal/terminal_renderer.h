@@ -26,6 +26,11 @@ class TerminalRenderer {
   // What the terminal shows is no longer known (just taken over, or back
   // from a stop): the next frame is drawn whole.
   void Invalidate() { whole_ = true; }
+  // Off (as at first), a changed row is drawn from its first changed cell to
+  // its last. On, each of its changed stretches is drawn, and between two of
+  // them the unchanged cells are drawn again only where that sends fewer
+  // bytes than a cursor move over them.
+  void SetFineDiff(bool fine) { fineDiff_ = fine; }
 
   // The bytes that make the terminal show `screen`; empty when it already does.
   // The terminal's cells that the screen does not cover are painted black.
@@ -36,6 +41,11 @@ class TerminalRenderer {
   const TermCaps& caps() const { return caps_; }
 
  private:
+  // The changed stretches of a screen row on a terminal line, and between two
+  // of them a cursor move or the unchanged glyphs, whichever sends fewer bytes.
+  void DrawChangesOf(int line, int row, const console::Screen& screen);
+  static void WidenToGlyphs(const console::GlyphRow& before, const console::GlyphRow& after,
+                            int& from, int& to);
   void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);
   void DrawNarrow(int line, int column, std::string_view bytes, const console::Glyph& colours);
   // Gives the notice's length in columns.
@@ -68,6 +78,8 @@ class TerminalRenderer {
   bool whole_ = true;
   console::Screen last_;
 
+  bool fineDiff_ = false;
+
   // State of the frame being built.
   std::string out_;
   bool colorsKnown_ = false;
@@ -75,6 +87,15 @@ class TerminalRenderer {
   PlainAttributes plain_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;  // 0: unknown
+
+  struct DrawState {
+    bool colorsKnown;
+    TerminalColors colors;
+    PlainAttributes plain;
+    int cursorRow, cursorColumn;
+  };
+  DrawState State() const;
+  void Restore(const DrawState& state);
 };
 
 }  // namespace terminal

@@ -141,7 +141,11 @@ class Session {
     renderer_.Frame(console::ConsoleScreen());
   }
   void Press(std::int16_t key) { RunKeyCommand(program_, key); }
-  std::string Frame() { return renderer_.Frame(console::ConsoleScreen()); }
+  // As the program's command loop has the terminal draw it.
+  std::string Frame() {
+    renderer_.SetFineDiff(ShowsAPoolView(program_));
+    return renderer_.Frame(console::ConsoleScreen());
+  }
   const terminal::TermCaps& caps() const { return renderer_.caps(); }
 
  private:
