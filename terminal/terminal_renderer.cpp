@@ -94,6 +94,12 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
       if (from == 0) continue;
       const GlyphRow before = PairRow(last_, row);
       const GlyphRow after = PairRow(screen, row);
+      for (int column = columns; column > to; --column) {
+        if (ShowsOtherwise(before, after, column)) {
+          to = column;
+          break;
+        }
+      }
       WidenToGlyphs(before, after, from, to);
       DrawSpan(line, from, std::min(to, columns), after);
     }
@@ -101,6 +107,15 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
   if (!out_.empty() && caps_.cursorInvisible.empty()) ParkCursor(screen);
   last_ = screen;
   return std::move(out_);
+}
+
+bool TerminalRenderer::ShowsOtherwise(const GlyphRow& before, const GlyphRow& after, int column) {
+  // A cell whose byte stayed can show something else when a change before it
+  // pairs the bytes anew: a byte that was half of a pair with no character
+  // (a replacement each) can become a character of its own, and back.
+  const console::Glyph& was = before.At(column);
+  const console::Glyph& is = after.At(column);
+  return was.column != is.column || was.width != is.width || was.utf8 != is.utf8;
 }
 
 void TerminalRenderer::WidenToGlyphs(const GlyphRow& before, const GlyphRow& after, int& from,
@@ -130,7 +145,10 @@ void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
   GlyphRow before;
   GlyphRow after;
   for (int column = 1; column <= columns; ++column) {
-    if (screen.At(column, row) == last_.At(column, row)) continue;
+    if (screen.At(column, row) == last_.At(column, row) &&
+        (count == 0 || !ShowsOtherwise(before, after, column))) {
+      continue;
+    }
     if (count == 0) {
       before = PairRow(last_, row);
       after = PairRow(screen, row);

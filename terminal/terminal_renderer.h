@@ -44,6 +44,8 @@ class TerminalRenderer {
   // The changed stretches of a screen row on a terminal line, and between two
   // of them a cursor move or the unchanged glyphs, whichever sends fewer bytes.
   void DrawChangesOf(int line, int row, const console::Screen& screen);
+  static bool ShowsOtherwise(const console::GlyphRow& before, const console::GlyphRow& after,
+                             int column);
   static void WidenToGlyphs(const console::GlyphRow& before, const console::GlyphRow& after,
                             int& from, int& to);
   void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);

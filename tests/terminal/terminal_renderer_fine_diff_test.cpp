@@ -1,0 +1,239 @@
+// The renderer with the finer diff on, which leaves out a row's unchanged
+// cells between its changes: read back through a terminal emulator after
+// every frame of a long run of random screen changes, and pinned on a few
+// rows where leaving out or drawing through is the shorter way.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "terminal/terminal_renderer.h"
+#include "tests/terminal/renderer_fixtures.h"
+#include "tests/terminal/vterm_terminal.h"
+#include "text/iconv_converter.h"
+
+namespace terminal {
+
+using console::CellMark;
+using console::kScreenColumns;
+using console::kScreenRows;
+using console::Screen;
+
+namespace {
+
+// What the views draw, as Shift-JIS pieces: ASCII, double-byte characters
+// (the range's wave dash among them), half-width katakana, an ambiguous
+// one, and broken bytes: a lead byte alone, which pairs with whatever
+// follows it, and a stray trail byte.
+constexpr std::string_view kPieces[] = {
+    " ",        "  ",       "1",        "23.5",     "[",        "]",    "-",    "\x81\x60",
+    "\x92\x50", "\x94\x6E", "\x90\x6C", "\x81\x9B", "\xB5\xAF", "\x92", "\xFD", "        ",
+};
+// The six codes that the JIS sets read as other characters all have the
+// lead byte 0x81: for a terminal in EUC-JP, pieces with it are left out, so
+// that every character it shows is the screen's own.
+constexpr std::uint8_t kLeadOfTheSix = 0x81;
+constexpr int kForegrounds[] = {15, 7, 14, 11, 0, 12};
+constexpr int kBackgrounds[] = {0, 8, 1, 11, 0, 8};
+
+struct Output {
+  const char* name;
+  const char* codeset;  // as the locale names it
+  const char* readAs;   // how the emulator's feed is made UTF-8; none: it is
+};
+constexpr Output kOutputs[] = {
+    {"UTF-8", "UTF-8", nullptr},
+    {"Shift-JIS", "SHIFT_JIS", "CP932"},
+    {"EUC-JP", "EUC-JP", "EUC-JP"},
+};
+
+struct Terminal {
+  const char* term;
+  int colorCount;  // as MapColors takes it
+};
+constexpr Terminal kTerminals[] = {{"xterm-256color", 256}, {"xterm", 8}};
+
+class RandomScreens {
+ public:
+  RandomScreens(unsigned seed, bool jisSet) : random_(seed), jisSet_(jisSet) {}
+
+  int Below(std::size_t n) {
+    return std::uniform_int_distribution<int>(0, static_cast<int>(n) - 1)(random_);
+  }
+
+  // Pieces in one pair of colours from a column, cut at the row's end.
+  void Write(Screen& screen, int column, int row, int pieces) {
+    const int fg = kForegrounds[Below(std::size(kForegrounds))];
+    const int bg = kBackgrounds[Below(std::size(kBackgrounds))];
+    for (int i = 0; i < pieces; ++i) {
+      std::string_view piece = kPieces[Below(std::size(kPieces))];
+      if (jisSet_ && static_cast<std::uint8_t>(piece[0]) == kLeadOfTheSix) piece = " ";
+      for (char byte : piece) {
+        if (column > kScreenColumns) return;
+        screen.At(column++, row) = {static_cast<std::uint8_t>(byte), static_cast<std::uint8_t>(fg),
+                                    static_cast<std::uint8_t>(bg), CellMark::None};
+      }
+    }
+  }
+
+  void FillRow(Screen& screen, int row) {
+    for (int column = 1; column <= kScreenColumns; column += 1 + Below(12)) {
+      Write(screen, column, row, 1 + Below(6));
+    }
+  }
+
+  // A few rows changed as keys change them: pieces written over, colours or
+  // marks changed with the text kept, or the whole row drawn anew.
+  void Change(Screen& screen) {
+    for (int rows = 1 + Below(4); rows > 0; --rows) {
+      const int row = 1 + Below(kScreenRows);
+      for (int edits = 1 + Below(5); edits > 0; --edits) {
+        const int column = 1 + Below(kScreenColumns);
+        const int width = 1 + Below(10);
+        switch (Below(5)) {
+          case 0:
+          case 1:
+            Write(screen, column, row, 1 + Below(3));
+            break;
+          case 2: {
+            const auto bg = static_cast<std::uint8_t>(kBackgrounds[Below(std::size(kBackgrounds))]);
+            for (int c = column; c < column + width && c <= kScreenColumns; ++c) {
+              screen.At(c, row).bg = bg;
+            }
+            break;
+          }
+          case 3: {
+            const auto mark = static_cast<CellMark>(Below(3));
+            for (int c = column; c < column + width && c <= kScreenColumns; ++c) {
+              screen.At(c, row).mark = mark;
+            }
+            break;
+          }
+          default:
+            FillRow(screen, row);
+            break;
+        }
+      }
+    }
+  }
+
+ private:
+  std::mt19937 random_;
+  bool jisSet_;
+};
+
+// Every frame of a random run, through the fine renderer and one drawing as
+// before side by side: the terminal shows the screen after each, and the
+// fine frame is never the longer.
+TEST(RendererFineDiff, TerminalShowsTheScreenAfterEveryFrameOfRandomChanges) {
+  constexpr int kFrames = 100;
+  unsigned seed = 0;
+  for (const Terminal& t : kTerminals) {
+    for (const Output& output : kOutputs) {
+      for (const int rows : {kScreenRows, kScreenRows - 1}) {
+        SCOPED_TRACE(std::string(t.term) + " " + output.name + " " + std::to_string(rows) +
+                     " rows");
+        TerminalRenderer fine(Caps(t.term), OutputCharset::ForCodeset(output.codeset));
+        TerminalRenderer coarse(Caps(t.term), OutputCharset::ForCodeset(output.codeset));
+        fine.SetFineDiff(true);
+        fine.Resize(rows, kScreenColumns);
+        coarse.Resize(rows, kScreenColumns);
+        VtermTerminal terminal(rows, kScreenColumns);
+        const int firstRow = kScreenRows - rows + 1;
+        const auto send = [&](const std::string& bytes) {
+          if (output.readAs == nullptr) return terminal.Write(bytes);
+          const std::optional<std::string> utf8 =
+              text::IconvConverter("UTF-8", output.readAs).Convert(bytes);
+          ASSERT_TRUE(utf8.has_value());
+          terminal.Write(*utf8);
+        };
+
+        RandomScreens random(++seed, std::string_view(output.codeset) == "EUC-JP");
+        Screen screen;
+        for (int row = 1; row <= kScreenRows; ++row) random.FillRow(screen, row);
+        send(fine.Frame(screen));
+        coarse.Frame(screen);
+        for (int frame = 1; frame <= kFrames; ++frame) {
+          random.Change(screen);
+          const std::string bytes = fine.Frame(screen);
+          EXPECT_LE(bytes.size(), coarse.Frame(screen).size()) << "frame " << frame;
+          ExpectOnlyRendererControls(bytes);
+          send(bytes);
+          ExpectShows(terminal, screen, t.colorCount, rows, kScreenColumns, firstRow);
+          EXPECT_EQ(terminal.scrolledLines(), 0);
+          if (HasFailure()) FAIL() << "after frame " << frame;
+        }
+      }
+    }
+  }
+}
+
+// One row's two changes and what lies between them: drawn through where
+// that is shorter than a cursor move, left out where not.
+TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter) {
+  struct Case {
+    const char* name;
+    std::string_view between;  // unchanged, from column 11
+    int fg, bg;
+    bool leftOut;
+  } cases[] = {
+      {"three narrow cells", "abc", 7, 0, false},
+      {"a long run of blanks", "                    ", 7, 0, true},
+      {"one double-byte character", "\x81\x60", 7, 0, true},
+      {"a narrow cell in other colours", "x", 14, 1, true},
+  };
+  const TermCaps caps = Caps("xterm-256color");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    Put(screen, 1, 5, std::string(40, '.'), 7, 0);
+    Put(screen, 11, 5, c.between, c.fg, c.bg);
+    const int after = 11 + static_cast<int>(c.between.size());
+    TerminalRenderer fine(caps, OutputCharset::Utf8());
+    TerminalRenderer coarse(caps, OutputCharset::Utf8());
+    fine.SetFineDiff(true);
+    VtermTerminal terminal;
+    terminal.Write(fine.Frame(screen));
+    coarse.Frame(screen);
+    Put(screen, 10, 5, "A", 7, 0);
+    Put(screen, after, 5, "B", 7, 0);
+    const std::string bytes = fine.Frame(screen);
+    const std::string before = coarse.Frame(screen);
+    if (c.leftOut) {
+      EXPECT_LT(bytes.size(), before.size());
+      EXPECT_NE(bytes.find(caps.MoveTo(5, after)), std::string::npos);
+    } else {
+      EXPECT_EQ(bytes, before);
+    }
+    terminal.Write(bytes);
+    ExpectShows(terminal, screen, 256);
+  }
+}
+
+// A change that re-pairs the bytes after it takes them in whole, before and
+// after, with the unchanged stretch beyond left out.
+TEST(RendererFineDiff, ReparedGlyphsAreDrawnWholeAndTheRestLeftOut) {
+  const TermCaps caps = Caps("xterm-256color");
+  Screen screen;
+  Put(screen, 1, 3, "x" + std::string(6, '\x81') + " tail", 15, 0);
+  TerminalRenderer fine(caps, OutputCharset::Utf8());
+  fine.SetFineDiff(true);
+  VtermTerminal terminal;
+  terminal.Write(fine.Frame(screen));
+  // A lead byte at column 1 pairs the run of leads after it anew, one cell
+  // to the left, up to the blank, where the last of them is left alone.
+  Put(screen, 1, 3, "\x81", 15, 0);
+  Put(screen, 48, 3, "END", 15, 0);
+  const std::string bytes = fine.Frame(screen);
+  terminal.Write(bytes);
+  ExpectShows(terminal, screen, 256);
+  EXPECT_EQ(bytes.find("tail"), std::string::npos);
+  EXPECT_NE(bytes.find(caps.MoveTo(3, 48) + "END"), std::string::npos);
+}
+
+}  // namespace
+
+}  // namespace terminal
