@@ -163,25 +163,78 @@ void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
     column = to;
   }
   if (count == 0) return;
-  DrawSpan(line, stretches[0].from, std::min(stretches[0].to, columns), after);
+  DrawSpanShortest(line, stretches[0].from, std::min(stretches[0].to, columns), after);
   for (int i = 1; i < count; ++i) {
+    const int from = stretches[i].from;
     const int to = std::min(stretches[i].to, columns);
-    // Each way of reaching the next stretch drawn, the shorter one kept: the
-    // unchanged glyphs between drawn again, or a cursor move over them. What
-    // the terminal's state is after the stretch does not depend on the way.
-    const std::size_t start = out_.size();
-    const DrawState atStart = State();
-    DrawSpan(line, stretches[i - 1].to + 1, to, after);
-    const std::string through = out_.substr(start);
-    const DrawState drawnThrough = State();
-    out_.resize(start);
-    Restore(atStart);
-    DrawSpan(line, stretches[i].from, to, after);
-    if (through.size() < out_.size() - start) {
-      out_.resize(start);
-      out_ += through;
-      Restore(drawnThrough);
+    // A cursor move over the unchanged glyphs between, or those glyphs drawn
+    // again, whichever is the shorter with the stretch after it.
+    Shorter([&] { DrawSpanShortest(line, from, to, after); },
+            [&] { DrawSpanShortest(line, stretches[i - 1].to + 1, to, after); });
+  }
+}
+
+template <typename Preferred, typename Other>
+void TerminalRenderer::Shorter(const Preferred& preferred, const Other& other) {
+  const std::size_t start = out_.size();
+  const DrawState atStart = State();
+  preferred();
+  std::string preferredBytes = out_.substr(start);
+  const DrawState afterPreferred = State();
+  out_.resize(start);
+  Restore(atStart);
+  other();
+  if (out_.size() - start < preferredBytes.size()) return;
+  out_.resize(start);
+  out_ += preferredBytes;
+  Restore(afterPreferred);
+}
+
+void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
+  Shorter([&] { DrawSpan(line, from, to, glyphs); },
+          [&] { DrawSpanCharactersLast(line, from, to, glyphs); });
+}
+
+void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const GlyphRow& glyphs) {
+  const int columns = std::min(kScreenColumns, columns_);
+  // Each double-byte character's cells are made blank on the way, the cursor
+  // going on from there as over narrow glyphs; the characters follow, each
+  // with one cursor move, as where the cursor is after one is not known.
+  std::array<int, kScreenColumns> characters{};
+  int count = 0;
+  std::string bytes;
+  int column = from;
+  while (column <= to) {
+    const console::Glyph& glyph = glyphs.At(column);
+    bytes.clear();
+    if (glyph.width == 1) {
+      const bool shown = charset_.Append(glyph, bytes);
+      DrawNarrow(line, column, shown ? std::string_view(bytes) : kReplacementGlyph, glyph);
+      ++column;
+      continue;
     }
+    if (glyph.lastColumn() > columns || Forbidden(line, glyph.lastColumn())) {
+      DrawNarrow(line, column, " ", glyph);
+    } else if (!charset_.Append(glyph, bytes)) {
+      DrawNarrow(line, column, kReplacementGlyph, glyph);
+      DrawNarrow(line, column + 1, kReplacementGlyph, glyph);
+    } else {
+      // The first cell only where the cursor already is: the character
+      // covers it anyway.
+      if (cursorRow_ == line && cursorColumn_ == column) DrawNarrow(line, column, " ", glyph);
+      DrawNarrow(line, column + 1, " ", glyph);
+      characters[static_cast<std::size_t>(count++)] = column;
+    }
+    column += 2;
+  }
+  for (int i = 0; i < count; ++i) {
+    const console::Glyph& glyph = glyphs.At(characters[static_cast<std::size_t>(i)]);
+    bytes.clear();
+    charset_.Append(glyph, bytes);
+    SetColors(glyph.fg, glyph.bg, glyph.mark);
+    MoveTo(line, glyph.column);
+    out_ += bytes;
+    cursorColumn_ = 0;  // where it is now depends on the terminal
   }
 }
 

@@ -49,6 +49,14 @@ class TerminalRenderer {
   static void WidenToGlyphs(const console::GlyphRow& before, const console::GlyphRow& after,
                             int& from, int& to);
   void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);
+  // As DrawSpan, but each double-byte character after the narrow glyphs.
+  void DrawSpanCharactersLast(int line, int from, int to, const console::GlyphRow& glyphs);
+  // The shorter of the two.
+  void DrawSpanShortest(int line, int from, int to, const console::GlyphRow& glyphs);
+  // Draws both ways and keeps the bytes and state of the shorter one (on a
+  // tie, the preferred).
+  template <typename Preferred, typename Other>
+  void Shorter(const Preferred& preferred, const Other& other);
   void DrawNarrow(int line, int column, std::string_view bytes, const console::Glyph& colours);
   // Gives the notice's length in columns.
   int DrawSizeNotice();

@@ -127,7 +127,8 @@ class RandomScreens {
 
 // Every frame of a random run, through the fine renderer and one drawing as
 // before side by side: the terminal shows the screen after each, and the
-// fine frame is never the longer.
+// fine frames are the shorter over the run (one frame may not be: a row's
+// shorter way can leave other colours set for the next row).
 TEST(RendererFineDiff, TerminalShowsTheScreenAfterEveryFrameOfRandomChanges) {
   constexpr int kFrames = 100;
   unsigned seed = 0;
@@ -156,16 +157,20 @@ TEST(RendererFineDiff, TerminalShowsTheScreenAfterEveryFrameOfRandomChanges) {
         for (int row = 1; row <= kScreenRows; ++row) random.FillRow(screen, row);
         send(fine.Frame(screen));
         coarse.Frame(screen);
+        std::size_t fineBytes = 0;
+        std::size_t coarseBytes = 0;
         for (int frame = 1; frame <= kFrames; ++frame) {
           random.Change(screen);
           const std::string bytes = fine.Frame(screen);
-          EXPECT_LE(bytes.size(), coarse.Frame(screen).size()) << "frame " << frame;
+          fineBytes += bytes.size();
+          coarseBytes += coarse.Frame(screen).size();
           ExpectOnlyRendererControls(bytes);
           send(bytes);
           ExpectShows(terminal, screen, t.colorCount, rows, kScreenColumns, firstRow);
           EXPECT_EQ(terminal.scrolledLines(), 0);
           if (HasFailure()) FAIL() << "after frame " << frame;
         }
+        EXPECT_LT(fineBytes, coarseBytes);
       }
     }
   }
