@@ -191,6 +191,13 @@ void TerminalRenderer::Shorter(const Preferred& preferred, const Other& other) {
 }
 
 void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
+  bool characters = false;
+  for (int column = from; column <= to && !characters;
+       column = glyphs.At(column).lastColumn() + 1) {
+    characters = glyphs.At(column).width == 2;
+  }
+  // Without a double-byte character both ways send the same.
+  if (!characters) return DrawSpan(line, from, to, glyphs);
   Shorter([&] { DrawSpan(line, from, to, glyphs); },
           [&] { DrawSpanCharactersLast(line, from, to, glyphs); });
 }
@@ -359,14 +366,7 @@ void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, console::Cell
     SetPlain(PlainAttributesOf(bg, mark));
     return;
   }
-  TerminalColors wanted = MapColors(fg, bg, caps_.colors);
-  // An attribute that could not be turned off again is never turned on.
-  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, caps_.colors);
-  // Without reverse video its colours are given the other way round instead
-  // (the bright white of a reversed bold cell is then light grey).
-  if (wanted.reverse && caps_.enterReverse.empty()) {
-    wanted = {wanted.bg, wanted.fg, false, wanted.underline, false};
-  }
+  const TerminalColors wanted = Wanted(fg, bg, mark);
   if (colorsKnown_ && wanted == colors_) return;
   // Bold, underline and reverse video can only be turned off with
   // everything else.
@@ -379,9 +379,42 @@ void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, console::Cell
   if (wanted.bold && !colors_.bold) out_ += caps_.enterBold;
   if (wanted.underline && !colors_.underline) out_ += caps_.enterUnderline;
   if (wanted.reverse && !colors_.reverse) out_ += caps_.enterReverse;
-  if (wanted.fg != colors_.fg) out_ += caps_.Foreground(wanted.fg);
-  if (wanted.bg != colors_.bg) out_ += caps_.Background(wanted.bg);
+  if (wanted.fg != colors_.fg) out_ += Formatted(foregrounds_, wanted.fg, &TermCaps::Foreground);
+  if (wanted.bg != colors_.bg) out_ += Formatted(backgrounds_, wanted.bg, &TermCaps::Background);
   colors_ = wanted;
+}
+
+TerminalColors TerminalRenderer::Wanted(std::uint8_t fg, std::uint8_t bg, console::CellMark mark) {
+  // Worked out once for each pair of colours and mark: every glyph drawn
+  // asks, several times over where the finer diff tries more than one way.
+  const std::size_t index =
+      (std::size_t{fg} * kPcColours + bg) * kMarks + static_cast<std::size_t>(mark);
+  const bool kept = fg < kPcColours && bg < kPcColours && static_cast<std::size_t>(mark) < kMarks;
+  if (kept && wantedKnown_[index]) return wanted_[index];
+  TerminalColors wanted = MapColors(fg, bg, caps_.colors);
+  // An attribute that could not be turned off again is never turned on.
+  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, caps_.colors);
+  // Without reverse video its colours are given the other way round instead
+  // (the bright white of a reversed bold cell is then light grey).
+  if (wanted.reverse && caps_.enterReverse.empty()) {
+    wanted = {wanted.bg, wanted.fg, false, wanted.underline, false};
+  }
+  if (kept) {
+    wanted_[index] = wanted;
+    wantedKnown_[index] = true;
+  }
+  return wanted;
+}
+
+const std::string& TerminalRenderer::Formatted(ColourSequences& kept, int colour,
+                                               std::string (TermCaps::*format)(int) const) {
+  if (colour < 0 || static_cast<std::size_t>(colour) >= kept.size()) {
+    scratch_ = (caps_.*format)(colour);
+    return scratch_;
+  }
+  std::string& sequence = kept[static_cast<std::size_t>(colour)];
+  if (sequence.empty()) sequence = (caps_.*format)(colour);
+  return sequence;
 }
 
 void TerminalRenderer::SetPlain(PlainAttributes wanted) {
@@ -401,7 +434,14 @@ void TerminalRenderer::SetPlain(PlainAttributes wanted) {
 }
 
 void TerminalRenderer::MoveTo(int line, int column) {
-  out_ += caps_.MoveTo(line, column);
+  // Each sequence formatted once: the finer diff sends many and tries more.
+  if (line >= 1 && line <= kScreenRows && column >= 1 && column <= kScreenColumns) {
+    std::string& move = moves_[static_cast<std::size_t>((line - 1) * kScreenColumns + column - 1)];
+    if (move.empty()) move = caps_.MoveTo(line, column);
+    out_ += move;
+  } else {
+    out_ += caps_.MoveTo(line, column);
+  }
   cursorRow_ = line;
   cursorColumn_ = column;
 }

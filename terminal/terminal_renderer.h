@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/glyphs.h"
@@ -69,7 +72,13 @@ class TerminalRenderer {
   bool BlankOnBlack(const console::Screen& screen, int line, int column) const;
   void SetColors(std::uint8_t fg, std::uint8_t bg,
                  console::CellMark mark = console::CellMark::None);
+  // What the terminal is to be set to for a cell's colours and mark.
+  TerminalColors Wanted(std::uint8_t fg, std::uint8_t bg, console::CellMark mark);
   void SetPlain(PlainAttributes wanted);
+  // A colour's sequence, formatted when first sent.
+  using ColourSequences = std::array<std::string, kFullColorCount>;
+  const std::string& Formatted(ColourSequences& kept, int colour,
+                               std::string (TermCaps::*format)(int) const);
   bool HasColours() const;
   void MoveTo(int line, int column);
   // The terminal's bottom-right cell, where writing would scroll a terminal
@@ -89,6 +98,16 @@ class TerminalRenderer {
   console::Screen last_;
 
   bool fineDiff_ = false;
+
+  static constexpr std::size_t kPcColours = 16;
+  static constexpr std::size_t kMarks = 3;
+  std::array<TerminalColors, kPcColours * kPcColours * kMarks> wanted_{};
+  std::array<bool, kPcColours * kPcColours * kMarks> wantedKnown_{};
+  // The cursor moves to the screen's cells, each formatted when first sent.
+  std::array<std::string, console::kScreenRows * console::kScreenColumns> moves_;
+  ColourSequences foregrounds_;
+  ColourSequences backgrounds_;
+  std::string scratch_;
 
   // State of the frame being built.
   std::string out_;

@@ -9,6 +9,10 @@
 //                       minimal cell diff of the same two screens (floor)
 //                       and their ratio (goal: at most 1.1)
 //
+// COARSE=1 has the renderer draw each changed row from its first change to
+// its last, as for the four first pools' views, to compare; DUMP=1 writes
+// each key's bytes to stderr.
+//
 // The minimal cell diff sends only the cells that changed: for each run of
 // them a cursor move (or the cells between, where fewer bytes), a colour
 // sequence where the colours change, and the characters' bytes.
@@ -143,7 +147,7 @@ class Session {
   void Press(std::int16_t key) { RunKeyCommand(program_, key); }
   // As the program's command loop has the terminal draw it.
   std::string Frame() {
-    renderer_.SetFineDiff(ShowsAPoolView(program_));
+    renderer_.SetFineDiff(ShowsAPoolView(program_) && !std::getenv("COARSE"));
     return renderer_.Frame(console::ConsoleScreen());
   }
   const terminal::TermCaps& caps() const { return renderer_.caps(); }
