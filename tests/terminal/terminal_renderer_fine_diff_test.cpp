@@ -218,6 +218,41 @@ TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter
   }
 }
 
+// A row of double-byte characters drawn anew: their cells blanked in one go,
+// then each character with one cursor move, rather than two each.
+TEST(RendererFineDiff, DoubleByteCharactersTakeOneMoveEach) {
+  const TermCaps caps = Caps("xterm-256color");
+  constexpr int kCharacters = 10;
+  std::string before;
+  std::string after;
+  for (int i = 0; i < kCharacters; ++i) {
+    before += "\x92\x50";  // 単
+    after += "\x94\x6E";   // 馬
+  }
+  Screen screen;
+  Put(screen, 5, 9, "[ " + before + " ]", 15, 8);
+  TerminalRenderer fine(caps, OutputCharset::Utf8());
+  TerminalRenderer coarse(caps, OutputCharset::Utf8());
+  fine.SetFineDiff(true);
+  VtermTerminal terminal;
+  terminal.Write(fine.Frame(screen));
+  coarse.Frame(screen);
+  Put(screen, 7, 9, after, 15, 8);
+  const std::string bytes = fine.Frame(screen);
+  terminal.Write(bytes);
+  ExpectShows(terminal, screen, 256);
+  const auto moves = [&caps](const std::string& out) {
+    int count = 0;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const std::string move = caps.MoveTo(9, column);
+      for (auto at = out.find(move); at != std::string::npos; at = out.find(move, at + 1)) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(moves(bytes), 1 + kCharacters);
+  EXPECT_EQ(moves(coarse.Frame(screen)), 2 * kCharacters);
+}
+
 // A change that re-pairs the bytes after it takes them in whole, before and
 // after, with the unchanged stretch beyond left out.
 TEST(RendererFineDiff, ReparedGlyphsAreDrawnWholeAndTheRestLeftOut) {
