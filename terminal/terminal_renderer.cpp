@@ -134,9 +134,8 @@ void TerminalRenderer::WidenToGlyphs(const GlyphRow& before, const GlyphRow& aft
 
 void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
   const int columns = std::min(kScreenColumns, columns_);
-  // The row's changed stretches, each widened to whole glyphs; between two of
-  // them the glyphs pair alike before and after, since both stretches end on
-  // a glyph's edge in both pairings.
+  // The row's changed stretches, each widened to whole glyphs: between two of
+  // them every cell is as it was and shows the glyph it showed.
   struct Stretch {
     int from, to;
   };

@@ -32,7 +32,8 @@ class TerminalRenderer {
   // Off (as at first), a changed row is drawn from its first changed cell to
   // its last. On, each of its changed stretches is drawn, and between two of
   // them the unchanged cells are drawn again only where that sends fewer
-  // bytes than a cursor move over them.
+  // bytes than a cursor move over them; a stretch's double-byte characters
+  // may then come after its narrow glyphs, where that sends fewer.
   void SetFineDiff(bool fine) { fineDiff_ = fine; }
 
   // The bytes that make the terminal show `screen`; empty when it already does.
@@ -100,7 +101,7 @@ class TerminalRenderer {
   bool fineDiff_ = false;
 
   static constexpr std::size_t kPcColours = 16;
-  static constexpr std::size_t kMarks = 3;
+  static constexpr std::size_t kMarks = 3;  // None, Down, Up
   std::array<TerminalColors, kPcColours * kPcColours * kMarks> wanted_{};
   std::array<bool, kPcColours * kPcColours * kMarks> wantedKnown_{};
   // The cursor moves to the screen's cells, each formatted when first sent.
