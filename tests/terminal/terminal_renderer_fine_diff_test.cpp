@@ -39,22 +39,22 @@ constexpr std::uint8_t kLeadOfTheSix = 0x81;
 constexpr int kForegrounds[] = {15, 7, 14, 11, 0, 12};
 constexpr int kBackgrounds[] = {0, 8, 1, 11, 0, 8};
 
-struct Output {
-  const char* name;
-  const char* codeset;  // as the locale names it
-  const char* readAs;   // how the emulator's feed is made UTF-8; none: it is
-};
-constexpr Output kOutputs[] = {
-    {"UTF-8", "UTF-8", nullptr},
-    {"Shift-JIS", "SHIFT_JIS", "CP932"},
-    {"EUC-JP", "EUC-JP", "EUC-JP"},
-};
-
-struct Terminal {
+// A terminal, the locale's set its bytes are in, and how the emulator's feed
+// is made UTF-8 from them (none: it is).
+struct TerminalSetup {
   const char* term;
-  int colorCount;  // as MapColors takes it
+  int colorCount;  // as MapColors takes it; 0: none
+  const char* codeset;
+  const char* readAs;
+  // Its bottom-right cell is never written (no newline glitch): the random
+  // screens keep it blank on black, as the key bar's end is.
+  bool lastCellForbidden = false;
 };
-constexpr Terminal kTerminals[] = {{"xterm-256color", 256}, {"xterm", 8}};
+constexpr TerminalSetup kTerminalSetups[] = {
+    {"xterm-256color", 256, "UTF-8", nullptr},   {"xterm-256color", 256, "SHIFT_JIS", "CP932"},
+    {"xterm-256color", 256, "EUC-JP", "EUC-JP"}, {"xterm", 8, "UTF-8", nullptr},
+    {"xterm", 8, "SHIFT_JIS", "CP932"},          {"vt100", 0, "UTF-8", nullptr, true},
+};
 
 class RandomScreens {
  public:
@@ -132,46 +132,52 @@ class RandomScreens {
 TEST(RendererFineDiff, TerminalShowsTheScreenAfterEveryFrameOfRandomChanges) {
   constexpr int kFrames = 100;
   unsigned seed = 0;
-  for (const Terminal& t : kTerminals) {
-    for (const Output& output : kOutputs) {
-      for (const int rows : {kScreenRows, kScreenRows - 1}) {
-        SCOPED_TRACE(std::string(t.term) + " " + output.name + " " + std::to_string(rows) +
-                     " rows");
-        TerminalRenderer fine(Caps(t.term), OutputCharset::ForCodeset(output.codeset));
-        TerminalRenderer coarse(Caps(t.term), OutputCharset::ForCodeset(output.codeset));
-        fine.SetFineDiff(true);
-        fine.Resize(rows, kScreenColumns);
-        coarse.Resize(rows, kScreenColumns);
-        VtermTerminal terminal(rows, kScreenColumns);
-        const int firstRow = kScreenRows - rows + 1;
-        const auto send = [&](const std::string& bytes) {
-          if (output.readAs == nullptr) return terminal.Write(bytes);
-          const std::optional<std::string> utf8 =
-              text::IconvConverter("UTF-8", output.readAs).Convert(bytes);
-          ASSERT_TRUE(utf8.has_value());
-          terminal.Write(*utf8);
-        };
+  for (const TerminalSetup& setup : kTerminalSetups) {
+    for (const int rows : {kScreenRows, kScreenRows - 1}) {
+      SCOPED_TRACE(std::string(setup.term) + " " + setup.codeset + " " + std::to_string(rows) +
+                   " rows");
+      TermCaps caps = Caps(setup.term);
+      if (setup.lastCellForbidden) caps.eatNewlineGlitch = false;
+      TerminalRenderer fine(caps, OutputCharset::ForCodeset(setup.codeset));
+      TerminalRenderer coarse(caps, OutputCharset::ForCodeset(setup.codeset));
+      fine.SetFineDiff(true);
+      fine.Resize(rows, kScreenColumns);
+      coarse.Resize(rows, kScreenColumns);
+      VtermTerminal terminal(rows, kScreenColumns);
+      const int firstRow = kScreenRows - rows + 1;
+      const auto send = [&](const std::string& bytes) {
+        if (setup.readAs == nullptr) return terminal.Write(bytes);
+        const std::optional<std::string> utf8 =
+            text::IconvConverter("UTF-8", setup.readAs).Convert(bytes);
+        ASSERT_TRUE(utf8.has_value());
+        terminal.Write(*utf8);
+      };
+      const auto keepLastCell = [&](Screen& screen) {
+        if (setup.lastCellForbidden) screen.At(kScreenColumns, kScreenRows) = console::Cell{};
+      };
 
-        RandomScreens random(++seed, std::string_view(output.codeset) == "EUC-JP");
-        Screen screen;
-        for (int row = 1; row <= kScreenRows; ++row) random.FillRow(screen, row);
-        send(fine.Frame(screen));
-        coarse.Frame(screen);
-        std::size_t fineBytes = 0;
-        std::size_t coarseBytes = 0;
-        for (int frame = 1; frame <= kFrames; ++frame) {
-          random.Change(screen);
-          const std::string bytes = fine.Frame(screen);
-          fineBytes += bytes.size();
-          coarseBytes += coarse.Frame(screen).size();
-          ExpectOnlyRendererControls(bytes);
-          send(bytes);
-          ExpectShows(terminal, screen, t.colorCount, rows, kScreenColumns, firstRow);
-          EXPECT_EQ(terminal.scrolledLines(), 0);
-          if (HasFailure()) FAIL() << "after frame " << frame;
-        }
-        EXPECT_LT(fineBytes, coarseBytes);
+      RandomScreens random(++seed, std::string_view(setup.codeset) == "EUC-JP");
+      Screen screen;
+      for (int row = 1; row <= kScreenRows; ++row) random.FillRow(screen, row);
+      keepLastCell(screen);
+      send(fine.Frame(screen));
+      coarse.Frame(screen);
+      std::size_t fineBytes = 0;
+      std::size_t coarseBytes = 0;
+      for (int frame = 1; frame <= kFrames; ++frame) {
+        random.Change(screen);
+        keepLastCell(screen);
+        const std::string bytes = fine.Frame(screen);
+        fineBytes += bytes.size();
+        coarseBytes += coarse.Frame(screen).size();
+        // vt100's own sequence to end attributes has a shift-in byte.
+        if (setup.colorCount > 0) ExpectOnlyRendererControls(bytes);
+        send(bytes);
+        ExpectShows(terminal, screen, setup.colorCount, rows, kScreenColumns, firstRow);
+        EXPECT_EQ(terminal.scrolledLines(), 0);
+        if (HasFailure()) FAIL() << "after frame " << frame;
       }
+      EXPECT_LT(fineBytes, coarseBytes);
     }
   }
 }
