@@ -139,18 +139,16 @@ void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
   struct Stretch {
     int from, to;
   };
+  int first = 1;
+  while (first <= columns && screen.At(first, row) == last_.At(first, row)) ++first;
+  if (first > columns) return;
+  const GlyphRow before = PairRow(last_, row);
+  const GlyphRow after = PairRow(screen, row);
   std::array<Stretch, kScreenColumns> stretches{};
   int count = 0;
-  GlyphRow before;
-  GlyphRow after;
-  for (int column = 1; column <= columns; ++column) {
-    if (screen.At(column, row) == last_.At(column, row) &&
-        (count == 0 || !ShowsOtherwise(before, after, column))) {
+  for (int column = first; column <= columns; ++column) {
+    if (screen.At(column, row) == last_.At(column, row) && !ShowsOtherwise(before, after, column)) {
       continue;
-    }
-    if (count == 0) {
-      before = PairRow(last_, row);
-      after = PairRow(screen, row);
     }
     int from = column, to = column;
     WidenToGlyphs(before, after, from, to);
@@ -161,16 +159,42 @@ void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
     }
     column = to;
   }
-  if (count == 0) return;
-  DrawSpanShortest(line, stretches[0].from, std::min(stretches[0].to, columns), after);
-  for (int i = 1; i < count; ++i) {
-    const int from = stretches[i].from;
-    const int to = std::min(stretches[i].to, columns);
-    // A cursor move over the unchanged glyphs between, or those glyphs drawn
-    // again, whichever is the shorter with the stretch after it.
-    Shorter([&] { DrawSpanShortest(line, from, to, after); },
-            [&] { DrawSpanShortest(line, stretches[i - 1].to + 1, to, after); });
+  const auto drawRow = [&] {
+    DrawSpanShortest(line, stretches[0].from, std::min(stretches[0].to, columns), after);
+    for (int i = 1; i < count; ++i) {
+      const int from = stretches[i].from;
+      const int to = std::min(stretches[i].to, columns);
+      // A cursor move over the unchanged glyphs between, or those glyphs
+      // drawn again, whichever is the shorter with the stretch after it.
+      Shorter([&] { DrawSpanShortest(line, from, to, after); },
+              [&] { DrawSpanShortest(line, stretches[i - 1].to + 1, to, after); });
+    }
+  };
+  // Or every double-byte character of the row after all of its narrow
+  // glyphs, which saves a move back after each where the row has many.
+  if (!HasCharacter(after, stretches[0].from, std::min(stretches[count - 1].to, columns))) {
+    return drawRow();
   }
+  Shorter(drawRow, [&] {
+    deferCharacters_ = true;
+    deferred_.count = 0;
+    drawRow();
+    deferCharacters_ = false;
+    const Deferred characters = deferred_;
+    deferred_.count = 0;
+    for (int i = 0; i < characters.count; ++i) {
+      DrawCharacter(line, after.At(characters.columns[static_cast<std::size_t>(i)]));
+    }
+  });
+}
+
+void TerminalRenderer::DrawCharacter(int line, const console::Glyph& glyph) {
+  std::string bytes;
+  charset_.Append(glyph, bytes);
+  SetColors(glyph.fg, glyph.bg, glyph.mark);
+  MoveTo(line, glyph.column);
+  out_ += bytes;
+  cursorColumn_ = 0;  // where it is now depends on the terminal
 }
 
 template <typename Preferred, typename Other>
@@ -189,14 +213,17 @@ void TerminalRenderer::Shorter(const Preferred& preferred, const Other& other) {
   Restore(afterPreferred);
 }
 
-void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
-  bool characters = false;
-  for (int column = from; column <= to && !characters;
-       column = glyphs.At(column).lastColumn() + 1) {
-    characters = glyphs.At(column).width == 2;
+bool TerminalRenderer::HasCharacter(const GlyphRow& glyphs, int from, int to) {
+  for (int column = from; column <= to; column = glyphs.At(column).lastColumn() + 1) {
+    if (glyphs.At(column).width == 2) return true;
   }
+  return false;
+}
+
+void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
   // Without a double-byte character both ways send the same.
-  if (!characters) return DrawSpan(line, from, to, glyphs);
+  if (!HasCharacter(glyphs, from, to)) return DrawSpan(line, from, to, glyphs);
+  if (deferCharacters_) return DrawSpanCharactersLast(line, from, to, glyphs);
   Shorter([&] { DrawSpan(line, from, to, glyphs); },
           [&] { DrawSpanCharactersLast(line, from, to, glyphs); });
 }
@@ -206,8 +233,7 @@ void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const 
   // Each double-byte character's cells are made blank on the way, the cursor
   // going on from there as over narrow glyphs; the characters follow, each
   // with one cursor move, as where the cursor is after one is not known.
-  std::array<int, kScreenColumns> characters{};
-  int count = 0;
+  Deferred characters;
   std::string bytes;
   int column = from;
   while (column <= to) {
@@ -229,23 +255,18 @@ void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const 
       // covers it anyway.
       if (cursorRow_ == line && cursorColumn_ == column) DrawNarrow(line, column, " ", glyph);
       DrawNarrow(line, column + 1, " ", glyph);
-      characters[static_cast<std::size_t>(count++)] = column;
+      Deferred& to = deferCharacters_ ? deferred_ : characters;
+      to.columns[static_cast<std::size_t>(to.count++)] = column;
     }
     column += 2;
   }
-  for (int i = 0; i < count; ++i) {
-    const console::Glyph& glyph = glyphs.At(characters[static_cast<std::size_t>(i)]);
-    bytes.clear();
-    charset_.Append(glyph, bytes);
-    SetColors(glyph.fg, glyph.bg, glyph.mark);
-    MoveTo(line, glyph.column);
-    out_ += bytes;
-    cursorColumn_ = 0;  // where it is now depends on the terminal
+  for (int i = 0; i < characters.count; ++i) {
+    DrawCharacter(line, glyphs.At(characters.columns[static_cast<std::size_t>(i)]));
   }
 }
 
 TerminalRenderer::DrawState TerminalRenderer::State() const {
-  return {colorsKnown_, colors_, plain_, cursorRow_, cursorColumn_};
+  return {colorsKnown_, colors_, plain_, cursorRow_, cursorColumn_, deferred_};
 }
 
 void TerminalRenderer::Restore(const DrawState& state) {
@@ -254,6 +275,7 @@ void TerminalRenderer::Restore(const DrawState& state) {
   plain_ = state.plain;
   cursorRow_ = state.cursorRow;
   cursorColumn_ = state.cursorColumn;
+  deferred_ = state.deferred;
 }
 
 void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyphs) {

@@ -55,7 +55,13 @@ class TerminalRenderer {
   void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);
   // As DrawSpan, but each double-byte character after the narrow glyphs.
   void DrawSpanCharactersLast(int line, int from, int to, const console::GlyphRow& glyphs);
-  // The shorter of the two.
+  // Whether a double-byte character is among the glyphs from one column to
+  // another.
+  static bool HasCharacter(const console::GlyphRow& glyphs, int from, int to);
+  // A double-byte character in its cells, the second already blank.
+  void DrawCharacter(int line, const console::Glyph& glyph);
+  // The shorter of the two (where the row's characters wait for its end,
+  // always the second).
   void DrawSpanShortest(int line, int from, int to, const console::GlyphRow& glyphs);
   // Draws both ways and keeps the bytes and state of the shorter one (on a
   // tie, the preferred).
@@ -117,12 +123,21 @@ class TerminalRenderer {
   PlainAttributes plain_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;  // 0: unknown
+  // Double-byte characters whose cells are blank, to be drawn once the row's
+  // narrow glyphs are: their columns.
+  struct Deferred {
+    std::array<int, console::kScreenColumns / 2> columns{};
+    int count = 0;
+  };
+  bool deferCharacters_ = false;
+  Deferred deferred_;
 
   struct DrawState {
     bool colorsKnown;
     TerminalColors colors;
     PlainAttributes plain;
     int cursorRow, cursorColumn;
+    Deferred deferred;
   };
   DrawState State() const;
   void Restore(const DrawState& state);
