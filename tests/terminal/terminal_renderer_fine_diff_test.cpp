@@ -1,7 +1,8 @@
 // The renderer with the finer diff on, which leaves out a row's unchanged
-// cells between its changes: read back through a terminal emulator after
-// every frame of a long run of random screen changes, and pinned on a few
-// rows where leaving out or drawing through is the shorter way.
+// cells between its changes and may draw double-byte characters after the
+// narrow glyphs: read back through a terminal emulator after every frame of
+// a long run of random screen changes, and pinned on a few rows where one
+// way or the other is the shorter.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/pc_colors.h"
 #include "terminal/terminal_renderer.h"
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
@@ -36,8 +38,12 @@ constexpr std::string_view kPieces[] = {
 // lead byte 0x81: for a terminal in EUC-JP, pieces with it are left out, so
 // that every character it shows is the screen's own.
 constexpr std::uint8_t kLeadOfTheSix = 0x81;
-constexpr int kForegrounds[] = {15, 7, 14, 11, 0, 12};
-constexpr int kBackgrounds[] = {0, 8, 1, 11, 0, 8};
+// The views' colours, black and dark grey rows the most.
+namespace PcColor = console::PcColor;
+constexpr int kForegrounds[] = {PcColor::White,     PcColor::LightGrey, PcColor::Yellow,
+                                PcColor::LightCyan, PcColor::Black,     PcColor::LightRed};
+constexpr int kBackgrounds[] = {PcColor::Black,     PcColor::DarkGrey, PcColor::Blue,
+                                PcColor::LightCyan, PcColor::Black,    PcColor::DarkGrey};
 
 // A terminal, the locale's set its bytes are in, and how the emulator's feed
 // is made UTF-8 from them (none: it is).
@@ -191,16 +197,16 @@ TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter
     int fg, bg;
     bool leftOut;
   } cases[] = {
-      {"three narrow cells", "abc", 7, 0, false},
-      {"a long run of blanks", "                    ", 7, 0, true},
-      {"one double-byte character", "\x81\x60", 7, 0, true},
-      {"a narrow cell in other colours", "x", 14, 1, true},
+      {"three narrow cells", "abc", PcColor::LightGrey, PcColor::Black, false},
+      {"a long run of blanks", "                    ", PcColor::LightGrey, PcColor::Black, true},
+      {"one double-byte character", "\x81\x60", PcColor::LightGrey, PcColor::Black, true},
+      {"a narrow cell in other colours", "x", PcColor::Yellow, PcColor::Blue, true},
   };
   const TermCaps caps = Caps("xterm-256color");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Screen screen;
-    Put(screen, 1, 5, std::string(40, '.'), 7, 0);
+    Put(screen, 1, 5, std::string(40, '.'), PcColor::LightGrey, PcColor::Black);
     Put(screen, 11, 5, c.between, c.fg, c.bg);
     const int after = 11 + static_cast<int>(c.between.size());
     TerminalRenderer fine(caps, OutputCharset::Utf8());
@@ -209,8 +215,8 @@ TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter
     VtermTerminal terminal;
     terminal.Write(fine.Frame(screen));
     coarse.Frame(screen);
-    Put(screen, 10, 5, "A", 7, 0);
-    Put(screen, after, 5, "B", 7, 0);
+    Put(screen, 10, 5, "A", PcColor::LightGrey, PcColor::Black);
+    Put(screen, after, 5, "B", PcColor::LightGrey, PcColor::Black);
     const std::string bytes = fine.Frame(screen);
     const std::string before = coarse.Frame(screen);
     if (c.leftOut) {
@@ -236,14 +242,14 @@ TEST(RendererFineDiff, DoubleByteCharactersTakeOneMoveEach) {
     after += "\x94\x6E";   // 馬
   }
   Screen screen;
-  Put(screen, 5, 9, "[ " + before + " ]", 15, 8);
+  Put(screen, 5, 9, "[ " + before + " ]", PcColor::White, PcColor::DarkGrey);
   TerminalRenderer fine(caps, OutputCharset::Utf8());
   TerminalRenderer coarse(caps, OutputCharset::Utf8());
   fine.SetFineDiff(true);
   VtermTerminal terminal;
   terminal.Write(fine.Frame(screen));
   coarse.Frame(screen);
-  Put(screen, 7, 9, after, 15, 8);
+  Put(screen, 7, 9, after, PcColor::White, PcColor::DarkGrey);
   const std::string bytes = fine.Frame(screen);
   terminal.Write(bytes);
   ExpectShows(terminal, screen, 256);
@@ -264,15 +270,15 @@ TEST(RendererFineDiff, DoubleByteCharactersTakeOneMoveEach) {
 TEST(RendererFineDiff, ReparedGlyphsAreDrawnWholeAndTheRestLeftOut) {
   const TermCaps caps = Caps("xterm-256color");
   Screen screen;
-  Put(screen, 1, 3, "x" + std::string(6, '\x81') + " tail", 15, 0);
+  Put(screen, 1, 3, "x" + std::string(6, '\x81') + " tail", PcColor::White, PcColor::Black);
   TerminalRenderer fine(caps, OutputCharset::Utf8());
   fine.SetFineDiff(true);
   VtermTerminal terminal;
   terminal.Write(fine.Frame(screen));
   // A lead byte at column 1 pairs the run of leads after it anew, one cell
   // to the left, up to the blank, where the last of them is left alone.
-  Put(screen, 1, 3, "\x81", 15, 0);
-  Put(screen, 48, 3, "END", 15, 0);
+  Put(screen, 1, 3, "\x81", PcColor::White, PcColor::Black);
+  Put(screen, 48, 3, "END", PcColor::White, PcColor::Black);
   const std::string bytes = fine.Frame(screen);
   terminal.Write(bytes);
   ExpectShows(terminal, screen, 256);
