@@ -267,7 +267,7 @@ TEST(RendererFineDiff, DoubleByteCharactersTakeOneMoveEach) {
 
 // A change that re-pairs the bytes after it takes them in whole, before and
 // after, with the unchanged stretch beyond left out.
-TEST(RendererFineDiff, ReparedGlyphsAreDrawnWholeAndTheRestLeftOut) {
+TEST(RendererFineDiff, GlyphsPairedAnewAreDrawnWholeAndTheRestLeftOut) {
   const TermCaps caps = Caps("xterm-256color");
   Screen screen;
   Put(screen, 1, 3, "x" + std::string(6, '\x81') + " tail", PcColor::White, PcColor::Black);
