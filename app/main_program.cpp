@@ -233,6 +233,12 @@ void RedrawShownView(MainProgram& program) {
 // '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'D' F10, 'H' Up,
 // 'I' PgUp, 'P' Down, 'Q' PgDn; 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2,
 // 'W' Shift+F4 and 'R' Insert.
+bool ShowsAPoolView(const MainProgram& program) {
+  return program.race && IsPoolView(program.race->GetMode()) &&
+         (program.shown == ShownView::View || program.shown == ShownView::Sorted ||
+          program.shown == ShownView::Top);
+}
+
 void RunKeyCommand(MainProgram& program, std::int16_t key) {
   switch (key) {
     case Key::Esc:
@@ -317,6 +323,7 @@ int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
       // Only the wait for a command takes news of the files: the pick list
       // and the help panel never see it, and it shows once they close.
       const RaceFollower::Armed armed(program.follower.get());
+      console::SetFineDiff(ShowsAPoolView(program));
       key = ReadKey();
     }
     if (key == Key::Extended) key = ReadKey();

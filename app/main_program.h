@@ -54,5 +54,11 @@ int RunTarvex(const CommandLine& commandLine = {}, std::string* noRaceNotice = n
 // Draws what the content area shows again, from the race as it is now.
 void RedrawShownView(MainProgram& program);
 
+// Whether the content area shows a view of a pool beyond the four first ones
+// (its list, its list by popularity or its top). Only those views' frames
+// leave out the unchanged cells between a row's changes: every other view
+// sends the same bytes as it always has, which recordings of sessions pin.
+bool ShowsAPoolView(const MainProgram& program);
+
 // Carries out the command of one key value.
 void RunKeyCommand(MainProgram& program, std::int16_t key);

@@ -8,6 +8,7 @@
 #include "app/main_program.h"
 #include "app/viewer_files.h"
 #include "catalog/odds_file_entry.h"
+#include "console/console.h"
 #include "console/keys.h"
 #include "oddsfile/pool_table.h"
 #include "text/cp932_text.h"
@@ -74,6 +75,9 @@ void ShowPoolMenu(MainProgram& program) {
   cDialog menu(kMenuLeft, kMenuTop, kMenuRight, static_cast<std::int16_t>(kMenuTop + count + 1));
   menu.topEdgeText = kMenuKeys.view();
   menu.bottomEdgeText = kViewKeys.view();
+  // Only a race with a pool beyond the four first ones has the menu, so its
+  // frames may leave out unchanged cells as those pools' views do.
+  console::SetFineDiff(true);
   const std::int16_t chosen = menu.Select(rows.get());
   menu.Restore();
   FreeOddsFileEntries(std::move(rows));

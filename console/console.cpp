@@ -60,6 +60,10 @@ void SetWakeSource(WakeSource* source) {
   if (Presenter* presenter = ThePresenter()) presenter->SetWakeSource(source);
 }
 
+void SetFineDiff(bool fine) {
+  if (Presenter* presenter = ThePresenter()) presenter->SetFineDiff(fine);
+}
+
 ScopedPresenter::ScopedPresenter(Presenter& presenter) {
   SetPresenter(&presenter);
 }

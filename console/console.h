@@ -19,6 +19,9 @@ Screen& ConsoleScreen();
 void SetPresenter(Presenter* presenter);
 // Has the installed presenter wait on `source` too (none: keys only).
 void SetWakeSource(WakeSource* source);
+// Has the installed presenter leave out, or not, the unchanged cells between
+// a row's changes (see Presenter::SetFineDiff).
+void SetFineDiff(bool fine);
 
 void SetTextColor(std::int16_t color);
 void SetBackgroundColor(std::int16_t color);

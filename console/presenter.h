@@ -23,6 +23,10 @@ class Presenter {
   // Waits on `source` (not owned; none: keys only) along with the keyboard.
   // A presenter that cannot wait on anything else ignores it.
   virtual void SetWakeSource(WakeSource* source) { static_cast<void>(source); }
+  // Whether the frames from now on may leave out the unchanged cells between
+  // a row's changes, rather than draw the row from its first change to its
+  // last. A presenter that draws the whole screen every time ignores it.
+  virtual void SetFineDiff(bool fine) { static_cast<void>(fine); }
 };
 
 // Makes a presenter the one ReadKey asks while this object lives (not owned).

@@ -34,6 +34,7 @@ class TerminalConsole : public console::Presenter {
 
   // Keys waiting in the terminal come before the source's news.
   void SetWakeSource(console::WakeSource* source) override { wakeSource_ = source; }
+  void SetFineDiff(bool fine) override { renderer_.SetFineDiff(fine); }
 
   TerminalConsole(std::unique_ptr<TerminalSession> session, TerminalRenderer renderer,
                   KeyDecoder decoder);

@@ -1,6 +1,7 @@
 #include "terminal/terminal_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "console/pc_colors.h"
@@ -80,6 +81,10 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
   } else {
     for (int line = 1; line <= lines_; ++line) {
       const int row = line + firstRow_ - 1;
+      if (fineDiff_) {
+        DrawChangesOf(line, row, screen);
+        continue;
+      }
       int from = 0, to = 0;
       for (int column = 1; column <= columns; ++column) {
         if (screen.At(column, row) == last_.At(column, row)) continue;
@@ -87,24 +92,190 @@ std::string TerminalRenderer::Frame(const Screen& screen) {
         to = column;
       }
       if (from == 0) continue;
-      // Redraw whole glyphs: a change to one byte of a pair, or one that
-      // re-pairs the bytes after it, takes in everything it touches, as the
-      // terminal showed it before and as it is to show it now.
       const GlyphRow before = PairRow(last_, row);
       const GlyphRow after = PairRow(screen, row);
-      for (;;) {
-        const int wider = std::min({from, before.At(from).column, after.At(from).column});
-        const int further = std::max({to, before.At(to).lastColumn(), after.At(to).lastColumn()});
-        if (wider == from && further == to) break;
-        from = wider;
-        to = further;
+      for (int column = columns; column > to; --column) {
+        if (ShowsOtherwise(before, after, column)) {
+          to = column;
+          break;
+        }
       }
+      WidenToGlyphs(before, after, from, to);
       DrawSpan(line, from, std::min(to, columns), after);
     }
   }
   if (!out_.empty() && caps_.cursorInvisible.empty()) ParkCursor(screen);
   last_ = screen;
   return std::move(out_);
+}
+
+bool TerminalRenderer::ShowsOtherwise(const GlyphRow& before, const GlyphRow& after, int column) {
+  // A cell whose byte stayed can show something else when a change before it
+  // pairs the bytes anew: a byte that was half of a pair with no character
+  // (a replacement each) can become a character of its own, and back.
+  const console::Glyph& was = before.At(column);
+  const console::Glyph& is = after.At(column);
+  return was.column != is.column || was.width != is.width || was.utf8 != is.utf8;
+}
+
+void TerminalRenderer::WidenToGlyphs(const GlyphRow& before, const GlyphRow& after, int& from,
+                                     int& to) {
+  // Redraw whole glyphs: a change to one byte of a pair, or one that re-pairs
+  // the bytes after it, takes in everything it touches, as the terminal
+  // showed it before and as it is to show it now.
+  for (;;) {
+    const int wider = std::min({from, before.At(from).column, after.At(from).column});
+    const int further = std::max({to, before.At(to).lastColumn(), after.At(to).lastColumn()});
+    if (wider == from && further == to) break;
+    from = wider;
+    to = further;
+  }
+}
+
+void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
+  const int columns = std::min(kScreenColumns, columns_);
+  // The row's changed stretches, each widened to whole glyphs: between two of
+  // them every cell is as it was and shows the glyph it showed.
+  struct Stretch {
+    int from, to;
+  };
+  int first = 1;
+  while (first <= columns && screen.At(first, row) == last_.At(first, row)) ++first;
+  if (first > columns) return;
+  const GlyphRow before = PairRow(last_, row);
+  const GlyphRow after = PairRow(screen, row);
+  std::array<Stretch, kScreenColumns> stretches{};
+  int count = 0;
+  for (int column = first; column <= columns; ++column) {
+    if (screen.At(column, row) == last_.At(column, row) && !ShowsOtherwise(before, after, column)) {
+      continue;
+    }
+    int from = column, to = column;
+    WidenToGlyphs(before, after, from, to);
+    if (count > 0 && from <= stretches[count - 1].to + 1) {
+      stretches[count - 1].to = to;
+    } else {
+      stretches[count++] = {from, to};
+    }
+    column = to;
+  }
+  const auto drawRow = [&] {
+    DrawSpanShortest(line, stretches[0].from, std::min(stretches[0].to, columns), after);
+    for (int i = 1; i < count; ++i) {
+      const int from = stretches[i].from;
+      const int to = std::min(stretches[i].to, columns);
+      // A cursor move over the unchanged glyphs between, or those glyphs
+      // drawn again, whichever is the shorter with the stretch after it.
+      Shorter([&] { DrawSpanShortest(line, from, to, after); },
+              [&] { DrawSpanShortest(line, stretches[i - 1].to + 1, to, after); });
+    }
+  };
+  // Or every double-byte character of the row after all of its narrow
+  // glyphs, which saves a move back after each where the row has many.
+  if (!HasCharacter(after, stretches[0].from, std::min(stretches[count - 1].to, columns))) {
+    return drawRow();
+  }
+  Shorter(drawRow, [&] {
+    deferCharacters_ = true;
+    deferred_.count = 0;
+    drawRow();
+    deferCharacters_ = false;
+    const Deferred characters = deferred_;
+    deferred_.count = 0;
+    for (int i = 0; i < characters.count; ++i) {
+      DrawCharacter(line, after.At(characters.columns[static_cast<std::size_t>(i)]));
+    }
+  });
+}
+
+void TerminalRenderer::DrawCharacter(int line, const console::Glyph& glyph) {
+  std::string bytes;
+  charset_.Append(glyph, bytes);
+  SetColors(glyph.fg, glyph.bg, glyph.mark);
+  MoveTo(line, glyph.column);
+  out_ += bytes;
+  cursorColumn_ = 0;  // where it is now depends on the terminal
+}
+
+template <typename Preferred, typename Other>
+void TerminalRenderer::Shorter(const Preferred& preferred, const Other& other) {
+  const std::size_t start = out_.size();
+  const DrawState atStart = State();
+  preferred();
+  std::string preferredBytes = out_.substr(start);
+  const DrawState afterPreferred = State();
+  out_.resize(start);
+  Restore(atStart);
+  other();
+  if (out_.size() - start < preferredBytes.size()) return;
+  out_.resize(start);
+  out_ += preferredBytes;
+  Restore(afterPreferred);
+}
+
+bool TerminalRenderer::HasCharacter(const GlyphRow& glyphs, int from, int to) {
+  for (int column = from; column <= to; column = glyphs.At(column).lastColumn() + 1) {
+    if (glyphs.At(column).width == 2) return true;
+  }
+  return false;
+}
+
+void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
+  // Without a double-byte character both ways send the same.
+  if (!HasCharacter(glyphs, from, to)) return DrawSpan(line, from, to, glyphs);
+  if (deferCharacters_) return DrawSpanCharactersLast(line, from, to, glyphs);
+  Shorter([&] { DrawSpan(line, from, to, glyphs); },
+          [&] { DrawSpanCharactersLast(line, from, to, glyphs); });
+}
+
+void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const GlyphRow& glyphs) {
+  const int columns = std::min(kScreenColumns, columns_);
+  // Each double-byte character's cells are made blank on the way, the cursor
+  // going on from there as over narrow glyphs; the characters follow, each
+  // with one cursor move, as where the cursor is after one is not known.
+  Deferred characters;
+  std::string bytes;
+  int column = from;
+  while (column <= to) {
+    const console::Glyph& glyph = glyphs.At(column);
+    bytes.clear();
+    if (glyph.width == 1) {
+      const bool shown = charset_.Append(glyph, bytes);
+      DrawNarrow(line, column, shown ? std::string_view(bytes) : kReplacementGlyph, glyph);
+      ++column;
+      continue;
+    }
+    if (glyph.lastColumn() > columns || Forbidden(line, glyph.lastColumn())) {
+      DrawNarrow(line, column, " ", glyph);
+    } else if (!charset_.Append(glyph, bytes)) {
+      DrawNarrow(line, column, kReplacementGlyph, glyph);
+      DrawNarrow(line, column + 1, kReplacementGlyph, glyph);
+    } else {
+      // The first cell only where the cursor already is: the character
+      // covers it anyway.
+      if (cursorRow_ == line && cursorColumn_ == column) DrawNarrow(line, column, " ", glyph);
+      DrawNarrow(line, column + 1, " ", glyph);
+      Deferred& to = deferCharacters_ ? deferred_ : characters;
+      to.columns[static_cast<std::size_t>(to.count++)] = column;
+    }
+    column += 2;
+  }
+  for (int i = 0; i < characters.count; ++i) {
+    DrawCharacter(line, glyphs.At(characters.columns[static_cast<std::size_t>(i)]));
+  }
+}
+
+TerminalRenderer::DrawState TerminalRenderer::State() const {
+  return {colorsKnown_, colors_, plain_, cursorRow_, cursorColumn_, deferred_};
+}
+
+void TerminalRenderer::Restore(const DrawState& state) {
+  colorsKnown_ = state.colorsKnown;
+  colors_ = state.colors;
+  plain_ = state.plain;
+  cursorRow_ = state.cursorRow;
+  cursorColumn_ = state.cursorColumn;
+  deferred_ = state.deferred;
 }
 
 void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyphs) {
@@ -216,14 +387,7 @@ void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, console::Cell
     SetPlain(PlainAttributesOf(bg, mark));
     return;
   }
-  TerminalColors wanted = MapColors(fg, bg, caps_.colors);
-  // An attribute that could not be turned off again is never turned on.
-  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, caps_.colors);
-  // Without reverse video its colours are given the other way round instead
-  // (the bright white of a reversed bold cell is then light grey).
-  if (wanted.reverse && caps_.enterReverse.empty()) {
-    wanted = {wanted.bg, wanted.fg, false, wanted.underline, false};
-  }
+  const TerminalColors wanted = Wanted(fg, bg, mark);
   if (colorsKnown_ && wanted == colors_) return;
   // Bold, underline and reverse video can only be turned off with
   // everything else.
@@ -236,9 +400,42 @@ void TerminalRenderer::SetColors(std::uint8_t fg, std::uint8_t bg, console::Cell
   if (wanted.bold && !colors_.bold) out_ += caps_.enterBold;
   if (wanted.underline && !colors_.underline) out_ += caps_.enterUnderline;
   if (wanted.reverse && !colors_.reverse) out_ += caps_.enterReverse;
-  if (wanted.fg != colors_.fg) out_ += caps_.Foreground(wanted.fg);
-  if (wanted.bg != colors_.bg) out_ += caps_.Background(wanted.bg);
+  if (wanted.fg != colors_.fg) out_ += Formatted(foregrounds_, wanted.fg, &TermCaps::Foreground);
+  if (wanted.bg != colors_.bg) out_ += Formatted(backgrounds_, wanted.bg, &TermCaps::Background);
   colors_ = wanted;
+}
+
+TerminalColors TerminalRenderer::Wanted(std::uint8_t fg, std::uint8_t bg, console::CellMark mark) {
+  // Worked out once for each pair of colours and mark: every glyph drawn
+  // asks, several times over where the finer diff tries more than one way.
+  const std::size_t index =
+      (std::size_t{fg} * kPcColours + bg) * kMarks + static_cast<std::size_t>(mark);
+  const bool kept = fg < kPcColours && bg < kPcColours && static_cast<std::size_t>(mark) < kMarks;
+  if (kept && wantedKnown_[index]) return wanted_[index];
+  TerminalColors wanted = MapColors(fg, bg, caps_.colors);
+  // An attribute that could not be turned off again is never turned on.
+  if (!caps_.exitAttributes.empty()) wanted = MarkedColors(wanted, mark, caps_.colors);
+  // Without reverse video its colours are given the other way round instead
+  // (the bright white of a reversed bold cell is then light grey).
+  if (wanted.reverse && caps_.enterReverse.empty()) {
+    wanted = {wanted.bg, wanted.fg, false, wanted.underline, false};
+  }
+  if (kept) {
+    wanted_[index] = wanted;
+    wantedKnown_[index] = true;
+  }
+  return wanted;
+}
+
+const std::string& TerminalRenderer::Formatted(ColourSequences& kept, int colour,
+                                               std::string (TermCaps::*format)(int) const) {
+  if (colour < 0 || static_cast<std::size_t>(colour) >= kept.size()) {
+    scratch_ = (caps_.*format)(colour);
+    return scratch_;
+  }
+  std::string& sequence = kept[static_cast<std::size_t>(colour)];
+  if (sequence.empty()) sequence = (caps_.*format)(colour);
+  return sequence;
 }
 
 void TerminalRenderer::SetPlain(PlainAttributes wanted) {
@@ -258,7 +455,14 @@ void TerminalRenderer::SetPlain(PlainAttributes wanted) {
 }
 
 void TerminalRenderer::MoveTo(int line, int column) {
-  out_ += caps_.MoveTo(line, column);
+  // Each sequence formatted once: the finer diff sends many and tries more.
+  if (line >= 1 && line <= kScreenRows && column >= 1 && column <= kScreenColumns) {
+    std::string& move = moves_[static_cast<std::size_t>((line - 1) * kScreenColumns + column - 1)];
+    if (move.empty()) move = caps_.MoveTo(line, column);
+    out_ += move;
+  } else {
+    out_ += caps_.MoveTo(line, column);
+  }
   cursorRow_ = line;
   cursorColumn_ = column;
 }

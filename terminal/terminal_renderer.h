@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/glyphs.h"
@@ -26,6 +29,12 @@ class TerminalRenderer {
   // What the terminal shows is no longer known (just taken over, or back
   // from a stop): the next frame is drawn whole.
   void Invalidate() { whole_ = true; }
+  // Off (as at first), a changed row is drawn from its first changed cell to
+  // its last. On, each of its changed stretches is drawn, and between two of
+  // them the unchanged cells are drawn again only where that sends fewer
+  // bytes than a cursor move over them; a stretch's double-byte characters
+  // may then come after its narrow glyphs, where that sends fewer.
+  void SetFineDiff(bool fine) { fineDiff_ = fine; }
 
   // The bytes that make the terminal show `screen`; empty when it already does.
   // The terminal's cells that the screen does not cover are painted black.
@@ -36,7 +45,28 @@ class TerminalRenderer {
   const TermCaps& caps() const { return caps_; }
 
  private:
+  // The changed stretches of a screen row on a terminal line, and between two
+  // of them a cursor move or the unchanged glyphs, whichever sends fewer bytes.
+  void DrawChangesOf(int line, int row, const console::Screen& screen);
+  static bool ShowsOtherwise(const console::GlyphRow& before, const console::GlyphRow& after,
+                             int column);
+  static void WidenToGlyphs(const console::GlyphRow& before, const console::GlyphRow& after,
+                            int& from, int& to);
   void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);
+  // As DrawSpan, but each double-byte character after the narrow glyphs.
+  void DrawSpanCharactersLast(int line, int from, int to, const console::GlyphRow& glyphs);
+  // Whether a double-byte character is among the glyphs from one column to
+  // another.
+  static bool HasCharacter(const console::GlyphRow& glyphs, int from, int to);
+  // A double-byte character in its cells, the second already blank.
+  void DrawCharacter(int line, const console::Glyph& glyph);
+  // The shorter of the two (where the row's characters wait for its end,
+  // always the second).
+  void DrawSpanShortest(int line, int from, int to, const console::GlyphRow& glyphs);
+  // Draws both ways and keeps the bytes and state of the shorter one (on a
+  // tie, the preferred).
+  template <typename Preferred, typename Other>
+  void Shorter(const Preferred& preferred, const Other& other);
   void DrawNarrow(int line, int column, std::string_view bytes, const console::Glyph& colours);
   // Gives the notice's length in columns.
   int DrawSizeNotice();
@@ -49,7 +79,13 @@ class TerminalRenderer {
   bool BlankOnBlack(const console::Screen& screen, int line, int column) const;
   void SetColors(std::uint8_t fg, std::uint8_t bg,
                  console::CellMark mark = console::CellMark::None);
+  // What the terminal is to be set to for a cell's colours and mark.
+  TerminalColors Wanted(std::uint8_t fg, std::uint8_t bg, console::CellMark mark);
   void SetPlain(PlainAttributes wanted);
+  // A colour's sequence, formatted when first sent.
+  using ColourSequences = std::array<std::string, kFullColorCount>;
+  const std::string& Formatted(ColourSequences& kept, int colour,
+                               std::string (TermCaps::*format)(int) const);
   bool HasColours() const;
   void MoveTo(int line, int column);
   // The terminal's bottom-right cell, where writing would scroll a terminal
@@ -68,6 +104,18 @@ class TerminalRenderer {
   bool whole_ = true;
   console::Screen last_;
 
+  bool fineDiff_ = false;
+
+  static constexpr std::size_t kPcColours = 16;
+  static constexpr std::size_t kMarks = 3;  // None, Down, Up
+  std::array<TerminalColors, kPcColours * kPcColours * kMarks> wanted_{};
+  std::array<bool, kPcColours * kPcColours * kMarks> wantedKnown_{};
+  // The cursor moves to the screen's cells, each formatted when first sent.
+  std::array<std::string, console::kScreenRows * console::kScreenColumns> moves_;
+  ColourSequences foregrounds_;
+  ColourSequences backgrounds_;
+  std::string scratch_;
+
   // State of the frame being built.
   std::string out_;
   bool colorsKnown_ = false;
@@ -75,6 +123,24 @@ class TerminalRenderer {
   PlainAttributes plain_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;  // 0: unknown
+  // Double-byte characters whose cells are blank, to be drawn once the row's
+  // narrow glyphs are: their columns.
+  struct Deferred {
+    std::array<int, console::kScreenColumns / 2> columns{};
+    int count = 0;
+  };
+  bool deferCharacters_ = false;
+  Deferred deferred_;
+
+  struct DrawState {
+    bool colorsKnown;
+    TerminalColors colors;
+    PlainAttributes plain;
+    int cursorRow, cursorColumn;
+    Deferred deferred;
+  };
+  DrawState State() const;
+  void Restore(const DrawState& state);
 };
 
 }  // namespace terminal

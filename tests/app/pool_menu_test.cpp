@@ -190,6 +190,34 @@ TEST(PoolMenu, BracketExactaStartsAtABracket) {
   }
 }
 
+// The frames leave out a row's unchanged cells only while a new pool's view
+// or the menu is on the screen: every other view is drawn as it always was.
+TEST(PoolMenu, OnlyTheNewPoolsScreensAskForTheFinerDiff) {
+  MenuRun menu(kEveryPool);
+  // 馬単 from the menu, its top, the win table, the wide list, the quinella
+  // list.
+  menu.run.keys.Press(Key::F10).Type("\r").Press(Key::F3).Press(Key::F5).Press(Key::F2).Press(
+      Key::F8);
+  std::vector<bool> fine;
+  menu.run.beforeRead = [&](std::size_t) { fine.push_back(menu.run.keys.fineDiff); };
+  menu.run.Run();
+  // The last reads, each with what the screen shows then (a key without a
+  // character is read twice): the quinella list (F10), the menu (Enter),
+  // 馬単 (F3), 馬単's top (F5), the win table (F2), the wide list (F8), the
+  // quinella list (Esc).
+  const std::vector<bool> expected = {false, false, true,  true, true, true,
+                                      true,  false, false, true, true, false};
+  ASSERT_GE(fine.size(), expected.size());
+  EXPECT_EQ(
+      std::vector<bool>(fine.end() - static_cast<std::ptrdiff_t>(expected.size()), fine.end()),
+      expected);
+  // Without the new pools' files nothing ever asks for it.
+  MenuRun plain({});
+  plain.run.keys.Press(Key::F10).Press(Key::F2).Press(Key::F3).Press(Key::F5);
+  plain.run.beforeRead = [&](std::size_t) { EXPECT_FALSE(plain.run.keys.fineDiff); };
+  plain.run.Run();
+}
+
 // A race without the new pools' files (a totals file alone is no pool to
 // show): F10, its twin 'D', PgDn ('Q') and PgUp ('I') change nothing, and
 // the digit after them selects in the quinella list as before.

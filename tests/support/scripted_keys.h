@@ -22,6 +22,10 @@ class ScriptedKeys : public console::Presenter {
   ScriptedKeys& Value(std::int16_t value);
 
   std::int16_t NextKeyValue(const console::Screen& screen) override;
+  void SetFineDiff(bool fine) override { fineDiff = fine; }
+
+  // What the program last asked of the frames (see Presenter::SetFineDiff).
+  bool fineDiff = false;
 
   // Called with the screen before every read, as the user would see it then.
   std::function<void(const console::Screen&)> onRead;

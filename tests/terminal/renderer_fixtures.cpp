@@ -63,23 +63,38 @@ void ExpectShows(const VtermTerminal& terminal, const Screen& screen, int colorC
     const int row = line + firstRow - 1;
     for (const console::Glyph& glyph : console::PairRow(screen, row)) {
       if (glyph.column > columns) break;
-      const TerminalColors colours = MapColors(glyph.fg, glyph.bg, colorCount);
-      const auto where = "row " + std::to_string(row) + " column " + std::to_string(glyph.column);
+      const TerminalColors colours =
+          MarkedColors(MapColors(glyph.fg, glyph.bg, colorCount), glyph.mark, colorCount);
+      // Made only for a failure's message: this runs for every cell of many frames.
+      const auto where = [row, &glyph] {
+        return "row " + std::to_string(row) + " column " + std::to_string(glyph.column);
+      };
       const VtermTerminal::CellView cell = terminal.At(line, glyph.column);
-      EXPECT_EQ(cell.fg, colours.fg) << where;
-      EXPECT_EQ(cell.bg, colours.bg) << where;
-      EXPECT_EQ(cell.bold, colours.bold) << where;
+      if (colorCount > 0) {
+        EXPECT_EQ(cell.fg, colours.fg) << where();
+        EXPECT_EQ(cell.bg, colours.bg) << where();
+        EXPECT_EQ(cell.bold, colours.bold) << where();
+        EXPECT_EQ(cell.underline, colours.underline) << where();
+        EXPECT_EQ(cell.reverse, colours.reverse) << where();
+      } else {
+        const PlainAttributes plain = PlainAttributesOf(glyph.bg, glyph.mark);
+        EXPECT_FALSE(cell.bold) << where();
+        EXPECT_EQ(cell.underline, plain.underline) << where();
+        EXPECT_EQ(cell.reverse, plain.reverse) << where();
+      }
       if (glyph.lastColumn() > columns) {
-        EXPECT_EQ(cell.text, " ") << where << " (cut by the edge)";
+        EXPECT_EQ(cell.text, " ") << where() << " (cut by the edge)";
         continue;
       }
-      EXPECT_EQ(cell.text, glyph.utf8) << where;
+      EXPECT_EQ(cell.text, glyph.utf8) << where();
       if (glyph.width == 2 && cell.width == 1) {
         const VtermTerminal::CellView second = terminal.At(line, glyph.column + 1);
-        EXPECT_EQ(second.text, " ") << where;
-        EXPECT_EQ(second.bg, colours.bg) << where;
+        EXPECT_EQ(second.text, " ") << where();
+        if (colorCount > 0) {
+          EXPECT_EQ(second.bg, colours.bg) << where();
+        }
       } else {
-        EXPECT_EQ(cell.width, glyph.width) << where;
+        EXPECT_EQ(cell.width, glyph.width) << where();
       }
     }
   }

@@ -22,10 +22,11 @@ TermCaps Caps(const char* term);
 // A screen with what the program shows, and what files may hold.
 console::Screen Sample();
 
-// The terminal shows each glyph of the screen in its place and colours: a
-// wide character in two cells, or (an ambiguous one, drawn narrow) one cell
-// and a blank. The terminal is `rows` by `columns`; its first line shows
-// screen row `firstRow`.
+// The terminal shows each glyph of the screen in its place and colours (a
+// marked one's as MarkedColors gives them; with `colorCount` 0, the reverse
+// video and underline PlainAttributesOf gives): a wide character in two
+// cells, or (an ambiguous one, drawn narrow) one cell and a blank. The terminal is `rows` by
+// `columns`; its first line shows screen row `firstRow`.
 void ExpectShows(const VtermTerminal& terminal, const console::Screen& screen, int colorCount,
                  int rows = console::kScreenRows, int columns = console::kScreenColumns,
                  int firstRow = 1);

@@ -112,9 +112,14 @@ TEST(RendererVterm, DiffFramesSendOnlyWhatChanged) {
       {"a new lead re-pairs the rest of the row", 1, 12, "\x81", 7, 0},
       {"colours only", 22, 2, "\x8F\x9F", 15, 1},
       {"cut lead completed on the same row", 79, 7, "\x92\x50", 15, 8},
+      // The trail's cell keeps its byte and shows another character.
+      {"pair with no character broken up", 30, 4, "x", 15, 0},
+      {"pair with no character made again", 30, 4, "\x81", 15, 0},
   };
   // A row where one new byte at its start shifts every pair after it.
   Put(screen, 2, 12, std::string(40, '\x81'), 7, 0);
+  // A lead and a trail byte with no character: a replacement for each.
+  Put(screen, 30, 4, "\x81\xB5", 15, 0);
   terminal.Write(renderer.Frame(screen));
   for (const Change& change : changes) {
     Put(screen, change.column, change.row, change.bytes, change.fg, change.bg);

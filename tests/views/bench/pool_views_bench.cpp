@@ -7,7 +7,12 @@
 //   BM_TrifectaSorts    the sorting F4 does on a trifecta, there and back
 //   BM_KeyBytes/...     the bytes one key of a view sends (bytes), against a
 //                       minimal cell diff of the same two screens (floor)
-//                       and their ratio (goal: at most 1.1)
+//                       and their ratio (goal: at most 1.1), with how many
+//                       double-byte characters the floor sends (double_byte)
+//
+// COARSE=1 has the renderer draw each changed row from its first change to
+// its last, as for the four first pools' views, to compare; DUMP=1 writes
+// each key's bytes to stderr.
 //
 // The minimal cell diff sends only the cells that changed: for each run of
 // them a cursor move (or the cells between, where fewer bytes), a colour
@@ -141,7 +146,11 @@ class Session {
     renderer_.Frame(console::ConsoleScreen());
   }
   void Press(std::int16_t key) { RunKeyCommand(program_, key); }
-  std::string Frame() { return renderer_.Frame(console::ConsoleScreen()); }
+  // As the program's command loop has the terminal draw it.
+  std::string Frame() {
+    renderer_.SetFineDiff(ShowsAPoolView(program_) && !std::getenv("COARSE"));
+    return renderer_.Frame(console::ConsoleScreen());
+  }
   const terminal::TermCaps& caps() const { return renderer_.caps(); }
 
  private:
@@ -151,9 +160,12 @@ class Session {
   terminal::TerminalRenderer renderer_;
 };
 
-// The bytes of a minimal cell diff from one screen to the next.
+// The bytes of a minimal cell diff from one screen to the next, and how many
+// of its glyphs are double-byte characters (each of which costs the renderer
+// a cursor move the diff does not count).
 std::size_t MinimalDiff(const console::Screen& before, const console::Screen& after,
-                        const terminal::TermCaps& caps) {
+                        const terminal::TermCaps& caps, int& doubleByte) {
+  doubleByte = 0;
   std::size_t bytes = 0;
   int fg = -1;
   int bg = -1;
@@ -180,6 +192,7 @@ std::size_t MinimalDiff(const console::Screen& before, const console::Screen& af
       fg = colours.fg;
       bg = colours.bg;
       bytes += glyph.utf8.size();
+      if (glyph.width == 2) ++doubleByte;
       lastColumn = glyph.lastColumn();
     }
   }
@@ -221,6 +234,7 @@ void KeyBytes(benchmark::State& state, ViewMode mode, std::int16_t before, std::
   Session session;
   std::size_t sent = 0;
   std::size_t floor = 0;
+  int doubleByte = 0;
   for (auto _ : state) {
     state.PauseTiming();
     session.Open(mode);
@@ -235,11 +249,12 @@ void KeyBytes(benchmark::State& state, ViewMode mode, std::int16_t before, std::
     sent = frame.size();
     if (std::getenv("DUMP")) std::fwrite(frame.data(), 1, frame.size(), stderr);
     state.PauseTiming();
-    floor = MinimalDiff(shown, console::ConsoleScreen(), session.caps());
+    floor = MinimalDiff(shown, console::ConsoleScreen(), session.caps(), doubleByte);
     state.ResumeTiming();
   }
   state.counters["bytes"] = static_cast<double>(sent);
   state.counters["floor"] = static_cast<double>(floor);
+  state.counters["double_byte"] = doubleByte;
   state.counters["ratio"] = floor > 0 ? static_cast<double>(sent) / static_cast<double>(floor) : 0;
 }
 
