@@ -76,9 +76,11 @@ std::optional<PackedReading> PackRows(const CombinationOrder& order,
 // The rows of a reading, in the order's order; absent combinations give none.
 std::vector<OddsRow> UnpackRows(const CombinationOrder& order, const PackedReading& reading);
 
-// The blob of a reading, as its change from `base` (the race's previous
-// reading of the pool, of the same order) where one is given.
-std::string EncodeReading(const PackedReading& reading, const PackedReading* base);
+// The blob of a reading in `order`, on `base` (the race's previous reading of
+// the pool, of the same order) where one is given. HistoryError for a
+// reading of another order.
+std::string EncodeReading(const CombinationOrder& order, const PackedReading& reading,
+                          const PackedReading* base);
 
 // Whether a blob holds its change from the previous reading.
 bool IsChangeBlob(std::string_view blob);
