@@ -1,6 +1,7 @@
 #include "history/packed_odds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -252,6 +253,7 @@ constexpr std::size_t kGroupsBack = 2;
 constexpr std::size_t kInGroupBack = 2;
 // Foretold values are kept within what a double holds exactly.
 constexpr double kMostForetold = 9007199254740992.0;  // 2^53
+constexpr double kHalf = 0.5;
 
 struct Plane {
   std::uint16_t a = kNone;
@@ -349,9 +351,10 @@ constexpr std::size_t kOtherContext = 1;
 constexpr std::size_t kContexts = 2;
 
 std::int64_t Rounded(double value) {
-  // Not a number, or below nothing, is nothing.
+  // Not a number, or below nothing, is nothing. Half up by an IEEE addition,
+  // alike everywhere.
   if (!(value >= 0.0)) return 0;
-  return std::llround(std::min(value, kMostForetold));
+  return static_cast<std::int64_t>(std::min(value, kMostForetold) + kHalf);
 }
 
 // Foretells a combination's value (`plane` 0 or 1 of its values) from the
@@ -361,67 +364,69 @@ std::int64_t Rounded(double value) {
 class Foreteller {
  public:
   Foreteller(const Plan& plan, std::size_t valuesPer, const PackedReading* base)
-      : plan_(plan), valuesPer_(valuesPer), base_(base) {}
+      : plan_(plan), valuesPer_(valuesPer), base_(base) {
+    if (base == nullptr) return;
+    steady_.resize(base->units.size());
+    for (std::size_t v = 0; v < steady_.size(); ++v) {
+      const std::size_t x = v / valuesPer;
+      steady_[v] =
+          base->present[x] != 0 && base->status[x] == OddsStatus::Given && base->units[v] > 0;
+    }
+  }
 
   Foretold Of(const std::vector<std::int64_t>& units, std::size_t c, std::size_t plane) const {
-    const auto now = [&](std::uint16_t x) {
-      return static_cast<double>(units[x * valuesPer_ + plane]);
-    };
-    const auto usable = [&](std::uint16_t x) {
-      return x != kNone && units[x * valuesPer_ + plane] > 0 &&
-             (base_ == nullptr || Steady(x, plane));
-    };
+    const std::int64_t* now = units.data() + plane;
+    const std::size_t per = valuesPer_;
     if (base_ != nullptr) {
-      const std::int64_t old = base_->units[c * valuesPer_ + plane];
-      // A value with no odds before, or a status, is foretold unchanged.
-      if (!Steady(c, plane)) return {old, kOtherContext};
-      const auto before = [&](std::uint16_t x) {
-        return static_cast<double>(base_->units[x * valuesPer_ + plane]);
+      const std::int64_t* before = base_->units.data() + plane;
+      const std::uint8_t* steady = steady_.data() + plane;
+      const auto usable = [&](std::uint16_t x) {
+        return x != kNone && now[x * per] > 0 && steady[x * per] != 0;
       };
-      for (const PlaneOf& p : plan_.planes[c]) {
+      const std::int64_t old = before[c * per];
+      // A value with no odds before, or a status, is foretold unchanged.
+      if (steady[c * per] == 0) return {old, kOtherContext};
+      for (const Plane& p : plan_.planes[c]) {
         if (!usable(p.a) || !usable(p.b) || !usable(p.d)) continue;
-        double value = static_cast<double>(old);
-        value = value * now(p.a);
-        value = value / before(p.a);
-        value = value * now(p.b);
-        value = value / before(p.b);
-        value = value * before(p.d);
-        value = value / now(p.d);
-        return {Rounded(value), kPlaneContext};
+        // old × (a's change) × (b's change) / (d's change), with a's new
+        // value, the one just read, taken last so that the division need
+        // not wait for it.
+        double above = static_cast<double>(old);
+        above = above * static_cast<double>(now[p.b * per]);
+        above = above * static_cast<double>(before[p.d * per]);
+        double below = static_cast<double>(before[p.a * per]);
+        below = below * static_cast<double>(before[p.b * per]);
+        below = below * static_cast<double>(now[p.d * per]);
+        const double rest = above / below;
+        return {Rounded(rest * static_cast<double>(now[p.a * per])), kPlaneContext};
       }
       for (const std::uint16_t x : {plan_.before[c], plan_.above[c]}) {
         if (!usable(x)) continue;
-        double value = static_cast<double>(old);
-        value = value * now(x);
-        value = value / before(x);
-        return {Rounded(value), kOtherContext};
+        double above = static_cast<double>(old);
+        above = above * static_cast<double>(now[x * per]);
+        return {Rounded(above / static_cast<double>(before[x * per])), kOtherContext};
       }
       return {old, kOtherContext};
     }
-    for (const PlaneOf& p : plan_.planes[c]) {
+    const auto usable = [&](std::uint16_t x) { return x != kNone && now[x * per] > 0; };
+    for (const Plane& p : plan_.planes[c]) {
       if (!usable(p.a) || !usable(p.b) || !usable(p.d)) continue;
-      double value = now(p.a);
-      value = value * now(p.b);
-      value = value / now(p.d);
-      return {Rounded(value), kPlaneContext};
+      const double rest = static_cast<double>(now[p.b * per]) / static_cast<double>(now[p.d * per]);
+      return {Rounded(rest * static_cast<double>(now[p.a * per])), kPlaneContext};
     }
     for (const std::uint16_t x : {plan_.before[c], plan_.above[c]}) {
-      if (usable(x)) return {units[x * valuesPer_ + plane], kOtherContext};
+      if (usable(x)) return {now[x * per], kOtherContext};
     }
     return {0, kOtherContext};
   }
 
  private:
-  using PlaneOf = Plane;
-  // Whether the previous reading gave the combination odds as they are.
-  bool Steady(std::size_t x, std::size_t plane) const {
-    return base_->present[x] != 0 && base_->status[x] == OddsStatus::Given &&
-           base_->units[x * valuesPer_ + plane] > 0;
-  }
-
   const Plan& plan_;
   std::size_t valuesPer_;
   const PackedReading* base_;
+  // Of each value of the previous reading: whether it is odds as given,
+  // which a change can be measured on.
+  std::vector<std::uint8_t> steady_;
 };
 
 // ---- The bits of what is left after foretelling ----
@@ -436,6 +441,8 @@ class Foreteller {
 constexpr std::uint64_t kEscapeAt = 20;
 constexpr int kWidthBits = 6;
 constexpr std::uint64_t kFirstSum = 16;
+// The least r for kFirstSum over a count of one.
+constexpr int kFirstBits = 4;
 constexpr std::uint64_t kRiceWindow = 32;
 constexpr int kMostRiceBits = 40;
 constexpr std::uint64_t kMostCounted = std::uint64_t{1} << 32;
@@ -458,22 +465,21 @@ int WidthOf(std::uint64_t value) {
 
 class RiceParameter {
  public:
-  int Bits() const {
-    int r = 0;
-    while (r < kMostRiceBits && (count_ << r) < sum_) ++r;
-    return r;
-  }
+  int Bits() const { return bits_; }
   void Saw(std::uint64_t miss) {
     sum_ += std::min(miss, kMostCounted);
     if (++count_ == kRiceWindow) {
       sum_ >>= 1;
       count_ >>= 1;
     }
+    bits_ = 0;
+    while (bits_ < kMostRiceBits && (count_ << bits_) < sum_) ++bits_;
   }
 
  private:
   std::uint64_t sum_ = kFirstSum;
   std::uint64_t count_ = 1;
+  int bits_ = kFirstBits;
 };
 
 class BitWriter {
@@ -521,30 +527,50 @@ class BitReader {
     }
     return (value << count) | GetFew(count);
   }
-  // One bits up to the first zero, at most `most`.
+  // One bits up to the first zero (which is passed over), at most `most`.
   std::uint64_t Ones(std::uint64_t most) {
     std::uint64_t ones = 0;
-    while (ones < most && GetFew(1) == 1) ++ones;
-    return ones;
+    for (;;) {
+      Fill();
+      if (held_ == 0) Damaged();
+      const std::uint64_t window = bits_ << (kWordBits - held_);
+      const auto run = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::countl_one(window)),
+                                               static_cast<std::uint64_t>(held_));
+      const std::uint64_t take = std::min(run, most - ones);
+      held_ -= static_cast<int>(take);
+      ones += take;
+      if (ones == most) return ones;
+      if (run == take && held_ > 0) {
+        --held_;  // the zero
+        return ones;
+      }
+    }
   }
   // Where the bytes after the bits begin; the last byte's spare bits must be
   // zero.
-  std::size_t Finish() {
-    if ((bits_ & LowBits(held_)) != 0) Damaged();
-    return at_;
+  std::size_t Finish() const {
+    const int spare = held_ % kBitsPerByte;
+    if (((bits_ >> (held_ - spare)) & LowBits(spare)) != 0) Damaged();
+    return at_ - static_cast<std::size_t>(held_ / kBitsPerByte);
   }
 
  private:
-  std::uint64_t GetFew(int count) {
-    while (held_ < count) {
-      if (at_ >= bytes_.size()) Damaged();
+  static constexpr int kWordBits = 64;
+  // Whole bytes are taken while a byte is left spare in the word, so that
+  // no shift is by the word's width.
+  void Fill() {
+    while (held_ <= kWordBits - 2 * kBitsPerByte && at_ < bytes_.size()) {
       bits_ = (bits_ << kBitsPerByte) | static_cast<std::uint8_t>(bytes_[at_++]);
       held_ += kBitsPerByte;
     }
+  }
+  std::uint64_t GetFew(int count) {
+    if (held_ < count) {
+      Fill();
+      if (held_ < count) Damaged();
+    }
     held_ -= count;
-    const std::uint64_t value = (bits_ >> held_) & LowBits(count);
-    bits_ &= LowBits(held_);
-    return value;
+    return (bits_ >> held_) & LowBits(count);
   }
 
   std::string_view bytes_;
@@ -557,8 +583,7 @@ void PutMiss(BitWriter& out, RiceParameter& parameter, std::uint64_t miss) {
   const int r = parameter.Bits();
   const std::uint64_t q = miss >> r;
   if (q < kEscapeAt) {
-    out.PutOnes(q);
-    out.Put(0, 1);
+    out.Put(LowBits(static_cast<int>(q)) << 1, static_cast<int>(q) + 1);
     out.Put(miss, r);
   } else {
     const int width = WidthOf(miss);
