@@ -253,7 +253,6 @@ constexpr std::size_t kGroupsBack = 2;
 constexpr std::size_t kInGroupBack = 2;
 // Foretold values are kept within what a double holds exactly.
 constexpr double kMostForetold = 9007199254740992.0;  // 2^53
-constexpr double kHalf = 0.5;
 
 struct Plane {
   std::uint16_t a = kNone;
@@ -351,10 +350,11 @@ constexpr std::size_t kOtherContext = 1;
 constexpr std::size_t kContexts = 2;
 
 std::int64_t Rounded(double value) {
-  // Not a number, or below nothing, is nothing. Half up by an IEEE addition,
-  // alike everywhere.
+  // Not a number, or below nothing, is nothing. llround is exact, alike
+  // everywhere; an addition of a half after the product could be fused with
+  // it on some machines.
   if (!(value >= 0.0)) return 0;
-  return static_cast<std::int64_t>(std::min(value, kMostForetold) + kHalf);
+  return std::llround(std::min(value, kMostForetold));
 }
 
 // Foretells a combination's value (`plane` 0 or 1 of its values) from the

@@ -3,9 +3,10 @@
 // A reading of a pool of many combinations (wide, exacta, trio, trifecta,
 // bracket exacta) packed into one blob: every combination the pool sells for
 // the race's horse count has its place in the files' canonical order, so
-// that the blob names no numbers, and each value is stored as its change
-// from the race's previous reading of the pool, a few bits where odds move
-// little. docs/history-schema.md gives the bytes.
+// that the blob names no numbers. Each value is foretold from the values
+// before it (and the race's previous reading of the pool), as a market's
+// odds move together, and only the miss is stored, in a few bits.
+// docs/history-schema.md gives the bytes.
 
 #include <array>
 #include <cstdint>
