@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -253,6 +254,7 @@ constexpr std::size_t kGroupsBack = 2;
 constexpr std::size_t kInGroupBack = 2;
 // Foretold values are kept within what a double holds exactly.
 constexpr double kMostForetold = 9007199254740992.0;  // 2^53
+constexpr double kHalf = 0.5;
 
 struct Plane {
   std::uint16_t a = kNone;
@@ -350,11 +352,13 @@ constexpr std::size_t kOtherContext = 1;
 constexpr std::size_t kContexts = 2;
 
 std::int64_t Rounded(double value) {
-  // Not a number, or below nothing, is nothing. llround is exact, alike
-  // everywhere; an addition of a half after the product could be fused with
-  // it on some machines.
+  // Not a number, or below nothing, is nothing; halves up. Exact: this file
+  // is built with no fused multiply-add (CMakeLists.txt), which would
+  // take the fraction of a product not rounded.
   if (!(value >= 0.0)) return 0;
-  return std::llround(std::min(value, kMostForetold));
+  value = std::min(value, kMostForetold);
+  const auto whole = static_cast<std::int64_t>(value);
+  return value - static_cast<double>(whole) >= kHalf ? whole + 1 : whole;
 }
 
 // Foretells a combination's value (`plane` 0 or 1 of its values) from the
@@ -455,12 +459,7 @@ std::uint64_t LowBits(int count) {
 }
 
 int WidthOf(std::uint64_t value) {
-  int width = 0;
-  while (value != 0) {
-    ++width;
-    value >>= 1;
-  }
-  return width;
+  return static_cast<int>(std::bit_width(value));
 }
 
 class RiceParameter {
@@ -472,8 +471,15 @@ class RiceParameter {
       sum_ >>= 1;
       count_ >>= 1;
     }
-    bits_ = 0;
-    while (bits_ < kMostRiceBits && (count_ << bits_) < sum_) ++bits_;
+    // The least r for which count << r reaches the sum: the difference of
+    // their widths, or one more.
+    if (count_ >= sum_) {
+      bits_ = 0;
+      return;
+    }
+    int r = WidthOf(sum_) - WidthOf(count_);
+    if ((count_ << r) < sum_) ++r;
+    bits_ = std::min(r, kMostRiceBits);
   }
 
  private:
@@ -518,7 +524,9 @@ class BitWriter {
 
 class BitReader {
  public:
-  BitReader(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) {}
+  BitReader(std::string_view bytes, std::size_t at)
+      : bytes_(bytes), at_(at * kBitsPerByte), end_(bytes.size() * kBitsPerByte) {}
+  // `count` bits, the highest first.
   std::uint64_t Get(int count) {
     std::uint64_t value = 0;
     while (count > kMostBitsAtOnce) {
@@ -527,56 +535,79 @@ class BitReader {
     }
     return (value << count) | GetFew(count);
   }
+  // A Rice code of `r` low bits whose quotient is below `most`, from one look
+  // at the bits where it fits in them; none otherwise, nothing passed.
+  std::optional<std::uint64_t> ShortRice(int r, std::uint64_t most) {
+    const std::uint64_t word = Peek();
+    const auto ones = static_cast<std::uint64_t>(std::countl_one(word));
+    if (ones >= most || ones + 1 + static_cast<std::uint64_t>(r) > kSureBits) return std::nullopt;
+    const std::uint64_t rest = word << (ones + 1);
+    const std::uint64_t low = r == 0 ? 0 : rest >> (kWordBits - r);
+    Pass(ones + 1 + static_cast<std::uint64_t>(r));
+    return (ones << r) | low;
+  }
   // One bits up to the first zero (which is passed over), at most `most`.
   std::uint64_t Ones(std::uint64_t most) {
-    std::uint64_t ones = 0;
-    for (;;) {
-      Fill();
-      if (held_ == 0) Damaged();
-      const std::uint64_t window = bits_ << (kWordBits - held_);
-      const auto run = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::countl_one(window)),
-                                               static_cast<std::uint64_t>(held_));
-      const std::uint64_t take = std::min(run, most - ones);
-      held_ -= static_cast<int>(take);
-      ones += take;
-      if (ones == most) return ones;
-      if (run == take && held_ > 0) {
-        --held_;  // the zero
-        return ones;
-      }
+    const auto ones = static_cast<std::uint64_t>(std::countl_one(Peek()));
+    if (ones >= most) {
+      Pass(most);
+      return most;
     }
+    Pass(ones + 1);
+    return ones;
   }
   // Where the bytes after the bits begin; the last byte's spare bits must be
   // zero.
-  std::size_t Finish() const {
-    const int spare = held_ % kBitsPerByte;
-    if (((bits_ >> (held_ - spare)) & LowBits(spare)) != 0) Damaged();
-    return at_ - static_cast<std::size_t>(held_ / kBitsPerByte);
+  std::size_t Finish() {
+    const std::size_t spare = (kBitsPerByte - at_ % kBitsPerByte) % kBitsPerByte;
+    if (GetFew(static_cast<int>(spare)) != 0) Damaged();
+    return at_ / kBitsPerByte;
   }
 
  private:
   static constexpr int kWordBits = 64;
-  // Whole bytes are taken while a byte is left spare in the word, so that
-  // no shift is by the word's width.
-  void Fill() {
-    while (held_ <= kWordBits - 2 * kBitsPerByte && at_ < bytes_.size()) {
-      bits_ = (bits_ << kBitsPerByte) | static_cast<std::uint8_t>(bytes_[at_++]);
-      held_ += kBitsPerByte;
+  static constexpr std::size_t kWordBytes = 8;
+  // The bits a look at the bytes surely gives.
+  static constexpr std::uint64_t kSureBits = kWordBits - kBitsPerByte + 1;
+  // The next bits from where reading is, at least 57 of them, zeros past
+  // the end.
+  std::uint64_t Peek() const {
+    const std::size_t byte = at_ / kBitsPerByte;
+    std::uint64_t word = 0;
+    if (byte + kWordBytes <= bytes_.size()) {
+      std::array<std::uint8_t, kWordBytes> b{};
+      std::memcpy(b.data(), bytes_.data() + byte, kWordBytes);
+      word = BigEndian(b);
+    } else {
+      for (std::size_t i = 0; i < kWordBytes; ++i) {
+        const std::size_t b = byte + i;
+        word = (word << kBitsPerByte) |
+               (b < bytes_.size() ? static_cast<std::uint8_t>(bytes_[b]) : 0u);
+      }
     }
+    return word << (at_ % kBitsPerByte);
+  }
+  static std::uint64_t BigEndian(const std::array<std::uint8_t, kWordBytes>& b) {
+    // Written out whole, so that compilers make it one load and a swap.
+    return (std::uint64_t{b[0]} << 56) | (std::uint64_t{b[1]} << 48) | (std::uint64_t{b[2]} << 40) |
+           (std::uint64_t{b[3]} << 32) | (std::uint64_t{b[4]} << 24) | (std::uint64_t{b[5]} << 16) |
+           (std::uint64_t{b[6]} << 8) | std::uint64_t{b[7]};
+  }
+  void Pass(std::uint64_t bits) {
+    if (bits > end_ - at_) Damaged();
+    at_ += bits;
   }
   std::uint64_t GetFew(int count) {
-    if (held_ < count) {
-      Fill();
-      if (held_ < count) Damaged();
-    }
-    held_ -= count;
-    return (bits_ >> held_) & LowBits(count);
+    if (count == 0) return 0;
+    const std::uint64_t value = Peek() >> (kWordBits - count);
+    Pass(static_cast<std::uint64_t>(count));
+    return value;
   }
 
   std::string_view bytes_;
+  // In bits.
   std::size_t at_;
-  std::uint64_t bits_ = 0;
-  int held_ = 0;
+  std::size_t end_;
 };
 
 void PutMiss(BitWriter& out, RiceParameter& parameter, std::uint64_t miss) {
@@ -596,9 +627,10 @@ void PutMiss(BitWriter& out, RiceParameter& parameter, std::uint64_t miss) {
 
 std::uint64_t GetMiss(BitReader& in, RiceParameter& parameter) {
   const int r = parameter.Bits();
-  const std::uint64_t q = in.Ones(kEscapeAt);
   std::uint64_t miss = 0;
-  if (q < kEscapeAt) {
+  if (const std::optional<std::uint64_t> quick = in.ShortRice(r, kEscapeAt)) {
+    miss = *quick;
+  } else if (const std::uint64_t q = in.Ones(kEscapeAt); q < kEscapeAt) {
     miss = (q << r) | in.Get(r);
   } else {
     const int width = static_cast<int>(in.Get(kWidthBits)) + 1;
