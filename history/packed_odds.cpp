@@ -371,10 +371,11 @@ class Foreteller {
       : plan_(plan), valuesPer_(valuesPer), base_(base) {
     if (base == nullptr) return;
     steady_.resize(base->units.size());
-    for (std::size_t v = 0; v < steady_.size(); ++v) {
-      const std::size_t x = v / valuesPer;
-      steady_[v] =
-          base->present[x] != 0 && base->status[x] == OddsStatus::Given && base->units[v] > 0;
+    for (std::size_t x = 0, v = 0; x < base->status.size(); ++x) {
+      const bool given = base->present[x] != 0 && base->status[x] == OddsStatus::Given;
+      for (std::size_t plane = 0; plane < valuesPer; ++plane, ++v) {
+        steady_[v] = given && base->units[v] > 0;
+      }
     }
   }
 
