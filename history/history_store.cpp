@@ -418,7 +418,7 @@ bool HistoryStore::AddPacked(const std::string& key, std::int64_t snapshotId, st
       }
     }
   }
-  addPacked_->Bind(1, snapshotId).BindBlob(2, EncodeReading(*packed, base)).Run();
+  addPacked_->Bind(1, snapshotId).BindBlob(2, EncodeReading(order, *packed, base)).Run();
   lastPacked_[key] = LastPacked{std::string(sha256), raceId, std::move(*packed)};
   return true;
 }

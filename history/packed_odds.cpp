@@ -1,7 +1,11 @@
 #include "history/packed_odds.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "history/sqlite_db.h"
 
@@ -95,6 +99,7 @@ class VarintReader {
     }
   }
   bool AtEnd() const { return at_ == bytes_.size(); }
+  std::size_t at() const { return at_; }
 
  private:
   std::string_view bytes_;
@@ -229,15 +234,450 @@ std::vector<OddsRow> UnpackRows(const CombinationOrder& order, const PackedReadi
   return rows;
 }
 
-std::string EncodeReading(const PackedReading& reading, const PackedReading* base) {
-  const bool change = base != nullptr && base->units.size() == reading.units.size();
-  std::string blob;
-  blob.reserve(reading.units.size() * 2);
-  PutVarint(blob, change ? kChangeFlag : 0);
-  PutVarint(blob, reading.units.size());
-  for (std::size_t i = 0; i < reading.units.size(); ++i) {
-    PutVarint(blob, ZigZag(reading.units[i] - (change ? base->units[i] : 0)));
+namespace {
+
+// ---- How a value is foretold ----
+//
+// A pool's odds move together: money on a horse moves every combination of
+// it, so a combination's change is close to a change of its group (the same
+// numbers but the last) times a change of its last number. Each value is
+// foretold from combinations before it in the order, on the plane a × b / d:
+// `a` of its group, `b` of a group before with its last number, `d` of that
+// group with a's last number. With a previous reading the plane is on the
+// changes (new / old), else on the values themselves.
+
+constexpr std::uint16_t kNone = 0xffff;
+// Planes tried for a combination, the nearest first.
+constexpr std::size_t kCandidates = 4;
+// How far back a plane looks: combinations of its group, groups before.
+constexpr std::size_t kGroupsBack = 2;
+constexpr std::size_t kInGroupBack = 2;
+// Foretold values are kept within what a double holds exactly.
+constexpr double kMostForetold = 9007199254740992.0;  // 2^53
+constexpr double kHalf = 0.5;
+
+struct Plane {
+  std::uint16_t a = kNone;
+  std::uint16_t b = kNone;
+  std::uint16_t d = kNone;
+};
+
+struct Plan {
+  std::vector<std::array<Plane, kCandidates>> planes;
+  // Where no plane can be used: the combination before it in its group,
+  // and the one of the group before with its last number.
+  std::vector<std::uint16_t> before;
+  std::vector<std::uint16_t> above;
+};
+
+Plan MakePlan(const CombinationOrder& order) {
+  const std::size_t k = oddsfile::InfoOf(order.pool()).numbers;
+  const std::size_t last = k - 1;
+  Plan plan;
+  plan.planes.resize(order.size());
+  plan.before.assign(order.size(), kNone);
+  plan.above.assign(order.size(), kNone);
+  // Each combination's group, and where each group starts.
+  std::vector<std::size_t> groupOf(order.size());
+  std::vector<std::size_t> groupStart;
+  const auto sameGroup = [&](std::size_t x, std::size_t y) {
+    for (std::size_t i = 0; i < last; ++i) {
+      if (order.At(x)[i] != order.At(y)[i]) return false;
+    }
+    return true;
+  };
+  for (std::size_t c = 0; c < order.size(); ++c) {
+    if (c == 0 || !sameGroup(c, c - 1)) groupStart.push_back(c);
+    groupOf[c] = groupStart.size() - 1;
   }
+  const auto inGroup = [&](std::size_t group, int lastNumber) -> std::uint16_t {
+    CombinationOrder::Numbers numbers = order.At(groupStart[group]);
+    numbers[last] = lastNumber;
+    const std::optional<std::size_t> found = order.IndexOf(numbers);
+    return found ? static_cast<std::uint16_t>(*found) : kNone;
+  };
+  for (std::size_t c = 0; c < order.size(); ++c) {
+    const std::size_t group = groupOf[c];
+    const int lastNumber = order.At(c)[last];
+    if (c > groupStart[group]) plan.before[c] = static_cast<std::uint16_t>(c - 1);
+    if (group > 0) plan.above[c] = inGroup(group - 1, lastNumber);
+    std::size_t filled = 0;
+    for (std::size_t back = 1; back <= kInGroupBack && filled < kCandidates; ++back) {
+      if (c < groupStart[group] + back) break;
+      const std::size_t a = c - back;
+      for (std::size_t up = 1; up <= kGroupsBack && up <= group && filled < kCandidates; ++up) {
+        const std::uint16_t b = inGroup(group - up, lastNumber);
+        const std::uint16_t d = inGroup(group - up, order.At(a)[last]);
+        if (b == kNone || d == kNone) continue;
+        plan.planes[c][filled++] = {static_cast<std::uint16_t>(a), b, d};
+      }
+    }
+  }
+  return plan;
+}
+
+const Plan& PlanOf(const CombinationOrder& order) {
+  // Made at a pool and horse count's first use, once, for every thread.
+  struct Slot {
+    std::once_flag made;
+    std::unique_ptr<Plan> plan;
+  };
+  static std::array<std::array<Slot, oddsfile::kMostHorses + 1>, oddsfile::kPoolCount> slots;
+  // An order's size tells its horse count: orders of one size are alike.
+  std::size_t horses = 0;
+  while (horses < oddsfile::kMostHorses &&
+         CombinationOrder::Of(order.pool(), static_cast<int>(horses)).size() != order.size()) {
+    ++horses;
+  }
+  Slot& slot = slots[static_cast<std::size_t>(order.pool())][horses];
+  std::call_once(slot.made, [&] {
+    slot.plan = std::make_unique<Plan>(
+        MakePlan(CombinationOrder::Of(order.pool(), static_cast<int>(horses))));
+  });
+  return *slot.plan;
+}
+
+}  // namespace
+namespace {
+
+// What a value is foretold as, and the coder's context for it: 0 from a
+// plane, 1 otherwise.
+struct Foretold {
+  std::int64_t units = 0;
+  std::size_t context = 1;
+};
+
+constexpr std::size_t kPlaneContext = 0;
+constexpr std::size_t kOtherContext = 1;
+constexpr std::size_t kContexts = 2;
+
+std::int64_t Rounded(double value) {
+  // Not a number, or below nothing, is nothing; halves up. Exact: this file
+  // is built with no fused multiply-add (CMakeLists.txt), which would
+  // take the fraction of a product not rounded.
+  if (!(value >= 0.0)) return 0;
+  value = std::min(value, kMostForetold);
+  const auto whole = static_cast<std::int64_t>(value);
+  return value - static_cast<double>(whole) >= kHalf ? whole + 1 : whole;
+}
+
+// Foretells a combination's value (`plane` 0 or 1 of its values) from the
+// values before it in `units` and from `base`, the previous reading where
+// one is given. Only IEEE multiplication and division, each in turn, so that
+// every platform foretells alike.
+class Foreteller {
+ public:
+  Foreteller(const Plan& plan, std::size_t valuesPer, const PackedReading* base)
+      : plan_(plan), valuesPer_(valuesPer), base_(base) {
+    if (base == nullptr) return;
+    steady_.resize(base->units.size());
+    for (std::size_t x = 0, v = 0; x < base->status.size(); ++x) {
+      const bool given = base->present[x] != 0 && base->status[x] == OddsStatus::Given;
+      for (std::size_t plane = 0; plane < valuesPer; ++plane, ++v) {
+        steady_[v] = given && base->units[v] > 0;
+      }
+    }
+  }
+
+  Foretold Of(const std::vector<std::int64_t>& units, std::size_t c, std::size_t plane) const {
+    const std::int64_t* now = units.data() + plane;
+    const std::size_t per = valuesPer_;
+    if (base_ != nullptr) {
+      const std::int64_t* before = base_->units.data() + plane;
+      const std::uint8_t* steady = steady_.data() + plane;
+      const auto usable = [&](std::uint16_t x) {
+        return x != kNone && now[x * per] > 0 && steady[x * per] != 0;
+      };
+      const std::int64_t old = before[c * per];
+      // A value with no odds before, or a status, is foretold unchanged.
+      if (steady[c * per] == 0) return {old, kOtherContext};
+      for (const Plane& p : plan_.planes[c]) {
+        if (!usable(p.a) || !usable(p.b) || !usable(p.d)) continue;
+        // old × (a's change) × (b's change) / (d's change), with a's new
+        // value, the one just read, taken last so that the division need
+        // not wait for it.
+        double above = static_cast<double>(old);
+        above = above * static_cast<double>(now[p.b * per]);
+        above = above * static_cast<double>(before[p.d * per]);
+        double below = static_cast<double>(before[p.a * per]);
+        below = below * static_cast<double>(before[p.b * per]);
+        below = below * static_cast<double>(now[p.d * per]);
+        const double rest = above / below;
+        return {Rounded(rest * static_cast<double>(now[p.a * per])), kPlaneContext};
+      }
+      for (const std::uint16_t x : {plan_.before[c], plan_.above[c]}) {
+        if (!usable(x)) continue;
+        double above = static_cast<double>(old);
+        above = above * static_cast<double>(now[x * per]);
+        return {Rounded(above / static_cast<double>(before[x * per])), kOtherContext};
+      }
+      return {old, kOtherContext};
+    }
+    const auto usable = [&](std::uint16_t x) { return x != kNone && now[x * per] > 0; };
+    for (const Plane& p : plan_.planes[c]) {
+      if (!usable(p.a) || !usable(p.b) || !usable(p.d)) continue;
+      const double rest = static_cast<double>(now[p.b * per]) / static_cast<double>(now[p.d * per]);
+      return {Rounded(rest * static_cast<double>(now[p.a * per])), kPlaneContext};
+    }
+    for (const std::uint16_t x : {plan_.before[c], plan_.above[c]}) {
+      if (usable(x)) return {now[x * per], kOtherContext};
+    }
+    return {0, kOtherContext};
+  }
+
+ private:
+  const Plan& plan_;
+  std::size_t valuesPer_;
+  const PackedReading* base_;
+  // Of each value of the previous reading: whether it is odds as given,
+  // which a change can be measured on.
+  std::vector<std::uint8_t> steady_;
+};
+
+// ---- The bits of what is left after foretelling ----
+//
+// Each value's miss (the value less its foretold value, zigzag-coded) is a
+// Rice code: `q = miss >> r` one bits and a zero, then the r low bits of the
+// miss, the highest first. A miss of `q` kEscapeAt or more is kEscapeAt one
+// bits, then its width less one in kWidthBits bits, then the miss in that
+// many bits. `r` follows the misses of each context: the least r for which
+// count << r reaches their sum, both halved every kRiceWindow values.
+
+constexpr std::uint64_t kEscapeAt = 20;
+constexpr int kWidthBits = 6;
+constexpr std::uint64_t kFirstSum = 16;
+// The least r for kFirstSum over a count of one.
+constexpr int kFirstBits = 4;
+constexpr std::uint64_t kRiceWindow = 32;
+constexpr int kMostRiceBits = 40;
+constexpr std::uint64_t kMostCounted = std::uint64_t{1} << 32;
+constexpr int kBitsPerByte = 8;
+constexpr int kMostBitsAtOnce = 32;
+constexpr std::uint64_t kByteMask = 0xff;
+
+std::uint64_t LowBits(int count) {
+  return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+int WidthOf(std::uint64_t value) {
+  return static_cast<int>(std::bit_width(value));
+}
+
+class RiceParameter {
+ public:
+  int Bits() const { return bits_; }
+  void Saw(std::uint64_t miss) {
+    sum_ += std::min(miss, kMostCounted);
+    if (++count_ == kRiceWindow) {
+      sum_ >>= 1;
+      count_ >>= 1;
+    }
+    // The least r for which count << r reaches the sum: the difference of
+    // their widths, or one more.
+    if (count_ >= sum_) {
+      bits_ = 0;
+      return;
+    }
+    int r = WidthOf(sum_) - WidthOf(count_);
+    if ((count_ << r) < sum_) ++r;
+    bits_ = std::min(r, kMostRiceBits);
+  }
+
+ private:
+  std::uint64_t sum_ = kFirstSum;
+  std::uint64_t count_ = 1;
+  int bits_ = kFirstBits;
+};
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::string& out) : out_(out) {}
+  void Put(std::uint64_t value, int count) {
+    while (count > kMostBitsAtOnce) {
+      count -= kMostBitsAtOnce;
+      PutFew(value >> count, kMostBitsAtOnce);
+    }
+    PutFew(value, count);
+  }
+  void PutOnes(std::uint64_t count) {
+    for (; count > 0; --count) PutFew(1, 1);
+  }
+  void Finish() {
+    if (held_ > 0) out_.push_back(static_cast<char>((bits_ << (kBitsPerByte - held_)) & kByteMask));
+    held_ = 0;
+  }
+
+ private:
+  void PutFew(std::uint64_t value, int count) {
+    bits_ = (bits_ << count) | (value & LowBits(count));
+    held_ += count;
+    while (held_ >= kBitsPerByte) {
+      held_ -= kBitsPerByte;
+      out_.push_back(static_cast<char>((bits_ >> held_) & kByteMask));
+    }
+    bits_ &= LowBits(held_);
+  }
+
+  std::string& out_;
+  std::uint64_t bits_ = 0;
+  int held_ = 0;
+};
+
+class BitReader {
+ public:
+  BitReader(std::string_view bytes, std::size_t at)
+      : bytes_(bytes), at_(at * kBitsPerByte), end_(bytes.size() * kBitsPerByte) {}
+  // `count` bits, the highest first.
+  std::uint64_t Get(int count) {
+    std::uint64_t value = 0;
+    while (count > kMostBitsAtOnce) {
+      count -= kMostBitsAtOnce;
+      value = (value << kMostBitsAtOnce) | GetFew(kMostBitsAtOnce);
+    }
+    return (value << count) | GetFew(count);
+  }
+  // A Rice code of `r` low bits whose quotient is below `most`, from one look
+  // at the bits where it fits in them; none otherwise, nothing passed.
+  std::optional<std::uint64_t> ShortRice(int r, std::uint64_t most) {
+    const std::uint64_t word = Peek();
+    const auto ones = static_cast<std::uint64_t>(std::countl_one(word));
+    if (ones >= most || ones + 1 + static_cast<std::uint64_t>(r) > kSureBits) return std::nullopt;
+    const std::uint64_t rest = word << (ones + 1);
+    const std::uint64_t low = r == 0 ? 0 : rest >> (kWordBits - r);
+    Pass(ones + 1 + static_cast<std::uint64_t>(r));
+    return (ones << r) | low;
+  }
+  // One bits up to the first zero (which is passed over), at most `most`.
+  std::uint64_t Ones(std::uint64_t most) {
+    const auto ones = static_cast<std::uint64_t>(std::countl_one(Peek()));
+    if (ones >= most) {
+      Pass(most);
+      return most;
+    }
+    Pass(ones + 1);
+    return ones;
+  }
+  // Where the bytes after the bits begin; the last byte's spare bits must be
+  // zero.
+  std::size_t Finish() {
+    const std::size_t spare = (kBitsPerByte - at_ % kBitsPerByte) % kBitsPerByte;
+    if (GetFew(static_cast<int>(spare)) != 0) Damaged();
+    return at_ / kBitsPerByte;
+  }
+
+ private:
+  static constexpr int kWordBits = 64;
+  static constexpr std::size_t kWordBytes = 8;
+  // The bits a look at the bytes surely gives.
+  static constexpr std::uint64_t kSureBits = kWordBits - kBitsPerByte + 1;
+  // The next bits from where reading is, at least 57 of them, zeros past
+  // the end.
+  std::uint64_t Peek() const {
+    const std::size_t byte = at_ / kBitsPerByte;
+    std::uint64_t word = 0;
+    if (byte + kWordBytes <= bytes_.size()) {
+      std::array<std::uint8_t, kWordBytes> b{};
+      std::memcpy(b.data(), bytes_.data() + byte, kWordBytes);
+      word = BigEndian(b);
+    } else {
+      for (std::size_t i = 0; i < kWordBytes; ++i) {
+        const std::size_t b = byte + i;
+        word = (word << kBitsPerByte) |
+               (b < bytes_.size() ? static_cast<std::uint8_t>(bytes_[b]) : 0u);
+      }
+    }
+    return word << (at_ % kBitsPerByte);
+  }
+  static std::uint64_t BigEndian(const std::array<std::uint8_t, kWordBytes>& b) {
+    // Written out whole, so that compilers make it one load and a swap.
+    return (std::uint64_t{b[0]} << 56) | (std::uint64_t{b[1]} << 48) | (std::uint64_t{b[2]} << 40) |
+           (std::uint64_t{b[3]} << 32) | (std::uint64_t{b[4]} << 24) | (std::uint64_t{b[5]} << 16) |
+           (std::uint64_t{b[6]} << 8) | std::uint64_t{b[7]};
+  }
+  void Pass(std::uint64_t bits) {
+    if (bits > end_ - at_) Damaged();
+    at_ += bits;
+  }
+  std::uint64_t GetFew(int count) {
+    if (count == 0) return 0;
+    const std::uint64_t value = Peek() >> (kWordBits - count);
+    Pass(static_cast<std::uint64_t>(count));
+    return value;
+  }
+
+  std::string_view bytes_;
+  // In bits.
+  std::size_t at_;
+  std::size_t end_;
+};
+
+void PutMiss(BitWriter& out, RiceParameter& parameter, std::uint64_t miss) {
+  const int r = parameter.Bits();
+  const std::uint64_t q = miss >> r;
+  if (q < kEscapeAt) {
+    out.Put(LowBits(static_cast<int>(q)) << 1, static_cast<int>(q) + 1);
+    out.Put(miss, r);
+  } else {
+    const int width = WidthOf(miss);
+    out.PutOnes(kEscapeAt);
+    out.Put(static_cast<std::uint64_t>(width - 1), kWidthBits);
+    out.Put(miss, width);
+  }
+  parameter.Saw(miss);
+}
+
+std::uint64_t GetMiss(BitReader& in, RiceParameter& parameter) {
+  const int r = parameter.Bits();
+  std::uint64_t miss = 0;
+  if (const std::optional<std::uint64_t> quick = in.ShortRice(r, kEscapeAt)) {
+    miss = *quick;
+  } else if (const std::uint64_t q = in.Ones(kEscapeAt); q < kEscapeAt) {
+    miss = (q << r) | in.Get(r);
+  } else {
+    const int width = static_cast<int>(in.Get(kWidthBits)) + 1;
+    miss = in.Get(width);
+  }
+  parameter.Saw(miss);
+  return miss;
+}
+
+std::int64_t Plus(std::int64_t value, std::int64_t change) {
+  // Wraps rather than overflows: a damaged blob gives a wrong value, never
+  // undefined behaviour.
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(value) +
+                                   static_cast<std::uint64_t>(change));
+}
+
+bool UsableBase(const CombinationOrder& order, const PackedReading* base, std::size_t values) {
+  return base != nullptr && base->units.size() == values && base->status.size() == order.size() &&
+         base->present.size() == order.size();
+}
+
+}  // namespace
+
+std::string EncodeReading(const CombinationOrder& order, const PackedReading& reading,
+                          const PackedReading* base) {
+  const std::size_t values = order.size() * order.valuesPer();
+  if (reading.units.size() != values || reading.status.size() != order.size() ||
+      reading.present.size() != order.size()) {
+    throw HistoryError("a reading does not fit its pool's combinations");
+  }
+  const bool change = UsableBase(order, base, values);
+  std::string blob;
+  blob.reserve(values);
+  PutVarint(blob, change ? kChangeFlag : 0);
+  PutVarint(blob, values);
+  const Foreteller foretell(PlanOf(order), order.valuesPer(), change ? base : nullptr);
+  std::array<RiceParameter, kContexts> parameters;
+  BitWriter bits(blob);
+  for (std::size_t c = 0; c < order.size(); ++c) {
+    for (std::size_t plane = 0; plane < order.valuesPer(); ++plane) {
+      const Foretold foretold = foretell.Of(reading.units, c, plane);
+      const std::int64_t miss = Plus(reading.units[c * order.valuesPer() + plane], -foretold.units);
+      PutMiss(bits, parameters[foretold.context], ZigZag(miss));
+    }
+  }
+  bits.Finish();
   std::vector<std::pair<std::size_t, std::uint64_t>> exceptions;
   for (std::size_t i = 0; i < reading.status.size(); ++i) {
     if (reading.present[i] == 0) {
@@ -263,16 +703,24 @@ bool IsChangeBlob(std::string_view blob) {
 
 PackedReading DecodeReading(const CombinationOrder& order, std::string_view blob,
                             const PackedReading* base) {
-  VarintReader in(blob);
-  const bool change = (in.Next() & kChangeFlag) != 0;
+  VarintReader head(blob);
+  const bool change = (head.Next() & kChangeFlag) != 0;
   const std::size_t values = order.size() * order.valuesPer();
-  if (in.Next() != values) Damaged();
-  if (change && (base == nullptr || base->units.size() != values)) Damaged();
+  if (head.Next() != values) Damaged();
+  if (change && !UsableBase(order, base, values)) Damaged();
   PackedReading reading;
-  reading.units.resize(values);
-  for (std::size_t i = 0; i < values; ++i) {
-    reading.units[i] = UnZigZag(in.Next()) + (change ? base->units[i] : 0);
+  reading.units.assign(values, 0);
+  const Foreteller foretell(PlanOf(order), order.valuesPer(), change ? base : nullptr);
+  std::array<RiceParameter, kContexts> parameters;
+  BitReader bits(blob, head.at());
+  for (std::size_t c = 0; c < order.size(); ++c) {
+    for (std::size_t plane = 0; plane < order.valuesPer(); ++plane) {
+      const Foretold foretold = foretell.Of(reading.units, c, plane);
+      const std::uint64_t miss = GetMiss(bits, parameters[foretold.context]);
+      reading.units[c * order.valuesPer() + plane] = Plus(foretold.units, UnZigZag(miss));
+    }
   }
+  VarintReader in(blob.substr(bits.Finish()));
   reading.status.assign(order.size(), OddsStatus::Given);
   reading.present.assign(order.size(), 1);
   const std::uint64_t exceptions = in.Next();

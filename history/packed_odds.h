@@ -3,9 +3,10 @@
 // A reading of a pool of many combinations (wide, exacta, trio, trifecta,
 // bracket exacta) packed into one blob: every combination the pool sells for
 // the race's horse count has its place in the files' canonical order, so
-// that the blob names no numbers, and each value is stored as its change
-// from the race's previous reading of the pool, a few bits where odds move
-// little. docs/history-schema.md gives the bytes.
+// that the blob names no numbers. Each value is foretold from the values
+// before it (and the race's previous reading of the pool), as a market's
+// odds move together, and only the miss is stored, in a few bits.
+// docs/history-schema.md gives the bytes.
 
 #include <array>
 #include <cstdint>
@@ -76,9 +77,11 @@ std::optional<PackedReading> PackRows(const CombinationOrder& order,
 // The rows of a reading, in the order's order; absent combinations give none.
 std::vector<OddsRow> UnpackRows(const CombinationOrder& order, const PackedReading& reading);
 
-// The blob of a reading, as its change from `base` (the race's previous
-// reading of the pool, of the same order) where one is given.
-std::string EncodeReading(const PackedReading& reading, const PackedReading* base);
+// The blob of a reading in `order`, on `base` (the race's previous reading of
+// the pool, of the same order) where one is given. HistoryError for a
+// reading of another order.
+std::string EncodeReading(const CombinationOrder& order, const PackedReading& reading,
+                          const PackedReading* base);
 
 // Whether a blob holds its change from the previous reading.
 bool IsChangeBlob(std::string_view blob);

@@ -73,29 +73,29 @@ PackedReading SmallTrio(std::int64_t shift) {
 TEST(PackedReading, EachStatusAndAbsenceComeBackWholeOrAsAChange) {
   const CombinationOrder order(Pool::Trio, 5);
   const PackedReading first = SmallTrio(0);
-  const std::string whole = EncodeReading(first, nullptr);
+  const std::string whole = EncodeReading(order, first, nullptr);
   EXPECT_FALSE(IsChangeBlob(whole));
   EXPECT_EQ(DecodeReading(order, whole, nullptr), first);
 
   // Values that move a little either way, and one far.
   PackedReading second = SmallTrio(-3);
   second.units[0] = 9'999'999;
-  const std::string change = EncodeReading(second, &first);
+  const std::string change = EncodeReading(order, second, &first);
   EXPECT_TRUE(IsChangeBlob(change));
   EXPECT_EQ(DecodeReading(order, change, &first), second);
-  EXPECT_LT(EncodeReading(SmallTrio(1), &first).size(), whole.size());
+  EXPECT_LT(EncodeReading(order, SmallTrio(1), &first).size(), whole.size());
 }
 
 TEST(PackedReading, ADamagedBlobIsRefusedNotRead) {
   const CombinationOrder order(Pool::Trio, 5);
   const PackedReading first = SmallTrio(0);
-  const std::string whole = EncodeReading(first, nullptr);
-  const std::string change = EncodeReading(SmallTrio(2), &first);
+  const std::string whole = EncodeReading(order, first, nullptr);
+  const std::string change = EncodeReading(order, SmallTrio(2), &first);
   const std::pair<const char*, std::string> damaged[] = {
       {"empty", ""},
       {"cut short", whole.substr(0, whole.size() - 1)},
       {"a byte too many", whole + '\0'},
-      {"of another horse count", EncodeReading(SmallTrio(0), nullptr).replace(1, 1, "\x04")},
+      {"of another horse count", EncodeReading(order, SmallTrio(0), nullptr).replace(1, 1, "\x04")},
       {"an unending number", std::string(whole.size(), '\xff')},
       {"an exception past the end", whole.substr(0, whole.size() - 5) + "\x01\x7f"},
   };
