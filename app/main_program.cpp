@@ -227,18 +227,18 @@ void RedrawShownView(MainProgram& program) {
   }
 }
 
-// The key table. Keys are told apart by their value alone, the extended
-// prefix having been read past, so a typed character whose code equals a
-// scan code acts as that key and the other way round: ';' is F1, '<' F2,
-// '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'D' F10, 'H' Up,
-// 'I' PgUp, 'P' Down, 'Q' PgDn; 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2,
-// 'W' Shift+F4 and 'R' Insert.
 bool ShowsAPoolView(const MainProgram& program) {
   return program.race && IsPoolView(program.race->GetMode()) &&
          (program.shown == ShownView::View || program.shown == ShownView::Sorted ||
           program.shown == ShownView::Top);
 }
 
+// The key table. Keys are told apart by their value alone, the extended
+// prefix having been read past, so a typed character whose code equals a
+// scan code acts as that key and the other way round: ';' is F1, '<' F2,
+// '=' F3, '>' F4, '?' F5, '@' F6, 'A' F7, 'B' F8, 'C' F9, 'D' F10, 'H' Up,
+// 'I' PgUp, 'P' Down, 'Q' PgDn; 'S' is Delete, 'T' Shift+F1, 'U' Shift+F2,
+// 'W' Shift+F4 and 'R' Insert.
 void RunKeyCommand(MainProgram& program, std::int16_t key) {
   switch (key) {
     case Key::Esc:
