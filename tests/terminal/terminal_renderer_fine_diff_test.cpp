@@ -27,17 +27,50 @@ using console::Screen;
 namespace {
 
 // What the views draw, as Shift-JIS pieces: ASCII, double-byte characters
-// (the range's wave dash among them), half-width katakana, an ambiguous
-// one, and broken bytes: a lead byte alone, which pairs with whatever
-// follows it, and a stray trail byte.
+// (the range's wave dash among them), runs of kanji and kana that every
+// terminal draws wide, half-width katakana, characters of ambiguous width
+// (one beside a kanji), code page 932's own rows (NEC's circled digit and
+// squared word, an IBM kanji) and a full-width form that JIS X 0208 reads
+// as an ambiguous minus, and broken bytes: a lead byte alone, which pairs
+// with whatever follows it, and a stray trail byte.
 constexpr std::string_view kPieces[] = {
-    " ",        "  ",       "1",        "23.5",     "[",        "]",    "-",    "\x81\x60",
-    "\x92\x50", "\x94\x6E", "\x90\x6C", "\x81\x9B", "\xB5\xAF", "\x92", "\xFD", "        ",
+    " ",
+    "  ",
+    "1",
+    "23.5",
+    "[",
+    "]",
+    "-",
+    "\x81\x60",
+    "\x92\x50",
+    "\x94\x6E",
+    "\x90\x6C",
+    "\x81\x9B",
+    "\xB5\xAF",
+    "\x92",
+    "\xFD",
+    "        ",
+    "\x98\x41\x92\x50\x8F\x9F\x88\x9F",  // 連単勝亜
+    "\x83\x8F\x83\x43\x83\x68",          // ワイド
+    "\x83\xBF",                          // Greek alpha
+    "\x84\x9F",                          // box drawing
+    "\x90\x6C\x83\xBF",                  // a kanji, then alpha
+    "\x81\x7C",                          // full-width hyphen-minus
+    "\x87\x40",                          // circled digit one
+    "\x87\x60",                          // squared kiro
+    "\xFA\x5C",                          // an IBM kanji
 };
 // The six codes that the JIS sets read as other characters all have the
-// lead byte 0x81: for a terminal in EUC-JP, pieces with it are left out, so
-// that every character it shows is the screen's own.
+// lead byte 0x81, and code page 932's own rows are not in them: for a
+// terminal in EUC-JP, pieces with those are left out, so that every
+// character it shows is the screen's own.
 constexpr std::uint8_t kLeadOfTheSix = 0x81;
+constexpr std::uint8_t kLeadOfNecRow = 0x87;
+constexpr std::uint8_t kLeadOfIbmKanji = 0xFA;
+bool InJisSets(std::string_view piece) {
+  const auto lead = static_cast<std::uint8_t>(piece[0]);
+  return lead != kLeadOfTheSix && lead != kLeadOfNecRow && lead != kLeadOfIbmKanji;
+}
 // The views' colours, black and dark grey rows the most.
 namespace PcColor = console::PcColor;
 constexpr int kForegrounds[] = {PcColor::White,     PcColor::LightGrey, PcColor::Yellow,
@@ -76,7 +109,7 @@ class RandomScreens {
     const int bg = kBackgrounds[Below(std::size(kBackgrounds))];
     for (int i = 0; i < pieces; ++i) {
       std::string_view piece = kPieces[Below(std::size(kPieces))];
-      if (jisSet_ && static_cast<std::uint8_t>(piece[0]) == kLeadOfTheSix) piece = " ";
+      if (jisSet_ && !InJisSets(piece)) piece = " ";
       for (char byte : piece) {
         if (column > kScreenColumns) return;
         screen.At(column++, row) = {static_cast<std::uint8_t>(byte), static_cast<std::uint8_t>(fg),
@@ -199,7 +232,7 @@ TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter
   } cases[] = {
       {"three narrow cells", "abc", PcColor::LightGrey, PcColor::Black, false},
       {"a long run of blanks", "                    ", PcColor::LightGrey, PcColor::Black, true},
-      {"one double-byte character", "\x81\x60", PcColor::LightGrey, PcColor::Black, true},
+      {"one character of ambiguous width", "\x81\x9B", PcColor::LightGrey, PcColor::Black, true},
       {"a narrow cell in other colours", "x", PcColor::Yellow, PcColor::Blue, true},
   };
   const TermCaps caps = Caps("xterm-256color");
@@ -230,16 +263,16 @@ TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter
   }
 }
 
-// A row of double-byte characters drawn anew: their cells blanked in one go,
-// then each character with one cursor move, rather than two each.
-TEST(RendererFineDiff, DoubleByteCharactersTakeOneMoveEach) {
+// A row of characters of ambiguous width drawn anew: their cells blanked in
+// one go, then each character with one cursor move, rather than two each.
+TEST(RendererFineDiff, CharactersOfAmbiguousWidthTakeOneMoveEach) {
   const TermCaps caps = Caps("xterm-256color");
   constexpr int kCharacters = 10;
   std::string before;
   std::string after;
   for (int i = 0; i < kCharacters; ++i) {
-    before += "\x92\x50";  // 単
-    after += "\x94\x6E";   // 馬
+    before += "\x81\x9B";  // white circle
+    after += "\x81\x9C";   // black circle
   }
   Screen screen;
   Put(screen, 5, 9, "[ " + before + " ]", PcColor::White, PcColor::DarkGrey);
