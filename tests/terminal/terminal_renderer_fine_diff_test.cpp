@@ -298,6 +298,112 @@ TEST(RendererFineDiff, CharactersOfAmbiguousWidthTakeOneMoveEach) {
   EXPECT_EQ(moves(coarse.Frame(screen)), 2 * kCharacters);
 }
 
+// A row of text drawn anew: characters that every terminal draws two
+// columns wide go out with the glyphs around them and no cursor move between,
+// in every output set where the terminal reads them so; one whose width is
+// the terminal's choice (ambiguous in Unicode, or so in JIS X 0208's reading
+// of the code, or a row code page 932 alone has) goes blank-first and is
+// drawn after a move to its cell. The diff as before draws them all
+// blank-first.
+TEST(RendererFineDiff, CharactersAlwaysTwoColumnsWideNeedNoMoves) {
+  struct Case {
+    const char* name;
+    std::string_view text;  // Shift-JIS, from column kColumn
+    const char* codeset;
+    const char* readAs;  // as in kTerminalSetups
+    int doubtful;        // column of a character drawn blank-first; 0: none
+    // What the terminal's line shows, where the set has another form of a
+    // character than the screen's (EUC-JP's wave dash); else the screen.
+    const char* shows = nullptr;
+  } cases[] = {
+      {"a run of kanji", "\x92\x50\x8F\x9F\x94\x6E\x98\x41", "UTF-8", nullptr, 0},
+      {"a run of kanji", "\x92\x50\x8F\x9F\x94\x6E\x98\x41", "SHIFT_JIS", "CP932", 0},
+      {"a run of kanji", "\x92\x50\x8F\x9F\x94\x6E\x98\x41", "EUC-JP", "EUC-JP", 0},
+      {"kana and a range",
+       "\x83\x8F\x83\x43\x83\x68 1.5\x81\x60"
+       "2.0",
+       "UTF-8", nullptr, 0},
+      {"kana and a range",
+       "\x83\x8F\x83\x43\x83\x68 1.5\x81\x60"
+       "2.0",
+       "SHIFT_JIS", "CP932", 0},
+      {"kana and a range",
+       "\x83\x8F\x83\x43\x83\x68 1.5\x81\x60"
+       "2.0",
+       "EUC-JP", "EUC-JP", 0, "ワイド 1.5\u301C2.0"},
+      {"an ambiguous circle", "\x92\x50\x81\x9B\x94\x6E", "UTF-8", nullptr, 12},
+      {"an ambiguous circle", "\x92\x50\x81\x9B\x94\x6E", "SHIFT_JIS", "CP932", 12},
+      {"Greek",
+       "1\x83\xBF"
+       "2",
+       "EUC-JP", "EUC-JP", 11},
+      {"a full-width minus",
+       "1\x81\x7C"
+       "2",
+       "UTF-8", nullptr, 0},
+      {"a full-width minus, a minus sign in JIS",
+       "1\x81\x7C"
+       "2",
+       "SHIFT_JIS", "CP932", 11},
+      {"a squared word",
+       "1\x87\x60"
+       "2",
+       "UTF-8", nullptr, 0},
+      {"a squared word of NEC's row",
+       "1\x87\x60"
+       "2",
+       "SHIFT_JIS", "CP932", 11},
+  };
+  constexpr int kColumn = 10;
+  constexpr int kRow = 7;
+  const TermCaps caps = Caps("xterm-256color");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " in " + c.codeset);
+    const OutputCharset charset = OutputCharset::ForCodeset(c.codeset);
+    TerminalRenderer fine(caps, OutputCharset::ForCodeset(c.codeset));
+    TerminalRenderer coarse(caps, OutputCharset::ForCodeset(c.codeset));
+    fine.SetFineDiff(true);
+    VtermTerminal terminal;
+    const auto send = [&](const std::string& bytes) {
+      if (c.readAs == nullptr) return terminal.Write(bytes);
+      const std::optional<std::string> utf8 =
+          text::IconvConverter("UTF-8", c.readAs).Convert(bytes);
+      ASSERT_TRUE(utf8.has_value());
+      terminal.Write(*utf8);
+    };
+    Screen screen;
+    send(fine.Frame(screen));
+    coarse.Frame(screen);
+    Put(screen, kColumn, kRow, c.text, PcColor::White, PcColor::Black);
+    const std::string bytes = fine.Frame(screen);
+    send(bytes);
+    if (c.shows != nullptr) {
+      EXPECT_EQ(LineText(terminal, kRow, kScreenColumns), std::string(kColumn - 1, ' ') + c.shows);
+    } else {
+      ExpectShows(terminal, screen, 256);
+    }
+
+    // The row's glyphs as the set has them, all in one run.
+    std::string run;
+    std::string doubtful;
+    const console::GlyphRow glyphs = console::PairRow(screen, kRow);
+    for (int column = kColumn; column < kColumn + static_cast<int>(c.text.size());
+         column = glyphs.At(column).lastColumn() + 1) {
+      ASSERT_TRUE(charset.Append(glyphs.At(column), run));
+      if (column == c.doubtful) {
+        ASSERT_TRUE(charset.Append(glyphs.At(column), doubtful));
+      }
+    }
+    if (c.doubtful == 0) {
+      EXPECT_NE(bytes.find(caps.MoveTo(kRow, kColumn) + run), std::string::npos);
+    } else {
+      EXPECT_EQ(bytes.find(run), std::string::npos);
+      EXPECT_NE(bytes.find(caps.MoveTo(kRow, c.doubtful) + doubtful), std::string::npos);
+    }
+    EXPECT_EQ(coarse.Frame(screen).find(run), std::string::npos);
+  }
+}
+
 // A change that re-pairs the bytes after it takes them in whole, before and
 // after, with the unchanged stretch beyond left out.
 TEST(RendererFineDiff, GlyphsPairedAnewAreDrawnWholeAndTheRestLeftOut) {
