@@ -6,16 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
+#include <cwchar>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/pc_colors.h"
 #include "terminal/terminal_renderer.h"
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
+#include "text/cp932.h"
 #include "text/iconv_converter.h"
+#include "text/utf8.h"
 
 namespace terminal {
 
@@ -402,6 +407,67 @@ TEST(RendererFineDiff, CharactersAlwaysTwoColumnsWideNeedNoMoves) {
     }
     EXPECT_EQ(coarse.Frame(screen).find(run), std::string::npos);
   }
+}
+
+// Every double-byte code of code page 932, each between two narrow glyphs:
+// where the finer diff sends one with the glyph after it and no move between
+// (as a character two columns wide), glibc's wcwidth, which tmux follows,
+// and the emulator both make it two columns wide. The ambiguous ones, which
+// glibc makes narrow, always go blank-first.
+TEST(RendererFineDiff, OnlyCharactersWideInEveryTableGoWithoutAMove) {
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  struct Code {
+    std::uint8_t lead, trail;
+  };
+  std::vector<Code> codes;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const auto l = static_cast<std::uint8_t>(lead);
+      const auto t = static_cast<std::uint8_t>(trail);
+      if (text::cp932::IsLeadByte(l) && !text::cp932::DoubleByteUtf8(l, t).empty()) {
+        codes.push_back({l, t});
+      }
+    }
+  }
+  // Each code in three columns, "x" after it, from column 2 of rows 2 to 24.
+  constexpr int kStride = 3;
+  constexpr int kPerRow = (kScreenColumns - 2) / kStride;
+  constexpr int kFirstRow = 2;
+  constexpr int kLastRow = kScreenRows - 1;
+  const TermCaps caps = Caps("xterm-256color");
+  for (std::size_t next = 0; next < codes.size();) {
+    TerminalRenderer fine(caps, OutputCharset::Utf8());
+    fine.SetFineDiff(true);
+    VtermTerminal terminal;
+    Screen screen;
+    terminal.Write(fine.Frame(screen));
+    const std::size_t first = next;
+    for (int row = kFirstRow; row <= kLastRow && next < codes.size(); ++row) {
+      Put(screen, 1, row, "x");
+      for (int i = 0; i < kPerRow && next < codes.size(); ++i, ++next) {
+        const int column = 2 + i * kStride;
+        const char code[] = {static_cast<char>(codes[next].lead),
+                             static_cast<char>(codes[next].trail), 'x'};
+        Put(screen, column, row, std::string_view(code, sizeof code));
+      }
+    }
+    const std::string bytes = fine.Frame(screen);
+    terminal.Write(bytes);
+    for (std::size_t at = first; at < next; ++at) {
+      const int index = static_cast<int>(at - first);
+      const int row = kFirstRow + index / kPerRow;
+      const int column = 2 + (index % kPerRow) * kStride;
+      std::string_view utf8 = text::cp932::DoubleByteUtf8(codes[at].lead, codes[at].trail);
+      if (bytes.find(std::string(utf8) + "x") == std::string::npos) continue;
+      SCOPED_TRACE(testing::PrintToString(std::string(utf8)));
+      EXPECT_EQ(terminal.At(row, column).width, 2);
+      const std::optional<char32_t> point = text::TakeUtf8CodePoint(utf8);
+      ASSERT_TRUE(point.has_value());
+      EXPECT_EQ(wcwidth(static_cast<wchar_t>(*point)), 2);
+    }
+  }
+  std::setlocale(LC_CTYPE, locale.c_str());
 }
 
 // A change that re-pairs the bytes after it takes them in whole, before and
