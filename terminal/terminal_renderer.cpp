@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "console/pc_colors.h"
+#include "text/utf8.h"
 
 namespace terminal {
 
@@ -30,6 +33,54 @@ std::string SizeNotice(int rows, int columns) {
          " (or " + std::to_string(kScreenColumns) + "x" + std::to_string(kRowsWithoutTitle) +
          "); this terminal is " + std::to_string(columns) + "x" + std::to_string(rows);
 }
+
+// Characters that every terminal draws two columns wide: wide or full-width
+// in Unicode's East Asian widths and wide in glibc's wcwidth too. Nothing of
+// ambiguous width (Greek, Cyrillic, box drawing, circled digits, most
+// symbols), which terminals draw one column or two as they are set.
+struct CodeRange {
+  char32_t first, last;
+};
+constexpr std::array<CodeRange, 10> kAlwaysWide = {{
+    {0x3000, 0x3029},  // ideographic space, CJK symbols and punctuation
+    {0x3041, 0x3096},  // hiragana
+    {0x309B, 0x30FF},  // voicing marks, katakana
+    {0x3220, 0x3243},  // parenthesised ideographs
+    {0x3280, 0x33FF},  // circled ideographs, squared words and units
+    {0x3400, 0x4DBF},  // CJK ideographs, extension A
+    {0x4E00, 0x9FFF},  // CJK ideographs
+    {0xF900, 0xFAFF},  // CJK compatibility ideographs
+    {0xFF01, 0xFF60},  // full-width forms
+    {0xFFE0, 0xFFE6},  // full-width signs
+}};
+
+bool AlwaysWide(std::string_view utf8) {
+  const std::optional<char32_t> point = text::TakeUtf8CodePoint(utf8);
+  if (!point || !utf8.empty()) return false;
+  return std::any_of(kAlwaysWide.begin(), kAlwaysWide.end(), [&](const CodeRange& range) {
+    return *point >= range.first && *point <= range.last;
+  });
+}
+
+// Shift-JIS codes of JIS X 0208's rows, which a terminal reading the bytes
+// by any Shift-JIS or EUC-JP table knows: not code page 932's NEC and IBM
+// rows.
+constexpr bool InJisRows(std::uint8_t lead) {
+  return (lead >= 0x81 && lead <= 0x84) || (lead >= 0x88 && lead <= 0xEA);
+}
+
+// Codes that JIS X 0208's tables read as a character of another width than
+// code page 932's full-width form: narrow or ambiguous there.
+struct DoubleByteCode {
+  std::uint8_t lead, trail;
+};
+constexpr std::array<DoubleByteCode, 5> kOtherWidthInJis = {{
+    {0x81, 0x61},  // double vertical line
+    {0x81, 0x7C},  // minus sign
+    {0x81, 0x91},  // cent sign
+    {0x81, 0x92},  // pound sign
+    {0x81, 0xCA},  // not sign
+}};
 
 }  // namespace
 
@@ -172,7 +223,8 @@ void TerminalRenderer::DrawChangesOf(int line, int row, const Screen& screen) {
   };
   // Or every double-byte character of the row after all of its narrow
   // glyphs, which saves a move back after each where the row has many.
-  if (!HasCharacter(after, stretches[0].from, std::min(stretches[count - 1].to, columns))) {
+  if (!HasCharacterOfDoubtfulWidth(after, stretches[0].from,
+                                   std::min(stretches[count - 1].to, columns))) {
     return drawRow();
   }
   Shorter(drawRow, [&] {
@@ -213,16 +265,37 @@ void TerminalRenderer::Shorter(const Preferred& preferred, const Other& other) {
   Restore(afterPreferred);
 }
 
-bool TerminalRenderer::HasCharacter(const GlyphRow& glyphs, int from, int to) {
+bool TerminalRenderer::HasCharacterOfDoubtfulWidth(const GlyphRow& glyphs, int from, int to) const {
   for (int column = from; column <= to; column = glyphs.At(column).lastColumn() + 1) {
-    if (glyphs.At(column).width == 2) return true;
+    const console::Glyph& glyph = glyphs.At(column);
+    if (glyph.width == 2 && !AlwaysTwoColumns(glyph)) return true;
   }
   return false;
 }
 
+bool TerminalRenderer::AlwaysTwoColumns(const console::Glyph& glyph) const {
+  if (!fineDiff_ || glyph.width != 2 || !AlwaysWide(glyph.utf8)) return false;
+  if (charset_.isUtf8()) return true;
+  // In any other set the terminal reads the character by its own table,
+  // code page 932's or JIS X 0208's.
+  if (!InJisRows(glyph.bytes[0])) return false;
+  return std::none_of(kOtherWidthInJis.begin(), kOtherWidthInJis.end(),
+                      [&](const DoubleByteCode& code) {
+                        return code.lead == glyph.bytes[0] && code.trail == glyph.bytes[1];
+                      });
+}
+
+void TerminalRenderer::DrawWide(int line, const console::Glyph& glyph, std::string_view bytes) {
+  SetColors(glyph.fg, glyph.bg, glyph.mark);
+  if (cursorRow_ != line || cursorColumn_ != glyph.column) MoveTo(line, glyph.column);
+  out_ += bytes;
+  // Past the last column the terminal may or may not have wrapped: unknown.
+  cursorColumn_ = glyph.lastColumn() < columns_ ? glyph.lastColumn() + 1 : 0;
+}
+
 void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
-  // Without a double-byte character both ways send the same.
-  if (!HasCharacter(glyphs, from, to)) return DrawSpan(line, from, to, glyphs);
+  // Without a character whose width is in doubt both ways send the same.
+  if (!HasCharacterOfDoubtfulWidth(glyphs, from, to)) return DrawSpan(line, from, to, glyphs);
   if (deferCharacters_) return DrawSpanCharactersLast(line, from, to, glyphs);
   Shorter([&] { DrawSpan(line, from, to, glyphs); },
           [&] { DrawSpanCharactersLast(line, from, to, glyphs); });
@@ -233,6 +306,7 @@ void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const 
   // Each double-byte character's cells are made blank on the way, the cursor
   // going on from there as over narrow glyphs; the characters follow, each
   // with one cursor move, as where the cursor is after one is not known.
+  // One that every terminal draws two columns wide is drawn on the way.
   Deferred characters;
   std::string bytes;
   int column = from;
@@ -250,6 +324,8 @@ void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const 
     } else if (!charset_.Append(glyph, bytes)) {
       DrawNarrow(line, column, kReplacementGlyph, glyph);
       DrawNarrow(line, column + 1, kReplacementGlyph, glyph);
+    } else if (AlwaysTwoColumns(glyph)) {
+      DrawWide(line, glyph, bytes);
     } else {
       // The first cell only where the cursor already is: the character
       // covers it anyway.
@@ -297,6 +373,8 @@ void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyp
     } else if (!charset_.Append(glyph, bytes)) {
       DrawNarrow(line, column, kReplacementGlyph, glyph);
       DrawNarrow(line, column + 1, kReplacementGlyph, glyph);
+    } else if (AlwaysTwoColumns(glyph)) {
+      DrawWide(line, glyph, bytes);
     } else {
       // The blank of the second cell first, then the character from the
       // first: right whether the terminal draws it one or two columns wide.

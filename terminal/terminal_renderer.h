@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/glyphs.h"
 #include "console/screen.h"
@@ -32,8 +33,10 @@ class TerminalRenderer {
   // Off (as at first), a changed row is drawn from its first changed cell to
   // its last. On, each of its changed stretches is drawn, and between two of
   // them the unchanged cells are drawn again only where that sends fewer
-  // bytes than a cursor move over them; a stretch's double-byte characters
-  // may then come after its narrow glyphs, where that sends fewer.
+  // bytes than a cursor move over them; a double-byte character that every
+  // terminal draws two columns wide is drawn as any glyph is, and a
+  // stretch's other ones may come after its narrow glyphs, where that sends
+  // fewer.
   void SetFineDiff(bool fine) { fineDiff_ = fine; }
 
   // The bytes that make the terminal show `screen`; empty when it already does.
@@ -53,11 +56,18 @@ class TerminalRenderer {
   static void WidenToGlyphs(const console::GlyphRow& before, const console::GlyphRow& after,
                             int& from, int& to);
   void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);
-  // As DrawSpan, but each double-byte character after the narrow glyphs.
+  // As DrawSpan, but each double-byte character of doubtful width after the
+  // narrow glyphs.
   void DrawSpanCharactersLast(int line, int from, int to, const console::GlyphRow& glyphs);
-  // Whether a double-byte character is among the glyphs from one column to
-  // another.
-  static bool HasCharacter(const console::GlyphRow& glyphs, int from, int to);
+  // Whether a double-byte character that a terminal may draw one column or
+  // two is among the glyphs from one column to another.
+  bool HasCharacterOfDoubtfulWidth(const console::GlyphRow& glyphs, int from, int to) const;
+  // With the finer diff, whether a double-byte character is one that every
+  // terminal draws two columns wide as it is sent (CJK ideographs, kana,
+  // full-width forms), so that the cursor is known to be past it.
+  bool AlwaysTwoColumns(const console::Glyph& glyph) const;
+  // Such a character at its cell, the cursor then after its second.
+  void DrawWide(int line, const console::Glyph& glyph, std::string_view bytes);
   // A double-byte character in its cells, the second already blank.
   void DrawCharacter(int line, const console::Glyph& glyph);
   // The shorter of the two (where the row's characters wait for its end,

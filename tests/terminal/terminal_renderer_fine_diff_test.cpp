@@ -6,16 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
+#include <cwchar>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/pc_colors.h"
 #include "terminal/terminal_renderer.h"
 #include "tests/terminal/renderer_fixtures.h"
 #include "tests/terminal/vterm_terminal.h"
+#include "text/cp932.h"
 #include "text/iconv_converter.h"
+#include "text/utf8.h"
 
 namespace terminal {
 
@@ -27,17 +32,50 @@ using console::Screen;
 namespace {
 
 // What the views draw, as Shift-JIS pieces: ASCII, double-byte characters
-// (the range's wave dash among them), half-width katakana, an ambiguous
-// one, and broken bytes: a lead byte alone, which pairs with whatever
-// follows it, and a stray trail byte.
+// (the range's wave dash among them), runs of kanji and kana that every
+// terminal draws wide, half-width katakana, characters of ambiguous width
+// (one beside a kanji), code page 932's own rows (NEC's circled digit and
+// squared word, an IBM kanji) and a full-width form that JIS X 0208 reads
+// as an ambiguous minus, and broken bytes: a lead byte alone, which pairs
+// with whatever follows it, and a stray trail byte.
 constexpr std::string_view kPieces[] = {
-    " ",        "  ",       "1",        "23.5",     "[",        "]",    "-",    "\x81\x60",
-    "\x92\x50", "\x94\x6E", "\x90\x6C", "\x81\x9B", "\xB5\xAF", "\x92", "\xFD", "        ",
+    " ",
+    "  ",
+    "1",
+    "23.5",
+    "[",
+    "]",
+    "-",
+    "\x81\x60",
+    "\x92\x50",
+    "\x94\x6E",
+    "\x90\x6C",
+    "\x81\x9B",
+    "\xB5\xAF",
+    "\x92",
+    "\xFD",
+    "        ",
+    "\x98\x41\x92\x50\x8F\x9F\x88\x9F",  // 連単勝亜
+    "\x83\x8F\x83\x43\x83\x68",          // ワイド
+    "\x83\xBF",                          // Greek alpha
+    "\x84\x9F",                          // box drawing
+    "\x90\x6C\x83\xBF",                  // a kanji, then alpha
+    "\x81\x7C",                          // full-width hyphen-minus
+    "\x87\x40",                          // circled digit one
+    "\x87\x60",                          // squared kiro
+    "\xFA\x5C",                          // an IBM kanji
 };
 // The six codes that the JIS sets read as other characters all have the
-// lead byte 0x81: for a terminal in EUC-JP, pieces with it are left out, so
-// that every character it shows is the screen's own.
+// lead byte 0x81, and code page 932's own rows are not in them: for a
+// terminal in EUC-JP, pieces with those are left out, so that every
+// character it shows is the screen's own.
 constexpr std::uint8_t kLeadOfTheSix = 0x81;
+constexpr std::uint8_t kLeadOfNecRow = 0x87;
+constexpr std::uint8_t kLeadOfIbmKanji = 0xFA;
+bool InJisSets(std::string_view piece) {
+  const auto lead = static_cast<std::uint8_t>(piece[0]);
+  return lead != kLeadOfTheSix && lead != kLeadOfNecRow && lead != kLeadOfIbmKanji;
+}
 // The views' colours, black and dark grey rows the most.
 namespace PcColor = console::PcColor;
 constexpr int kForegrounds[] = {PcColor::White,     PcColor::LightGrey, PcColor::Yellow,
@@ -76,7 +114,7 @@ class RandomScreens {
     const int bg = kBackgrounds[Below(std::size(kBackgrounds))];
     for (int i = 0; i < pieces; ++i) {
       std::string_view piece = kPieces[Below(std::size(kPieces))];
-      if (jisSet_ && static_cast<std::uint8_t>(piece[0]) == kLeadOfTheSix) piece = " ";
+      if (jisSet_ && !InJisSets(piece)) piece = " ";
       for (char byte : piece) {
         if (column > kScreenColumns) return;
         screen.At(column++, row) = {static_cast<std::uint8_t>(byte), static_cast<std::uint8_t>(fg),
@@ -199,7 +237,7 @@ TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter
   } cases[] = {
       {"three narrow cells", "abc", PcColor::LightGrey, PcColor::Black, false},
       {"a long run of blanks", "                    ", PcColor::LightGrey, PcColor::Black, true},
-      {"one double-byte character", "\x81\x60", PcColor::LightGrey, PcColor::Black, true},
+      {"one character of ambiguous width", "\x81\x9B", PcColor::LightGrey, PcColor::Black, true},
       {"a narrow cell in other colours", "x", PcColor::Yellow, PcColor::Blue, true},
   };
   const TermCaps caps = Caps("xterm-256color");
@@ -230,16 +268,16 @@ TEST(RendererFineDiff, UnchangedCellsBetweenChangesAreLeftOutWhereAMoveIsShorter
   }
 }
 
-// A row of double-byte characters drawn anew: their cells blanked in one go,
-// then each character with one cursor move, rather than two each.
-TEST(RendererFineDiff, DoubleByteCharactersTakeOneMoveEach) {
+// A row of characters of ambiguous width drawn anew: their cells blanked in
+// one go, then each character with one cursor move, rather than two each.
+TEST(RendererFineDiff, CharactersOfAmbiguousWidthTakeOneMoveEach) {
   const TermCaps caps = Caps("xterm-256color");
   constexpr int kCharacters = 10;
   std::string before;
   std::string after;
   for (int i = 0; i < kCharacters; ++i) {
-    before += "\x92\x50";  // 単
-    after += "\x94\x6E";   // 馬
+    before += "\x81\x9B";  // white circle
+    after += "\x81\x9C";   // black circle
   }
   Screen screen;
   Put(screen, 5, 9, "[ " + before + " ]", PcColor::White, PcColor::DarkGrey);
@@ -263,6 +301,173 @@ TEST(RendererFineDiff, DoubleByteCharactersTakeOneMoveEach) {
   };
   EXPECT_EQ(moves(bytes), 1 + kCharacters);
   EXPECT_EQ(moves(coarse.Frame(screen)), 2 * kCharacters);
+}
+
+// A row of text drawn anew: characters that every terminal draws two
+// columns wide go out with the glyphs around them and no cursor move between,
+// in every output set where the terminal reads them so; one whose width is
+// the terminal's choice (ambiguous in Unicode, or so in JIS X 0208's reading
+// of the code, or a row code page 932 alone has) goes blank-first and is
+// drawn after a move to its cell. The diff as before draws them all
+// blank-first.
+TEST(RendererFineDiff, CharactersAlwaysTwoColumnsWideNeedNoMoves) {
+  struct Case {
+    const char* name;
+    std::string_view text;  // Shift-JIS, from column kColumn
+    const char* codeset;
+    const char* readAs;  // as in kTerminalSetups
+    int doubtful;        // column of a character drawn blank-first; 0: none
+    // What the terminal's line shows, where the set has another form of a
+    // character than the screen's (EUC-JP's wave dash); else the screen.
+    const char* shows = nullptr;
+  } cases[] = {
+      {"a run of kanji", "\x92\x50\x8F\x9F\x94\x6E\x98\x41", "UTF-8", nullptr, 0},
+      {"a run of kanji", "\x92\x50\x8F\x9F\x94\x6E\x98\x41", "SHIFT_JIS", "CP932", 0},
+      {"a run of kanji", "\x92\x50\x8F\x9F\x94\x6E\x98\x41", "EUC-JP", "EUC-JP", 0},
+      {"kana and a range",
+       "\x83\x8F\x83\x43\x83\x68 1.5\x81\x60"
+       "2.0",
+       "UTF-8", nullptr, 0},
+      {"kana and a range",
+       "\x83\x8F\x83\x43\x83\x68 1.5\x81\x60"
+       "2.0",
+       "SHIFT_JIS", "CP932", 0},
+      {"kana and a range",
+       "\x83\x8F\x83\x43\x83\x68 1.5\x81\x60"
+       "2.0",
+       "EUC-JP", "EUC-JP", 0, "ワイド 1.5\u301C2.0"},
+      {"an ambiguous circle", "\x92\x50\x81\x9B\x94\x6E", "UTF-8", nullptr, 12},
+      {"an ambiguous circle", "\x92\x50\x81\x9B\x94\x6E", "SHIFT_JIS", "CP932", 12},
+      {"Greek",
+       "1\x83\xBF"
+       "2",
+       "EUC-JP", "EUC-JP", 11},
+      {"a full-width minus",
+       "1\x81\x7C"
+       "2",
+       "UTF-8", nullptr, 0},
+      {"a full-width minus, a minus sign in JIS",
+       "1\x81\x7C"
+       "2",
+       "SHIFT_JIS", "CP932", 11},
+      {"a squared word",
+       "1\x87\x60"
+       "2",
+       "UTF-8", nullptr, 0},
+      {"a squared word of NEC's row",
+       "1\x87\x60"
+       "2",
+       "SHIFT_JIS", "CP932", 11},
+  };
+  constexpr int kColumn = 10;
+  constexpr int kRow = 7;
+  const TermCaps caps = Caps("xterm-256color");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " in " + c.codeset);
+    const OutputCharset charset = OutputCharset::ForCodeset(c.codeset);
+    TerminalRenderer fine(caps, OutputCharset::ForCodeset(c.codeset));
+    TerminalRenderer coarse(caps, OutputCharset::ForCodeset(c.codeset));
+    fine.SetFineDiff(true);
+    VtermTerminal terminal;
+    const auto send = [&](const std::string& bytes) {
+      if (c.readAs == nullptr) return terminal.Write(bytes);
+      const std::optional<std::string> utf8 =
+          text::IconvConverter("UTF-8", c.readAs).Convert(bytes);
+      ASSERT_TRUE(utf8.has_value());
+      terminal.Write(*utf8);
+    };
+    Screen screen;
+    send(fine.Frame(screen));
+    coarse.Frame(screen);
+    Put(screen, kColumn, kRow, c.text, PcColor::White, PcColor::Black);
+    const std::string bytes = fine.Frame(screen);
+    send(bytes);
+    if (c.shows != nullptr) {
+      EXPECT_EQ(LineText(terminal, kRow, kScreenColumns), std::string(kColumn - 1, ' ') + c.shows);
+    } else {
+      ExpectShows(terminal, screen, 256);
+    }
+
+    // The row's glyphs as the set has them, all in one run.
+    std::string run;
+    std::string doubtful;
+    const console::GlyphRow glyphs = console::PairRow(screen, kRow);
+    for (int column = kColumn; column < kColumn + static_cast<int>(c.text.size());
+         column = glyphs.At(column).lastColumn() + 1) {
+      ASSERT_TRUE(charset.Append(glyphs.At(column), run));
+      if (column == c.doubtful) {
+        ASSERT_TRUE(charset.Append(glyphs.At(column), doubtful));
+      }
+    }
+    if (c.doubtful == 0) {
+      EXPECT_NE(bytes.find(caps.MoveTo(kRow, kColumn) + run), std::string::npos);
+    } else {
+      EXPECT_EQ(bytes.find(run), std::string::npos);
+      EXPECT_NE(bytes.find(caps.MoveTo(kRow, c.doubtful) + doubtful), std::string::npos);
+    }
+    EXPECT_EQ(coarse.Frame(screen).find(run), std::string::npos);
+  }
+}
+
+// Every double-byte code of code page 932, each between two narrow glyphs:
+// where the finer diff sends one with the glyph after it and no move between
+// (as a character two columns wide), glibc's wcwidth, which tmux follows,
+// and the emulator both make it two columns wide. The ambiguous ones, which
+// glibc makes narrow, always go blank-first.
+TEST(RendererFineDiff, OnlyCharactersWideInEveryTableGoWithoutAMove) {
+  const std::string locale = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  struct Code {
+    std::uint8_t lead, trail;
+  };
+  std::vector<Code> codes;
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const auto l = static_cast<std::uint8_t>(lead);
+      const auto t = static_cast<std::uint8_t>(trail);
+      if (text::cp932::IsLeadByte(l) && !text::cp932::DoubleByteUtf8(l, t).empty()) {
+        codes.push_back({l, t});
+      }
+    }
+  }
+  // Each code in three columns, "x" after it, from column 2 of rows 2 to 24.
+  constexpr int kStride = 3;
+  constexpr int kPerRow = (kScreenColumns - 2) / kStride;
+  constexpr int kFirstRow = 2;
+  constexpr int kLastRow = kScreenRows - 1;
+  const TermCaps caps = Caps("xterm-256color");
+  for (std::size_t next = 0; next < codes.size();) {
+    TerminalRenderer fine(caps, OutputCharset::Utf8());
+    fine.SetFineDiff(true);
+    VtermTerminal terminal;
+    Screen screen;
+    terminal.Write(fine.Frame(screen));
+    const std::size_t first = next;
+    for (int row = kFirstRow; row <= kLastRow && next < codes.size(); ++row) {
+      Put(screen, 1, row, "x");
+      for (int i = 0; i < kPerRow && next < codes.size(); ++i, ++next) {
+        const int column = 2 + i * kStride;
+        const char code[] = {static_cast<char>(codes[next].lead),
+                             static_cast<char>(codes[next].trail), 'x'};
+        Put(screen, column, row, std::string_view(code, sizeof code));
+      }
+    }
+    const std::string bytes = fine.Frame(screen);
+    terminal.Write(bytes);
+    for (std::size_t at = first; at < next; ++at) {
+      const int index = static_cast<int>(at - first);
+      const int row = kFirstRow + index / kPerRow;
+      const int column = 2 + (index % kPerRow) * kStride;
+      std::string_view utf8 = text::cp932::DoubleByteUtf8(codes[at].lead, codes[at].trail);
+      if (bytes.find(std::string(utf8) + "x") == std::string::npos) continue;
+      SCOPED_TRACE(testing::PrintToString(std::string(utf8)));
+      EXPECT_EQ(terminal.At(row, column).width, 2);
+      const std::optional<char32_t> point = text::TakeUtf8CodePoint(utf8);
+      ASSERT_TRUE(point.has_value());
+      EXPECT_EQ(wcwidth(static_cast<wchar_t>(*point)), 2);
+    }
+  }
+  std::setlocale(LC_CTYPE, locale.c_str());
 }
 
 // A change that re-pairs the bytes after it takes them in whole, before and

@@ -161,8 +161,8 @@ class Session {
 };
 
 // The bytes of a minimal cell diff from one screen to the next, and how many
-// of its glyphs are double-byte characters (each of which costs the renderer
-// a cursor move the diff does not count).
+// of its glyphs are double-byte characters (one of ambiguous width costs the
+// renderer a cursor move the diff does not count).
 std::size_t MinimalDiff(const console::Screen& before, const console::Screen& after,
                         const terminal::TermCaps& caps, int& doubleByte) {
   doubleByte = 0;
