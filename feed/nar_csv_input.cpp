@@ -1,0 +1,10 @@
+#include "feed/nar_csv_input.h"
+
+namespace feed {
+
+void ReadNarCsvRaces(std::istream&, std::string_view source, odds_io::Diagnostics& diagnostics,
+                     const odds_io::RaceTaker&) {
+  diagnostics.Report(odds_io::Problem::kBadInput, std::string(source), "", "not read yet");
+}
+
+}  // namespace feed
