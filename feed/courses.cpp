@@ -13,6 +13,29 @@ constexpr std::array kJra{
     Course{10, "小倉", "Kokura"},
 };
 
+// The codes of the national association's course table where it has them
+// (門別 30 to 佐賀 55); 帯広 runs the draught-horse races.
+constexpr std::array kNar{
+    Course{30, "門別", "Monbetsu"},
+    Course{33, "帯広", "Obihiro"},
+    Course{35, "盛岡", "Morioka"},
+    Course{36, "水沢", "Mizusawa"},
+    Course{42, "浦和", "Urawa"},
+    Course{43, "船橋", "Funabashi"},
+    Course{44, "大井", "Oi"},
+    Course{45, "川崎", "Kawasaki"},
+    Course{46, "金沢", "Kanazawa"},
+    Course{47, "笠松", "Kasamatsu"},
+    Course{48, "名古屋", "Nagoya", "名古"},
+    Course{50, "園田", "Sonoda"},
+    Course{51, "姫路", "Himeji"},
+    Course{54, "高知", "Kochi"},
+    Course{55, "佐賀", "Saga"},
+};
+
+// What a table may add to a course's name.
+constexpr std::string_view kCourseSuffix = "競馬場";
+
 }  // namespace
 
 std::span<const Course> JraCourses() {
@@ -22,6 +45,18 @@ std::span<const Course> JraCourses() {
 std::optional<Course> JraCourseOf(int code) {
   for (const Course& course : kJra) {
     if (course.code == code) return course;
+  }
+  return std::nullopt;
+}
+
+std::span<const Course> NarCourses() {
+  return kNar;
+}
+
+std::optional<Course> NarCourseNamed(std::string_view name) {
+  if (name.ends_with(kCourseSuffix)) name.remove_suffix(kCourseSuffix.size());
+  for (const Course& course : kNar) {
+    if (course.name == name || PlaceNameOf(course) == name) return course;
   }
   return std::nullopt;
 }
