@@ -57,6 +57,14 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+
+bool IsControl(char byte) {
+  const auto b = static_cast<unsigned char>(byte);
+  return b < kFirstPrintable || b == kDelete;
+}
+
 // The whole input as UTF-8: a byte order mark or bytes that are all UTF-8
 // say UTF-8; anything else is read as Shift-JIS (code page 932).
 std::string TableText(std::istream& in) {
@@ -73,8 +81,25 @@ std::string TableText(std::istream& in) {
     return bytes.substr(kByteOrderMark.size());
   }
   if (IsUtf8(bytes)) return bytes;
-  bool replaced = false;
-  return text::DecodeCp932(bytes, replaced);
+  // The decoder gives no controls, so line ends are kept apart from it; no
+  // byte of a double-byte character is one.
+  std::string text;
+  text.reserve(bytes.size() * 3 / 2);
+  const std::string_view all = bytes;
+  std::size_t from = 0;
+  while (from < all.size()) {
+    std::size_t to = from;
+    while (to < all.size() && !IsControl(all[to])) ++to;
+    bool replaced = false;
+    const std::string_view run = all.substr(from, to - from);
+    text += text::DecodeCp932(run, replaced);
+    // The decoder drops a run's trailing blanks; they are the cell's.
+    const std::size_t last = run.find_last_not_of(' ');
+    text.append(last == std::string_view::npos ? run.size() : run.size() - last - 1, ' ');
+    while (to < all.size() && IsControl(all[to])) text += all[to++];
+    from = to;
+  }
+  return text;
 }
 
 // --- CSV records with the line each began on ---
@@ -366,8 +391,8 @@ Value ValueOf(const RowCells& cells, const oddsfile::PoolInfo& pool) {
   }
   Value low = OddsCell(cells, NarColumn::Odds, odds);
   if (low.status != OddsStatus::Given && low.status != OddsStatus::AtLeast) {
-    // A marker stands for the whole range; the high end may repeat it.
-    if (!high.empty() && MarkerOf(high) != low.status) {
+    // A mark stands for the whole range; the high end may repeat it.
+    if (!high.empty() && OddsCell(cells, NarColumn::OddsMax, high).status != low.status) {
       cells.Refuse(NarColumn::OddsMax, "\"" + high + "\" does not match the odds column's mark");
     }
     return low;
@@ -384,6 +409,43 @@ Value ValueOf(const RowCells& cells, const oddsfile::PoolInfo& pool) {
     cells.Refuse(NarColumn::OddsMax, "\"" + high + "\" is below the range's low end");
   }
   return {low.low, top.low, top.status};
+}
+
+std::string Tenths(double odds) {
+  std::array<char, 32> text{};
+  const auto [end, error] =
+      std::to_chars(text.data(), text.data() + text.size(), odds, std::chars_format::fixed, 1);
+  return error == std::errc() ? std::string(text.data(), end) : std::string();
+}
+
+// The largest value a pool's file holds in the field of a value (the high
+// end of a range); none for a file that gives no status.
+std::optional<double> LargestOf(const oddsfile::PoolInfo& pool) {
+  const oddsfile::SectionLayout& section =
+      oddsfile::LayoutOf(pool.file).sections[oddsfile::kCombinationSection];
+  bool status = false;
+  std::optional<double> largest;
+  for (const oddsfile::FieldLayout& field : section.fields) {
+    if (field.role == oddsfile::FieldRole::Status) status = true;
+    if (field.role == oddsfile::FieldRole::Odds) largest = oddsfile::LargestValue(field);
+  }
+  return status ? largest : std::nullopt;
+}
+
+// 以上 says what a file's status says only of its field's largest value; a
+// file without statuses holds the value alone.
+void CheckAtLeast(const RowCells& cells, const oddsfile::PoolInfo& pool, Value& value) {
+  if (value.status != OddsStatus::AtLeast) return;
+  const std::optional<double> largest = LargestOf(pool);
+  if (!largest) {
+    value.status = OddsStatus::Given;
+    return;
+  }
+  if (value.high == *largest) return;
+  cells.Refuse(pool.range ? NarColumn::OddsMax : NarColumn::Odds,
+               std::string(kAtLeastWord) + " is held only of " + std::string(pool.label) +
+                   " odds of " + Tenths(*largest) + ", the most its file holds; the value is " +
+                   Tenths(value.high));
 }
 
 // --- A race being gathered ---
@@ -444,6 +506,7 @@ void AddEntry(RaceRows& race, const RowCells& cells, Pool pool) {
     }
   }
   entry.value = ValueOf(cells, info);
+  CheckAtLeast(cells, info, entry.value);
   auto [at, added] =
       race.seen[static_cast<std::size_t>(pool)].try_emplace(entry.numbers, entry.line);
   if (!added) {
@@ -463,13 +526,10 @@ std::string BaseName(int course, int race) {
 
 // --- The race as the odds files hold it ---
 
-// Horses entered: the highest number of the win rows, or without them of
-// any row of horses.
+// Horses entered: the highest horse number of any row. A scratched horse
+// keeps its rows (marked 取消 or 除外), so a table gives its number too.
 int HorseCountOf(const RaceRows& race) {
   int most = 0;
-  const auto& win = race.pools[static_cast<std::size_t>(Pool::Win)];
-  for (const Entry& entry : win) most = std::max(most, entry.numbers[0]);
-  if (!win.empty()) return most;
   for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
     if (info.brackets) continue;
     for (const Entry& entry : race.pools[static_cast<std::size_t>(info.pool)]) {
@@ -498,17 +558,6 @@ bool Has(const RaceRows& race, Pool pool) {
 // what the files cannot hold.
 odds_io::InputRace Assemble(RaceRows& race) {
   const int horses = HorseCountOf(race);
-  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
-    if (info.brackets) continue;
-    for (const Entry& entry : EntriesOf(race, info.pool)) {
-      for (int n = 0; n < info.numbers; ++n) {
-        if (entry.numbers[n] <= horses) continue;
-        throw LocatedError("line " + std::to_string(entry.line),
-                           "horse " + std::to_string(entry.numbers[n]) + " is beyond the " +
-                               std::to_string(horses) + " horses the win rows give");
-      }
-    }
-  }
   for (auto& entries : race.pools) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.numbers < b.numbers; });
