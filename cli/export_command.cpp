@@ -19,7 +19,7 @@ namespace {
 
 enum class ExportFormat { kJson, kJsonLines, kCsv };
 // Our own forms (--format), or a feed's.
-enum class ExportTo { kOurForms, kNarCsv };
+enum class ExportTo { kOurForms, kJvData, kNarCsv };
 
 // The output goes in blocks of about this many bytes, each one write: a race
 // at a time would cost a few writes a race.
@@ -36,6 +36,10 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
+  if (options.to == ExportTo::kJvData) {
+    diagnostics.Report(Problem::kBadInput, "--to jv-data", "", "not written yet");
+    return diagnostics.ExitStatus();
+  }
   // Every path is looked at first: one that gives no races leaves no output.
   const std::optional<std::vector<RacePath>> sources = FindRacePaths(options.paths, diagnostics);
   if (!sources) return diagnostics.ExitStatus();
@@ -130,9 +134,10 @@ void AddExportCommand(CLI::App& app, int& status) {
       "2 (default): tarvex-odds/2, every pool and the sales totals; 1: tarvex-odds/1, the Z and "
       "U files alone (a race with any other odds file is left out, and the exit status is 2)");
   odds_io::AddChoiceOption<ExportTo>(
-      command, "--to", options->to, {{"nar-csv", ExportTo::kNarCsv}},
-      "write a feed's form instead of --format: nar-csv (local racing's odds table, UTF-8; no "
-      "sales, meeting, time or race name)");
+      command, "--to", options->to,
+      {{"jv-data", ExportTo::kJvData}, {"nar-csv", ExportTo::kNarCsv}},
+      "write a feed's form instead of --format: jv-data (the racing authority's odds records) "
+      "or nar-csv (local racing's odds table, UTF-8; no sales, meeting, time or race name)");
   command->add_option("-o,--output", options->output,
                       "the file to write (default: standard output)");
   command
