@@ -408,7 +408,9 @@ Value ValueOf(const RowCells& cells, const oddsfile::PoolInfo& pool) {
   if (top.low < low.low) {
     cells.Refuse(NarColumn::OddsMax, "\"" + high + "\" is below the range's low end");
   }
-  return {low.low, top.low, top.status};
+  // 以上 on either end says the range reaches the field's largest value.
+  const bool atLeast = low.status == OddsStatus::AtLeast || top.status == OddsStatus::AtLeast;
+  return {low.low, top.low, atLeast ? OddsStatus::AtLeast : OddsStatus::Given};
 }
 
 std::string Tenths(double odds) {
