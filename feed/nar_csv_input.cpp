@@ -20,6 +20,7 @@
 #include "oddsfile/odds_file_layout.h"
 #include "oddsfile/pool_table.h"
 #include "text/cp932_text.h"
+#include "text/fixed_text.h"
 #include "text/utf8.h"
 
 namespace feed {
@@ -177,6 +178,34 @@ std::vector<Row> RowsOf(std::string_view text) {
   return std::move(collector.rows);
 }
 
+// A cell's text as a message quotes it: control characters (C0, DEL and
+// C1) escaped, so that none reaches the terminal, and a long one cut.
+std::string Shown(std::string_view cell) {
+  constexpr std::size_t kMostShownBytes = 40;
+  constexpr char32_t kFirstC1 = 0x80;
+  constexpr char32_t kLastC1 = 0x9F;
+  std::string shown;
+  std::string_view rest = cell;
+  while (!rest.empty() && shown.size() < kMostShownBytes) {
+    const std::string_view before = rest;
+    const std::optional<char32_t> code = text::TakeUtf8CodePoint(rest);
+    if (!code) {
+      rest = before.substr(1);
+      shown += odds_io::ShownName(before.substr(0, 1));
+      continue;
+    }
+    const std::string_view bytes = before.substr(0, before.size() - rest.size());
+    if (*code >= kFirstC1 && *code <= kLastC1) {
+      text::FixedText<8> escaped;
+      escaped.Format("\\u%04X", static_cast<unsigned>(*code));
+      shown.append(escaped.view());
+    } else {
+      shown += odds_io::ShownName(bytes);
+    }
+  }
+  return "\"" + shown + (rest.empty() ? "\"" : "…\"");
+}
+
 // --- The header row ---
 
 using ColumnPlaces = std::array<std::optional<std::size_t>, kNarColumnCount>;
@@ -189,7 +218,7 @@ ColumnPlaces PlacesOf(const Row& header, odds_io::Diagnostics& diagnostics,
     const std::string where = "line 1, column " + std::to_string(i + 1);
     if (!column) {
       diagnostics.Report(odds_io::Problem::kWarning, std::string(source), where,
-                         "\"" + header.cells[i] + "\" is no column of the odds table; passed over");
+                         Shown(header.cells[i]) + " is no column of the odds table; passed over");
       continue;
     }
     auto& place = places[static_cast<std::size_t>(*column)];
@@ -298,7 +327,7 @@ RaceDate DateOf(const RowCells& cells) {
     if (good) date = {*year, *month, *day};
   }
   if (!good) {
-    cells.Refuse(NarColumn::Date, "\"" + said + "\" is no date (such as 2026/12/20)");
+    cells.Refuse(NarColumn::Date, Shown(said) + " is no date (such as 2026/12/20)");
   }
   return date;
 }
@@ -310,8 +339,8 @@ int RaceNumberOf(const RowCells& cells) {
   if (text.ends_with('R') || text.ends_with('r')) text.pop_back();
   const std::optional<int> number = Digits(text);
   if (!number || *number < 1 || *number > kMostRaceNumber) {
-    cells.Refuse(NarColumn::Race, "\"" + said + "\" is no race number (1 to " +
-                                      std::to_string(kMostRaceNumber) + ")");
+    cells.Refuse(NarColumn::Race,
+                 Shown(said) + " is no race number (1 to " + std::to_string(kMostRaceNumber) + ")");
   }
   return *number;
 }
@@ -360,7 +389,7 @@ Value OddsCell(const RowCells& cells, NarColumn column, std::string text) {
   }
   const std::optional<double> odds = OddsNumber(text);
   if (!odds) {
-    cells.Refuse(column, "\"" + said + "\" is no odds value (such as 12.3, 999.9以上, " +
+    cells.Refuse(column, Shown(said) + " is no odds value (such as 12.3, 999.9以上, " +
                              std::string(kScratchedWord) + " or " + std::string(kExcludedWord) +
                              ")");
   }
@@ -393,7 +422,7 @@ Value ValueOf(const RowCells& cells, const oddsfile::PoolInfo& pool) {
   if (low.status != OddsStatus::Given && low.status != OddsStatus::AtLeast) {
     // A mark stands for the whole range; the high end may repeat it.
     if (!high.empty() && OddsCell(cells, NarColumn::OddsMax, high).status != low.status) {
-      cells.Refuse(NarColumn::OddsMax, "\"" + high + "\" does not match the odds column's mark");
+      cells.Refuse(NarColumn::OddsMax, Shown(high) + " does not match the odds column's mark");
     }
     return low;
   }
@@ -403,10 +432,10 @@ Value ValueOf(const RowCells& cells, const oddsfile::PoolInfo& pool) {
   }
   const Value top = OddsCell(cells, NarColumn::OddsMax, high);
   if (top.status != OddsStatus::Given && top.status != OddsStatus::AtLeast) {
-    cells.Refuse(NarColumn::OddsMax, "\"" + high + "\" is a mark where the low end is a value");
+    cells.Refuse(NarColumn::OddsMax, Shown(high) + " is a mark where the low end is a value");
   }
   if (top.low < low.low) {
-    cells.Refuse(NarColumn::OddsMax, "\"" + high + "\" is below the range's low end");
+    cells.Refuse(NarColumn::OddsMax, Shown(high) + " is below the range's low end");
   }
   // 以上 on either end says the range reaches the field's largest value.
   const bool atLeast = low.status == OddsStatus::AtLeast || top.status == OddsStatus::AtLeast;
@@ -491,7 +520,7 @@ void AddEntry(RaceRows& race, const RowCells& cells, Pool pool) {
     }
     const std::optional<int> number = Digits(text);
     if (!number || *number < 1 || *number > highest) {
-      cells.Refuse(kNumberColumns[n], "\"" + text + "\" is no " + noun + " number (1 to " +
+      cells.Refuse(kNumberColumns[n], Shown(text) + " is no " + noun + " number (1 to " +
                                           std::to_string(highest) + ")");
     }
     entry.numbers[n] = *number;
@@ -676,8 +705,8 @@ void ReadNarCsvRaces(std::istream& in, std::string_view source, odds_io::Diagnos
       const std::string courseName = cells.Cell(NarColumn::Course);
       const std::optional<Course> course = NarTableCourseNamed(courseName);
       if (!course) {
-        cells.Refuse(NarColumn::Course, "\"" + courseName +
-                                            "\" is no racecourse Tarvex knows (docs/nar-csv.md "
+        cells.Refuse(NarColumn::Course, Shown(courseName) +
+                                            " is no racecourse Tarvex knows (docs/nar-csv.md "
                                             "lists them)");
       }
       const int raceNumber = RaceNumberOf(cells);
@@ -712,7 +741,7 @@ void ReadNarCsvRaces(std::istream& in, std::string_view source, odds_io::Diagnos
         for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
           names += (names.empty() ? "" : ", ") + std::string(info.label);
         }
-        cells.Refuse(NarColumn::Pool, "\"" + poolName + "\" is no pool (" + names + ")");
+        cells.Refuse(NarColumn::Pool, Shown(poolName) + " is no pool (" + names + ")");
       }
       AddEntry(*race, cells, *pool);
     } catch (const LocatedError& error) {

@@ -286,6 +286,11 @@ TEST(NarCsvTable, ABadRowRefusesItsRaceByLineAndColumnAndTheOthersAreRead) {
       {"大井,2026/12/20,1,馬券,1,,,2.0,,",
        "line 2, column 賭式 (race O4401.QXT): \"馬券\" is no pool"},
       {"どこか,2026/12/20,1,単勝,1,,,2.0,,", "line 2, column 競馬場: \"どこか\" is no racecourse"},
+      // A cell's control characters never reach the terminal, and a long cell is cut.
+      {"\"大\x1b[2J\xC2\x9B\",2026/12/20,1,単勝,1,,,2.0,,",
+       "column 競馬場: \"大\\033[2J\\u009B\" is no racecourse"},
+      {"大井,2026/12/20,1,単勝,1,,,2.0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx,,",
+       "column オッズ (race O4401.QXT): \"2.0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…\" is no odds"},
       {"大井,2026/13/20,1,単勝,1,,,2.0,,", "line 2, column 競走年月日: \"2026/13/20\" is no date"},
       {"大井,2026/12/20,0,単勝,1,,,2.0,,", "line 2, column レース番号: \"0\" is no race number"},
       {"大井,2026/12/20,1,単勝,19,,,2.0,,",
