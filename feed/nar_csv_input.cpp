@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -34,7 +33,7 @@ using oddsfile::Pool;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A day's table of every pool is a few megabytes; more is no such table,
 // and is refused before it is held.
-constexpr std::size_t kMostTableBytes = 256U * 1024U * 1024U;
+constexpr std::size_t kMostTableBytes = 64U * 1024U * 1024U;
 constexpr int kMostRaceNumber = 99;
 constexpr int kMonths = 12;
 constexpr int kMostDays = 31;
@@ -47,9 +46,11 @@ constexpr std::array<NarColumn, kRequiredColumns> kRequired = {NarColumn::Course
 
 // --- The text: UTF-8 or Shift-JIS, by its bytes ---
 
+constexpr unsigned char kFirstNonAscii = 0x80;
+
 bool IsUtf8(std::string_view text) {
   while (!text.empty()) {
-    if (static_cast<unsigned char>(text.front()) < 0x80) {
+    if (static_cast<unsigned char>(text.front()) < kFirstNonAscii) {
       text.remove_prefix(1);
       continue;
     }
@@ -70,7 +71,8 @@ bool IsControl(char byte) {
 // say UTF-8; anything else is read as Shift-JIS (code page 932).
 std::string TableText(std::istream& in) {
   std::string bytes;
-  std::array<char, 64 * 1024> block{};
+  constexpr std::size_t kBlockBytes = 64U * 1024U;
+  std::array<char, kBlockBytes> block{};
   while (in.read(block.data(), block.size()) || in.gcount() > 0) {
     bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
     if (bytes.size() > kMostTableBytes) {
@@ -215,7 +217,8 @@ ColumnPlaces PlacesOf(const Row& header, odds_io::Diagnostics& diagnostics,
   ColumnPlaces places;
   for (std::size_t i = 0; i < header.cells.size(); ++i) {
     const std::optional<NarColumn> column = NarColumnNamed(header.cells[i]);
-    const std::string where = "line 1, column " + std::to_string(i + 1);
+    const std::string where =
+        "line " + std::to_string(header.line) + ", column " + std::to_string(i + 1);
     if (!column) {
       diagnostics.Report(odds_io::Problem::kWarning, std::string(source), where,
                          Shown(header.cells[i]) + " is no column of the odds table; passed over");
@@ -230,10 +233,11 @@ ColumnPlaces PlacesOf(const Row& header, odds_io::Diagnostics& diagnostics,
   }
   for (const NarColumn column : kRequired) {
     if (places[static_cast<std::size_t>(column)]) continue;
-    const std::string header = NarCsvHeaderRow();
-    throw LocatedError("line 1", "the header row has no " + std::string(NarColumnName(column)) +
-                                     " column; local racing's odds table begins " +
-                                     header.substr(0, header.size() - 2));
+    std::string names = NarCsvHeaderRow();
+    while (!names.empty() && IsControl(names.back())) names.pop_back();
+    throw LocatedError("line " + std::to_string(header.line),
+                       "the header row has no " + std::string(NarColumnName(column)) +
+                           " column; local racing's odds table begins " + names);
   }
   return places;
 }
@@ -474,8 +478,8 @@ void CheckAtLeast(const RowCells& cells, const oddsfile::PoolInfo& pool, Value& 
   }
   if (value.high == *largest) return;
   cells.Refuse(pool.range ? NarColumn::OddsMax : NarColumn::Odds,
-               std::string(kAtLeastWord) + " is held only of " + std::string(pool.label) +
-                   " odds of " + Tenths(*largest) + ", the most its file holds; the value is " +
+               std::string(kAtLeastWord) + " can be said only of " + std::string(pool.label) +
+                   " odds of " + Tenths(*largest) + ", the most its file holds, not of " +
                    Tenths(value.high));
 }
 
@@ -490,7 +494,9 @@ struct Entry {
 struct RaceRows {
   std::string name;
   Course course;
-  RaceDate date;
+  // Its date, from the first row that gives one.
+  std::optional<RaceDate> date;
+  int dateLine = 0;
   int raceNumber = 0;
   int firstLine = 0;
   bool refused = false;
@@ -528,12 +534,10 @@ void AddEntry(RaceRows& race, const RowCells& cells, Pool pool) {
   const auto begin = entry.numbers.begin();
   const auto end = begin + info.numbers;
   if (!info.ordered) std::sort(begin, end);
-  if (!info.brackets || info.ordered) {
-    // Horses are all different; a bracket pair may name one bracket twice.
-    for (auto at = begin; at != end; ++at) {
-      if (!info.brackets && std::find(begin, at, *at) != at) {
-        cells.Refuse(NarColumn::First, "names " + noun + " " + std::to_string(*at) + " twice");
-      }
+  // Horses are all different; a bracket pair may name one bracket twice.
+  for (auto at = begin; at != end && !info.brackets; ++at) {
+    if (std::find(begin, at, *at) != at) {
+      cells.Refuse(NarColumn::First, "names " + noun + " " + std::to_string(*at) + " twice");
     }
   }
   entry.value = ValueOf(cells, info);
@@ -594,9 +598,10 @@ odds_io::InputRace Assemble(RaceRows& race) {
                      [](const Entry& a, const Entry& b) { return a.numbers < b.numbers; });
   }
   RaceHeader header;
-  header.year = race.date.year;
-  header.month = race.date.month;
-  header.day = race.date.day;
+  const RaceDate date = race.date.value_or(RaceDate{});
+  header.year = date.year;
+  header.month = date.month;
+  header.day = date.day;
   header.place = std::string(PlaceNameOf(race.course));
   header.raceNumber = race.raceNumber;
   header.horseCount = horses;
@@ -710,14 +715,12 @@ void ReadNarCsvRaces(std::istream& in, std::string_view source, odds_io::Diagnos
                                             "lists them)");
       }
       const int raceNumber = RaceNumberOf(cells);
-      const RaceDate date = DateOf(cells);
       const std::string name = BaseName(course->code, raceNumber);
       auto [at, added] = raceAt.try_emplace(name, races.size());
       if (added) {
         RaceRows& fresh = races.emplace_back();
         fresh.name = name;
         fresh.course = *course;
-        fresh.date = date;
         fresh.raceNumber = raceNumber;
         fresh.firstLine = row->line;
       }
@@ -728,9 +731,13 @@ void ReadNarCsvRaces(std::istream& in, std::string_view source, odds_io::Diagnos
                            odds_io::Counted(row->cells.size(), "field", "fields") +
                                ", where the header row has " + std::to_string(header.cells.size()));
       }
-      if (race->date != date) {
-        cells.Refuse(NarColumn::Date, "the race is on " + DateText(race->date) + " on line " +
-                                          std::to_string(race->firstLine) + ", and on " +
+      const RaceDate date = DateOf(cells);
+      if (!race->date) {
+        race->date = date;
+        race->dateLine = row->line;
+      } else if (*race->date != date) {
+        cells.Refuse(NarColumn::Date, "the race is on " + DateText(*race->date) + " on line " +
+                                          std::to_string(race->dateLine) + ", and on " +
                                           DateText(date) +
                                           " here: two races of one course and number");
       }
@@ -751,14 +758,8 @@ void ReadNarCsvRaces(std::istream& in, std::string_view source, odds_io::Diagnos
   }
   for (RaceRows& race : races) {
     if (race.refused) continue;
-    std::optional<odds_io::InputRace> input;
-    try {
-      input = Assemble(race);
-    } catch (const LocatedError& error) {
-      refuse(error.where(), race.name, error.what());
-      continue;
-    }
-    if (!take(*input)) return;
+    const odds_io::InputRace input = Assemble(race);
+    if (!take(input)) return;
   }
 }
 

@@ -291,7 +291,7 @@ TEST(NarCsvTable, ABadRowRefusesItsRaceByLineAndColumnAndTheOthersAreRead) {
        "column 競馬場: \"大\\033[2J\\u009B\" is no racecourse"},
       {"大井,2026/12/20,1,単勝,1,,,2.0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx,,",
        "column オッズ (race O4401.QXT): \"2.0xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…\" is no odds"},
-      {"大井,2026/13/20,1,単勝,1,,,2.0,,", "line 2, column 競走年月日: \"2026/13/20\" is no date"},
+      {"大井,2026/13/20,1,単勝,1,,,2.0,,", "line 2, column 競走年月日 (race O4401.QXT): \"2026/13/20\" is no date"},
       {"大井,2026/12/20,0,単勝,1,,,2.0,,", "line 2, column レース番号: \"0\" is no race number"},
       {"大井,2026/12/20,1,単勝,19,,,2.0,,",
        "line 2, column 番号1 (race O4401.QXT): \"19\" is no horse number"},
