@@ -13,8 +13,9 @@ constexpr std::array kJra{
     Course{10, "小倉", "Kokura"},
 };
 
-// The codes of the national association's course table where it has them
-// (門別 30 to 佐賀 55); 帯広 runs the draught-horse races.
+// Local racing's courses that race today, by the codes the racing data's
+// course table gives local courses (30 and up); 帯広 runs the draught-horse
+// races.
 constexpr std::array kNar{
     Course{30, "門別", "Monbetsu"},
     Course{33, "帯広", "Obihiro"},
