@@ -122,13 +122,13 @@ void AddExportCommand(CLI::App& app, int& status) {
       "export",
       "Write races as JSON, JSON lines or CSV (docs/odds-schema.md), read with the viewer's own "
       "readers.");
-  odds_io::AddChoiceOption<ExportFormat>(
+  CLI::Option* format = odds_io::AddChoiceOption<ExportFormat>(
       command, "--format", options->format,
       {{"json", ExportFormat::kJson},
        {"jsonl", ExportFormat::kJsonLines},
        {"csv", ExportFormat::kCsv}},
       "json (default): an array of races; jsonl: one race a line; csv: one row per odds value");
-  odds_io::AddChoiceOption<odds_io::OddsSchema>(
+  CLI::Option* schema = odds_io::AddChoiceOption<odds_io::OddsSchema>(
       command, "--schema", options->schema,
       {{"2", odds_io::OddsSchema::kSecond}, {"1", odds_io::OddsSchema::kFirst}},
       "2 (default): tarvex-odds/2, every pool and the sales totals; 1: tarvex-odds/1, the Z and "
@@ -137,7 +137,9 @@ void AddExportCommand(CLI::App& app, int& status) {
       command, "--to", options->to,
       {{"jv-data", ExportTo::kJvData}, {"nar-csv", ExportTo::kNarCsv}},
       "write a feed's form instead of --format: jv-data (the racing authority's odds records) "
-      "or nar-csv (local racing's odds table, UTF-8; no sales, meeting, time or race name)");
+      "or nar-csv (local racing's odds table, UTF-8; no sales, meeting, time or race name)")
+      ->excludes(format)
+      ->excludes(schema);
   command->add_option("-o,--output", options->output,
                       "the file to write (default: standard output)");
   command
