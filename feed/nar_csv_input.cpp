@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -483,6 +484,54 @@ void CheckAtLeast(const RowCells& cells, const oddsfile::PoolInfo& pool, Value& 
                    Tenths(value.high));
 }
 
+// The odds fields a pool's value goes into, its low end (or only value)
+// and its high end, as its file lays them out.
+std::pair<const oddsfile::FieldLayout*, const oddsfile::FieldLayout*> OddsFieldsOf(Pool pool) {
+  const oddsfile::PoolInfo& info = oddsfile::InfoOf(pool);
+  const std::size_t section = pool == Pool::BracketQuinella ? oddsfile::kBracketQuinellaSection
+                                                            : oddsfile::kCombinationSection;
+  std::vector<const oddsfile::FieldLayout*> odds;
+  for (const oddsfile::FieldLayout& field :
+       oddsfile::LayoutOf(info.file).sections[section].fields) {
+    if (field.role == oddsfile::FieldRole::Odds) odds.push_back(&field);
+  }
+  // A Z file's horse slot holds win, then place's two ends.
+  if (pool == Pool::Win) return {odds.front(), odds.front()};
+  if (pool == Pool::Place) return {odds[1], odds.back()};
+  return {odds.front(), odds.back()};
+}
+
+bool InTenths(double odds) {
+  const std::string text = Tenths(odds);
+  double back = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), back);
+  return back == odds;
+}
+
+// A value the pool's file cannot hold is refused here, naming the table's
+// own column: more than its field holds, or finer than tenths.
+void CheckFits(const RowCells& cells, const oddsfile::PoolInfo& pool, const Value& value) {
+  const auto [lowField, highField] = OddsFieldsOf(pool.pool);
+  const std::array<std::tuple<double, const oddsfile::FieldLayout*, NarColumn>, 2> kEnds = {{
+      {value.low, lowField, NarColumn::Odds},
+      {value.high, highField, pool.range ? NarColumn::OddsMax : NarColumn::Odds},
+  }};
+  for (const auto& [odds, field, column] : kEnds) {
+    const double largest = oddsfile::LargestValue(*field);
+    if (odds > largest) {
+      cells.Refuse(column, Tenths(odds) + " is above " + Tenths(largest) + ", the most the " +
+                               oddsfile::TypeLetter(pool.file) + " file holds for " +
+                               std::string(pool.label));
+    }
+    if (!InTenths(odds)) {
+      std::array<char, 32> text{};
+      const auto end = std::to_chars(text.data(), text.data() + text.size(), odds).ptr;
+      cells.Refuse(column, std::string(text.data(), end) + " is finer than the tenths the " +
+                               oddsfile::TypeLetter(pool.file) + " file holds");
+    }
+  }
+}
+
 // --- A race being gathered ---
 
 struct Entry {
@@ -541,6 +590,7 @@ void AddEntry(RaceRows& race, const RowCells& cells, Pool pool) {
     }
   }
   entry.value = ValueOf(cells, info);
+  CheckFits(cells, info, entry.value);
   CheckAtLeast(cells, info, entry.value);
   auto [at, added] =
       race.seen[static_cast<std::size_t>(pool)].try_emplace(entry.numbers, entry.line);
