@@ -7,6 +7,8 @@
 
 #include "cli/choice_option.h"
 #include "cli/commands.h"
+#include "feed/nar_csv_output.h"
+#include "feed/nar_csv_table.h"
 #include "forms/diagnostics.h"
 #include "forms/output_file.h"
 #include "forms/race_csv.h"
@@ -16,6 +18,8 @@
 namespace {
 
 enum class ExportFormat { kJson, kJsonLines, kCsv };
+// Our own forms (--format), or a feed's.
+enum class ExportTo { kOurForms, kJvData, kNarCsv };
 
 // The output goes in blocks of about this many bytes, each one write: a race
 // at a time would cost a few writes a race.
@@ -23,6 +27,7 @@ constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 
 struct ExportOptions {
   ExportFormat format = ExportFormat::kJson;
+  ExportTo to = ExportTo::kOurForms;
   odds_io::OddsSchema schema = odds_io::kNewestSchema;
   std::string output;
   std::vector<std::string> paths;
@@ -31,6 +36,10 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
+  if (options.to == ExportTo::kJvData) {
+    diagnostics.Report(Problem::kBadInput, "--to jv-data", "", "not written yet");
+    return diagnostics.ExitStatus();
+  }
   // Every path is looked at first: one that gives no races leaves no output.
   const std::optional<std::vector<RacePath>> sources = FindRacePaths(options.paths, diagnostics);
   if (!sources) return diagnostics.ExitStatus();
@@ -50,8 +59,10 @@ int RunExport(const ExportOptions& options) {
   bool first = true;
   std::string block;
   block.reserve(kOutputBlockBytes);
-  if (options.format == ExportFormat::kJson) block += "[";
-  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow(options.schema);
+  const bool ours = options.to == ExportTo::kOurForms;
+  if (ours && options.format == ExportFormat::kJson) block += "[";
+  if (ours && options.format == ExportFormat::kCsv) block += CsvHeaderRow(options.schema);
+  if (options.to == ExportTo::kNarCsv) block += feed::NarCsvHeaderRow();
   for (const RacePath& source : *sources) {
     ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       const std::string name = RaceNameText(race.race);
@@ -77,7 +88,7 @@ int RunExport(const ExportOptions& options) {
                            "CSV give sales beside a race's odds");
         return;
       }
-      switch (options.format) {
+      switch (ours ? options.format : ExportFormat::kCsv) {
         case ExportFormat::kJson:
           block += first ? "\n" : ",\n";
           AppendRaceJsonLine(race, block, options.schema);
@@ -87,7 +98,7 @@ int RunExport(const ExportOptions& options) {
           block += '\n';
           break;
         case ExportFormat::kCsv:
-          block += RaceCsvRows(race, options.schema);
+          block += ours ? RaceCsvRows(race, options.schema) : feed::NarCsvRows(race);
           break;
       }
       first = false;
@@ -97,7 +108,7 @@ int RunExport(const ExportOptions& options) {
       }
     });
   }
-  if (options.format == ExportFormat::kJson) block += first ? "]\n" : "\n]\n";
+  if (ours && options.format == ExportFormat::kJson) block += first ? "]\n" : "\n]\n";
   out.Write(block);
   if (!out.Finish()) diagnostics.Report(Problem::kFileError, out.name(), "", out.error());
   return diagnostics.ExitStatus();
@@ -111,17 +122,24 @@ void AddExportCommand(CLI::App& app, int& status) {
       "export",
       "Write races as JSON, JSON lines or CSV (docs/odds-schema.md), read with the viewer's own "
       "readers.");
-  odds_io::AddChoiceOption<ExportFormat>(
+  CLI::Option* format = odds_io::AddChoiceOption<ExportFormat>(
       command, "--format", options->format,
       {{"json", ExportFormat::kJson},
        {"jsonl", ExportFormat::kJsonLines},
        {"csv", ExportFormat::kCsv}},
       "json (default): an array of races; jsonl: one race a line; csv: one row per odds value");
-  odds_io::AddChoiceOption<odds_io::OddsSchema>(
+  CLI::Option* schema = odds_io::AddChoiceOption<odds_io::OddsSchema>(
       command, "--schema", options->schema,
       {{"2", odds_io::OddsSchema::kSecond}, {"1", odds_io::OddsSchema::kFirst}},
       "2 (default): tarvex-odds/2, every pool and the sales totals; 1: tarvex-odds/1, the Z and "
       "U files alone (a race with any other odds file is left out, and the exit status is 2)");
+  odds_io::AddChoiceOption<ExportTo>(
+      command, "--to", options->to,
+      {{"jv-data", ExportTo::kJvData}, {"nar-csv", ExportTo::kNarCsv}},
+      "write a feed's form instead of --format: jv-data (the racing authority's odds records) "
+      "or nar-csv (local racing's odds table, UTF-8; no sales, meeting, time or race name)")
+      ->excludes(format)
+      ->excludes(schema);
   command->add_option("-o,--output", options->output,
                       "the file to write (default: standard output)");
   command

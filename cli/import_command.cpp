@@ -9,7 +9,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "cli/choice_option.h"
 #include "cli/commands.h"
+#include "feed/jv_data_input.h"
+#include "feed/nar_csv_input.h"
 #include "forms/atomic_file.h"
 #include "forms/diagnostics.h"
 #include "forms/race_input.h"
@@ -31,11 +34,31 @@ std::string FileName(oddsfile::FileKind kind, const std::string& race) {
   return oddsfile::TypeLetter(kind) + race;
 }
 
+// What the input is: our own forms (JSON or CSV, told apart by their
+// bytes), or a feed's.
+enum class ImportForm { OurForms, JvData, NarCsv };
+
 struct ImportOptions {
   std::string directory = ".";
   bool force = false;
+  ImportForm from = ImportForm::OurForms;
   std::vector<std::string> files;
 };
+
+void ReadRaces(ImportForm from, std::istream& in, std::string_view source,
+               odds_io::Diagnostics& diagnostics, const odds_io::RaceTaker& take) {
+  switch (from) {
+    case ImportForm::OurForms:
+      odds_io::ReadInputRaces(in, source, diagnostics, take);
+      return;
+    case ImportForm::JvData:
+      feed::ReadJvDataRaces(in, source, diagnostics, take);
+      return;
+    case ImportForm::NarCsv:
+      feed::ReadNarCsvRaces(in, source, diagnostics, take);
+      return;
+  }
+}
 
 // Writes one race's files whole or not at all, or reports why it is
 // refused; true when written. SIGINT, SIGTERM and SIGHUP wait while the race is written, then
@@ -201,7 +224,7 @@ int RunImport(const ImportOptions& options) {
     // Each race is written as soon as it is read, before the next.
     int written = 0;
     try {
-      ReadInputRaces(in, source, diagnostics, [&](const InputRace& race) {
+      ReadRaces(options.from, in, source, diagnostics, [&](const InputRace& race) {
         if (ImportRace(options, writer, *stop, source, race, diagnostics)) {
           ++written;
           count.Add(race.race);
@@ -236,6 +259,11 @@ void AddImportCommand(CLI::App& app, int& status) {
   command->add_flag(
       "--force", options->force,
       "replace files that exist, under any case of their names (default: refuse the race)");
+  odds_io::AddChoiceOption<ImportForm>(
+      command, "--from", options->from,
+      {{"jv-data", ImportForm::JvData}, {"nar-csv", ImportForm::NarCsv}},
+      "the input is a feed's: jv-data (the racing authority's odds records, O1 to O6, one a "
+      "line) or nar-csv (local racing's odds table); default: JSON or CSV of races");
   command->add_option("FILE", options->files, "a JSON or CSV file of races; - for standard input")
       ->required();
   command->callback([options, &status] { status = RunImport(*options); });
