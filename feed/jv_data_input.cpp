@@ -127,12 +127,17 @@ RaceKey KeyOf(const JvRecord& record) {
 }
 
 // Reads the digits of a header field, or says why not.
-int HeaderNumber(std::string_view line, const JvField& field, std::string_view name) {
+long long Number(std::string_view line, const JvField& field, std::string_view name) {
   const std::string_view bytes = line.substr(field.at, field.width);
   if (!AllDigits(bytes)) {
     throw Fault{std::string(name) + " (" + Bytes(field) + ") is " + Shown(bytes) + ", not digits"};
   }
-  return static_cast<int>(DigitsValue(bytes));
+  return DigitsValue(bytes);
+}
+
+// The same of a field of a few digits.
+int HeaderNumber(std::string_view line, const JvField& field, std::string_view name) {
+  return static_cast<int>(Number(line, field, name));
 }
 
 // The part every record begins with, from a line long enough to hold it.
@@ -170,7 +175,7 @@ void ReadRestOfHeader(std::string_view line, JvRecord& record) {
   HeaderNumber(line, kJvMadeDate, "the date the record was made");
   record.meeting = HeaderNumber(line, kJvMeeting, "the meeting");
   record.dayOfMeeting = HeaderNumber(line, kJvDayOfMeeting, "the day of the meeting");
-  record.announced = HeaderNumber(line, kJvAnnounced, "the time the odds were announced");
+  record.announced = Number(line, kJvAnnounced, "the time the odds were announced");
   const long long hourMinute = record.announced % kHourMinute;
   if (hourMinute / kMinutesInHour > kLastHour || hourMinute % kMinutesInHour > kLastMinute) {
     throw Fault{"the time the odds were announced (" + Bytes(kJvAnnounced) + ") " +
@@ -206,7 +211,7 @@ void ReadPool(std::string_view line, const JvPoolLayout& layout, JvPoolReading& 
   pool.total =
       AllOf(line.substr(total.at, total.width), ' ')
           ? 0
-          : HeaderNumber(line, total, std::string(oddsfile::NameOf(layout.pool)) + "'s pool total");
+          : Number(line, total, std::string(oddsfile::NameOf(layout.pool)) + "'s pool total");
   for (std::size_t i = 0; i < layout.entries; ++i) {
     std::size_t at = layout.firstEntryAt + i * layout.EntryWidth();
     const JvField whole{at, layout.EntryWidth()};
@@ -299,6 +304,11 @@ class Reader {
     std::optional<RaceKey> key;
     try {
       if (line.size() < kJvRecordKind.width) throw Fault{"a record too short to name its kind"};
+      // The race first, so that any fault of the record refuses its race.
+      if (line.size() > kJvStarters.at + kJvStarters.width) {
+        ReadKey(line, record);
+        key = KeyOf(record);
+      }
       const std::string_view kind = line.substr(kJvRecordKind.at, kJvRecordKind.width);
       const JvRecordLayout* layout = JvLayoutOf(kind);
       if (!layout) {
@@ -307,10 +317,6 @@ class Reader {
       }
       record.kind = static_cast<std::size_t>(layout - JvRecordLayouts().data());
       const std::size_t length = layout->length - kJvLineEndWidth;
-      if (line.size() > kJvStarters.at + kJvStarters.width) {
-        ReadKey(line, record);
-        key = KeyOf(record);
-      }
       if (line.size() != length) {
         throw Fault{"an " + std::string(kind) + " record is " + std::to_string(length) +
                     " bytes before its line end; this one is " + std::to_string(line.size())};
