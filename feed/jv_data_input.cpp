@@ -544,9 +544,26 @@ class Reader {
 void ReadJvDataRaces(std::istream& in, std::string_view source, odds_io::Diagnostics& diagnostics,
                      const odds_io::RaceTaker& take) {
   Reader reader(source, diagnostics);
+  // A line is kept up to one byte beyond the longest record and its CR LF,
+  // which is enough to call it too long: a hostile line of any length costs
+  // no more memory than that.
+  std::size_t longest = 0;
+  for (const JvRecordLayout& layout : JvRecordLayouts()) longest = std::max(longest, layout.length);
   std::string line;
   std::size_t number = 0;
-  while (std::getline(in, line)) reader.Line(line, ++number);
+  std::streambuf* bytes = in.rdbuf();
+  bool any = false;
+  for (int c = bytes->sbumpc(); c != std::char_traits<char>::eof(); c = bytes->sbumpc()) {
+    any = true;
+    if (c == '\n') {
+      reader.Line(line, ++number);
+      line.clear();
+      any = false;
+    } else if (line.size() <= longest) {
+      line += static_cast<char>(c);
+    }
+  }
+  if (any) reader.Line(line, ++number);
   reader.Finish(take);
 }
 
