@@ -141,9 +141,11 @@ void AddExportCommand(CLI::App& app, int& status) {
        {"csv", ExportFormat::kCsv}},
       "json (default): an array of races; jsonl: one race a line; csv: one row per odds value");
   odds_io::AddChoiceOption<ExportFeed>(
-      command, "--to", options->to, {{"jv-data", ExportFeed::kJvData}},
-      "jv-data: the racing authority's odds records instead, O1 to O6, one a line with CR LF "
-      "(docs/jv-data.md); --format and --schema are then not used");
+      command, "--to", options->to,
+      {{"tarvex-odds", ExportFeed::kNone}, {"jv-data", ExportFeed::kJvData}},
+      "tarvex-odds (default): the schema's own JSON or CSV, by --format and --schema; jv-data: "
+      "the racing authority's odds records instead, O1 to O6, one a line with CR LF "
+      "(docs/jv-data.md), --format and --schema not used");
   odds_io::AddChoiceOption<odds_io::OddsSchema>(
       command, "--schema", options->schema,
       {{"2", odds_io::OddsSchema::kSecond}, {"1", odds_io::OddsSchema::kFirst}},
