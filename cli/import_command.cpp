@@ -14,6 +14,7 @@
 #include "feed/jv_data_input.h"
 #include "feed/jv_data_layout.h"
 #include "feed/nar_csv_input.h"
+#include "feed/race_names.h"
 #include "forms/atomic_file.h"
 #include "forms/diagnostics.h"
 #include "forms/race_input.h"
@@ -45,6 +46,8 @@ struct ImportOptions {
   std::string directory = ".";
   bool force = false;
   ImportForm from = ImportForm::OurForms;
+  // A CSV of names for a feed's races, which it gives none.
+  std::string names;
   std::vector<std::string> files;
 };
 
@@ -275,6 +278,18 @@ int RunImport(const ImportOptions& options) {
     return diagnostics.ExitStatus();
   }
   stop->EndAtOnceOutsideHolds();
+  feed::RaceNames names;
+  if (!options.names.empty()) {
+    std::ifstream namesFile(options.names, std::ios::binary);
+    std::optional<feed::RaceNames> read;
+    if (!namesFile.is_open()) {
+      diagnostics.Report(Problem::kFileError, options.names, "", "cannot be read");
+    } else {
+      read = feed::ReadRaceNames(namesFile, options.names, diagnostics);
+    }
+    if (!read) return diagnostics.ExitStatus();
+    names = std::move(*read);
+  }
   ImportCount count;
   for (const std::string& file : options.files) {
     const std::string source = file == kStandardInput ? std::string(kStandardInputName) : file;
@@ -292,7 +307,13 @@ int RunImport(const ImportOptions& options) {
     // Each race is written as soon as it is read, before the next.
     int written = 0;
     try {
-      ReadRaces(options.from, in, source, diagnostics, [&](const InputRace& race) {
+      ReadRaces(options.from, in, source, diagnostics, [&](const InputRace& given) {
+        InputRace named;
+        if (!names.empty()) {
+          named = given;
+          feed::NameRace(names, named.race);
+        }
+        const InputRace& race = names.empty() ? given : named;
         if (ImportRace(options, writer, *stop, source, race, diagnostics)) {
           ++written;
           count.Add(race.race);
@@ -332,6 +353,10 @@ void AddImportCommand(CLI::App& app, int& status) {
       {{"jv-data", ImportForm::JvData}, {"nar-csv", ImportForm::NarCsv}},
       "the input is a feed's: jv-data (the racing authority's odds records, O1 to O6, one a "
       "line) or nar-csv (local racing's odds table); default: JSON or CSV of races");
+  command->add_option("--names", options->names,
+                      "a CSV of names for a feed's races, which carry none: a row a race, its base "
+                      "name (O0511.QXT), then up to three name texts (the name area's first part, "
+                      "its second, the rest)");
   command->add_option("FILE", options->files, "a JSON or CSV file of races; - for standard input")
       ->required();
   command->callback([options, &status] { status = RunImport(*options); });

@@ -95,6 +95,28 @@ class JvData(unittest.TestCase):
         self.assertEqual(header[28:32], "東京".encode("cp932"))
         self.assertEqual(header[48:140], b" " * 92)
 
+    def test_names_from_a_csv(self):
+        out = self.directory("day")
+        names = self.write("names.csv", "race,first,second,rest\nO0511.QXT,,ジャパンカップ,晴　良\n"
+                           .encode("utf-8"))
+        done = run("import", "--from", "jv-data", "--names", names, "-o", out,
+                   self.write("day.txt", self.records))
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        with open(os.path.join(out, "ZO0511.QXT"), "rb") as f:
+            header = f.read(143)
+        self.assertEqual(header[76:104].rstrip(), "ジャパンカップ".encode("cp932"))
+        self.assertEqual(header[104:140].rstrip(), "晴　良".encode("cp932"))
+        with open(os.path.join(out, "ZO0510.QXT"), "rb") as f:
+            self.assertEqual(f.read(143)[48:140], b" " * 92)
+        # A file that is not CSV stops the import before anything is written.
+        empty = self.directory("empty")
+        done = run("import", "--from", "jv-data", "--names",
+                   self.write("bad.csv", b'O0511.QXT,"open\n'), "-o", empty,
+                   self.write("day.txt", self.records))
+        self.assertEqual(done.returncode, 2)
+        self.assertIn(b"bad.csv: is not CSV", done.stderr)
+        self.assertEqual(os.listdir(empty), [])
+
     def test_standard_input_and_lf_line_ends(self):
         out = self.directory("day")
         done = run("import", "--from", "jv-data", "-o", out, "-",
