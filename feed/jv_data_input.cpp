@@ -296,9 +296,14 @@ class Reader {
   Reader(std::string_view source, Diagnostics& diagnostics)
       : source_(source), diagnostics_(diagnostics) {}
 
-  void Line(std::string_view line, std::size_t number) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) return;
+  // `line` as kept, of a line of `length` bytes before its LF, the last of
+  // them `last`.
+  void Line(std::string_view line, std::size_t number, std::size_t length, char last) {
+    if (last == '\r') {
+      --length;
+      if (line.size() > length) line.remove_suffix(1);
+    }
+    if (length == 0) return;
     const std::string where = "line " + std::to_string(number);
     JvRecord record;
     std::optional<RaceKey> key;
@@ -316,10 +321,10 @@ class Reader {
                     ", not O1 to O6"};
       }
       record.kind = static_cast<std::size_t>(layout - JvRecordLayouts().data());
-      const std::size_t length = layout->length - kJvLineEndWidth;
-      if (line.size() != length) {
-        throw Fault{"an " + std::string(kind) + " record is " + std::to_string(length) +
-                    " bytes before its line end; this one is " + std::to_string(line.size())};
+      const std::size_t expected = layout->length - kJvLineEndWidth;
+      if (line.size() != length || length != expected) {
+        throw Fault{"an " + std::string(kind) + " record is " + std::to_string(expected) +
+                    " bytes before its line end; this one is " + std::to_string(length)};
       }
       record.dataKind = line[kJvDataKind.at];
       if (record.dataKind == kJvDataKindDeleted) {
@@ -551,19 +556,22 @@ void ReadJvDataRaces(std::istream& in, std::string_view source, odds_io::Diagnos
   for (const JvRecordLayout& layout : JvRecordLayouts()) longest = std::max(longest, layout.length);
   std::string line;
   std::size_t number = 0;
+  std::size_t length = 0;
+  char last = '\0';
   std::streambuf* bytes = in.rdbuf();
-  bool any = false;
   for (int c = bytes->sbumpc(); c != std::char_traits<char>::eof(); c = bytes->sbumpc()) {
-    any = true;
     if (c == '\n') {
-      reader.Line(line, ++number);
+      reader.Line(line, ++number, length, last);
       line.clear();
-      any = false;
-    } else if (line.size() <= longest) {
-      line += static_cast<char>(c);
+      length = 0;
+      last = '\0';
+      continue;
     }
+    ++length;
+    last = static_cast<char>(c);
+    if (line.size() <= longest) line += last;
   }
-  if (any) reader.Line(line, ++number);
+  if (length > 0) reader.Line(line, ++number, length, last);
   reader.Finish(take);
 }
 

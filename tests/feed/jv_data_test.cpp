@@ -315,6 +315,9 @@ TEST(JvDataRead, HostileRecordsRefuseTheirRaceAlone) {
        "line 2: an O2 record is 2040 bytes before its line end; this one is 1500; race O0511.QXT "
        "of 2024-05-26 is not written"},
       {"too long", [](std::string line) { return line.insert(100, "0"); }, "this one is 2041"},
+      // Kept no further than the longest record, told in full.
+      {"a megabyte long", [](std::string line) { return line + std::string(1000000, '0'); },
+       "an O2 record is 2040 bytes before its line end; this one is 1002040"},
       {"wrong kind", at(0, "O7"),
        "line 2: the record kind (bytes 1 to 2) is \"O7\", not O1 to O6; race O0511.QXT of "
        "2024-05-26 is not written"},
