@@ -23,8 +23,13 @@ constexpr int kPlacesOfFew = 2;
 constexpr int kFewestForThreePlaces = 8;
 constexpr int kFewestForTwoPlaces = 5;
 
+// Room for any long long and its sign.
+constexpr std::size_t kDigitsRoom = 24;
+
+// A number's digits, zero padded to its field; the callers keep every value
+// within its field's width.
 void Put(std::string& line, const JvField& field, long long value) {
-  char digits[32] = {};
+  char digits[kDigitsRoom] = {};
   std::snprintf(digits, sizeof digits, "%0*lld", static_cast<int>(field.width), value);
   line.replace(field.at, field.width, std::string_view(digits).substr(0, field.width));
 }
@@ -211,10 +216,19 @@ JvRecords JvDataRecordsOf(const RaceRecord& race) {
     }
     return OddsStatus::NoVotes;
   };
-  const auto totalOf = [&race](Pool pool) -> long long {
+  // The largest total 11 digits of 100-yen units hold.
+  constexpr long long kLargestTotal = 99999999999;
+  std::optional<std::string> totalTooLarge;
+  const auto totalOf = [&race, &totalTooLarge](Pool pool) -> long long {
     if (!race.m) return 0;
     for (const PoolTotal& total : race.m->totals) {
-      if (total.pool == pool) return total.yen / kJvYenPerTotalUnit;
+      if (total.pool != pool) continue;
+      const long long units = total.yen / kJvYenPerTotalUnit;
+      if (units <= kLargestTotal) return units;
+      totalTooLarge = "has a " + std::string(oddsfile::NameOf(pool)) + " total of " +
+                      std::to_string(total.yen) +
+                      " yen, more than the records' 11 digits of 100 yen hold";
+      return 0;
     }
     return 0;
   };
@@ -297,6 +311,11 @@ JvRecords JvDataRecordsOf(const RaceRecord& race) {
     }
     PutPool(text, *place.pool, entries, totalOf(pool));
     line(std::move(text));
+  }
+  if (totalTooLarge) {
+    out.records.clear();
+    out.refusal = totalTooLarge;
+    return out;
   }
   if (race.bracketExacta) {
     out.leftOut = "its bracket exacta, which the racing authority does not sell";

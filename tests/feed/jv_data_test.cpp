@@ -439,6 +439,24 @@ TEST(JvDataRoundTrip, RecordsComeBackAsTheyWere) {
   }
 }
 
+// What the records cannot hold is refused, naming it, rather than cut.
+TEST(JvDataWrite, RefusesWhatTheRecordsCannotHold) {
+  RaceRecord race = OnlyRace(ReadRecords(jv_records::Records(FullReading(5))));
+  ASSERT_TRUE(race.m);
+  RaceRecord tooLarge = race;
+  tooLarge.m->totals.front().yen = 10000000000000;
+  EXPECT_EQ(feed::JvDataRecordsOf(tooLarge).refusal,
+            "has a win total of 10000000000000 yen, more than the records' 11 digits of 100 yen "
+            "hold");
+  RaceRecord elsewhere = race;
+  ForEachPartSlot(elsewhere, [](oddsfile::FileKind, auto& part) {
+    if (part) part->header.place = "大井";
+  });
+  EXPECT_EQ(feed::JvDataRecordsOf(elsewhere).refusal,
+            "is run at 大井, no JRA course: the odds records name the racing authority's courses "
+            "alone");
+}
+
 // The demo day, every pool, through the records and back.
 TEST(JvDataRoundTrip, TheDemoDay) {
   std::ostringstream err;
