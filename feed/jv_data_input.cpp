@@ -23,6 +23,8 @@ using oddsfile::OddsStatus;
 using oddsfile::Pool;
 
 constexpr std::size_t kRecordKinds = 6;
+constexpr int kMostHorses = 18;
+constexpr int kMostBrackets = 8;
 constexpr int kMostNumbers = 3;
 constexpr double kTenthsInOne = 10.0;
 
@@ -171,7 +173,6 @@ void ReadRestOfHeader(std::string_view line, JvRecord& record) {
   constexpr int kMinutesInHour = 100;
   constexpr int kLastHour = 23;
   constexpr int kLastMinute = 59;
-  constexpr int kMostHorses = 18;
   HeaderNumber(line, kJvMadeDate, "the date the record was made");
   record.meeting = HeaderNumber(line, kJvMeeting, "the meeting");
   record.dayOfMeeting = HeaderNumber(line, kJvDayOfMeeting, "the day of the meeting");
@@ -219,8 +220,16 @@ void ReadPool(std::string_view line, const JvPoolLayout& layout, JvPoolReading& 
     JvEntry entry;
     for (int n = 0; n < layout.numbers; ++n) {
       const JvField number{at, layout.numberWidth};
-      entry.numbers[static_cast<std::size_t>(n)] =
-          HeaderNumber(line, number, EntryName(layout, i, "number " + std::to_string(n + 1)));
+      const std::string name = EntryName(layout, i, "number " + std::to_string(n + 1));
+      const int read = HeaderNumber(line, number, name);
+      // A bracket's number is one digit, a horse's two.
+      const int most = layout.numberWidth == 1 ? kMostBrackets : kMostHorses;
+      if (read < 1 || read > most) {
+        throw Fault{name + " (" + Bytes(number) + ") is " +
+                    Shown(line.substr(number.at, number.width)) + ", not 1 to " +
+                    std::to_string(most)};
+      }
+      entry.numbers[static_cast<std::size_t>(n)] = read;
       at += layout.numberWidth;
     }
     const auto value = [&](std::string_view name) {

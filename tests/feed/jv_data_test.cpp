@@ -327,6 +327,8 @@ TEST(JvDataRead, HostileRecordsRefuseTheirRaceAlone) {
       {"a meeting of its own", at(21, "03"),
        "line 2: the meeting, day of the meeting, horses entered or starters (bytes 22 to 25, 36 "
        "to 39) disagree with line 1's"},
+      {"a horse 19", at(40, "19"),
+       "quinella entry 1's number 1 (bytes 41 to 42) is \"19\", not 1 to 18"},
       // A race that cannot be told: the record alone is passed over.
       {"no date", at(15, "1332"),
        "the race's month and day (bytes 16 to 19) \"1332\" is no date; passed over"},
