@@ -7,6 +7,7 @@
 
 #include "cli/choice_option.h"
 #include "cli/commands.h"
+#include "feed/jv_data_output.h"
 #include "feed/nar_csv_output.h"
 #include "feed/nar_csv_table.h"
 #include "forms/diagnostics.h"
@@ -36,10 +37,6 @@ struct ExportOptions {
 int RunExport(const ExportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
-  if (options.to == ExportTo::kJvData) {
-    diagnostics.Report(Problem::kBadInput, "--to jv-data", "", "not written yet");
-    return diagnostics.ExitStatus();
-  }
   // Every path is looked at first: one that gives no races leaves no output.
   const std::optional<std::vector<RacePath>> sources = FindRacePaths(options.paths, diagnostics);
   if (!sources) return diagnostics.ExitStatus();
@@ -70,6 +67,24 @@ int RunExport(const ExportOptions& options) {
         diagnostics.Report(Problem::kWarning, "race " + name, "",
                            "its file name is not UTF-8 text or holds control characters; "
                            "exported with U+FFFD in their place, so an import names other files");
+      }
+      if (options.to == ExportTo::kJvData) {
+        const feed::JvRecords records = feed::JvDataRecordsOf(race);
+        if (records.refusal) {
+          diagnostics.Report(Problem::kBadInput, "race " + name, "",
+                             *records.refusal + "; left out");
+          return;
+        }
+        if (records.leftOut) {
+          diagnostics.Report(Problem::kWarning, "race " + name, "",
+                             "its records leave out " + *records.leftOut);
+        }
+        block += records.records;
+        if (block.size() >= kOutputBlockBytes) {
+          out.Write(block);
+          block.clear();
+        }
+        return;
       }
       if (options.schema == OddsSchema::kFirst) {
         if (const std::optional<std::string> beyond = BeyondFirstSchema(race)) {
@@ -136,8 +151,9 @@ void AddExportCommand(CLI::App& app, int& status) {
   odds_io::AddChoiceOption<ExportTo>(
       command, "--to", options->to,
       {{"jv-data", ExportTo::kJvData}, {"nar-csv", ExportTo::kNarCsv}},
-      "write a feed's form instead of --format: jv-data (the racing authority's odds records) "
-      "or nar-csv (local racing's odds table, UTF-8; no sales, meeting, time or race name)")
+      "write a feed's form instead of --format: jv-data (the racing authority's odds records, "
+      "O1 to O6, one a line with CR LF; docs/jv-data.md) or nar-csv (local racing's odds "
+      "table, UTF-8; no sales, meeting, time or race name)")
       ->excludes(format)
       ->excludes(schema);
   command->add_option("-o,--output", options->output,

@@ -36,7 +36,7 @@ CASES = {
         (["export", "--format", ""], ["csv", "json", "jsonl"]),
         (["export", "--format", "csv", "-"],
          ["--format", "--help", "--output", "--schema", "--to", "-o"]),
-        (["import", "-"], ["--force", "--from", "--help", "--output", "-o"]),
+        (["import", "-"], ["--force", "--from", "--help", "--names", "--output", "-o"]),
         (["import", "-o", ""], ["dir_a/", "dir_b/"]),
         (["import", "--output", ""], ["dir_a/", "dir_b/"]),
         (["chart", "--output", "f"], ["file.txt"]),
