@@ -38,6 +38,19 @@ std::optional<FileLook> LookAtOne(const std::string& dir, const std::string& nam
   return looked->front();
 }
 
+// The settle wait, looking at the stop signal now and then, so that a long
+// one never holds the watch's end back.
+void SettleWait(std::chrono::milliseconds wait, const history::StopSignal& stop) {
+  constexpr std::chrono::milliseconds kStopLook{50};
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + wait;
+  while (!stop.Requested()) {
+    const Clock::time_point now = Clock::now();
+    if (now >= until) return;
+    std::this_thread::sleep_for(std::min<Clock::duration>(kStopLook, until - now));
+  }
+}
+
 enum class Taken { Imported, Unsettled, Gone };
 
 // The second look at a file seen changed: its bytes, read after the settle
@@ -93,7 +106,7 @@ bool ImportChanged(const ImportWatchOptions& options, std::map<std::string, File
                  return found == imported.end() || found->second != look;
                });
   if (changed.empty()) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(options.settleMs));
+  SettleWait(std::chrono::milliseconds(options.settleMs), stop);
   const std::optional<std::string> hostDir = ResolveDosPath(options.watched);
   if (!hostDir) return false;
   bool unsettled = false;
