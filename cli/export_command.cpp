@@ -7,6 +7,7 @@
 
 #include "cli/choice_option.h"
 #include "cli/commands.h"
+#include "feed/jv_data_output.h"
 #include "forms/diagnostics.h"
 #include "forms/output_file.h"
 #include "forms/race_csv.h"
@@ -16,6 +17,8 @@
 namespace {
 
 enum class ExportFormat { kJson, kJsonLines, kCsv };
+// A feed's form instead of ours.
+enum class ExportFeed { kNone, kJvData };
 
 // The output goes in blocks of about this many bytes, each one write: a race
 // at a time would cost a few writes a race.
@@ -23,6 +26,7 @@ constexpr std::size_t kOutputBlockBytes = 256 * 1024;
 
 struct ExportOptions {
   ExportFormat format = ExportFormat::kJson;
+  ExportFeed to = ExportFeed::kNone;
   odds_io::OddsSchema schema = odds_io::kNewestSchema;
   std::string output;
   std::vector<std::string> paths;
@@ -50,8 +54,9 @@ int RunExport(const ExportOptions& options) {
   bool first = true;
   std::string block;
   block.reserve(kOutputBlockBytes);
-  if (options.format == ExportFormat::kJson) block += "[";
-  if (options.format == ExportFormat::kCsv) block += CsvHeaderRow(options.schema);
+  const bool ourForms = options.to == ExportFeed::kNone;
+  if (ourForms && options.format == ExportFormat::kJson) block += "[";
+  if (ourForms && options.format == ExportFormat::kCsv) block += CsvHeaderRow(options.schema);
   for (const RacePath& source : *sources) {
     ForEachRace(source, diagnostics, [&](const RaceRecord& race) {
       const std::string name = RaceNameText(race.race);
@@ -59,6 +64,24 @@ int RunExport(const ExportOptions& options) {
         diagnostics.Report(Problem::kWarning, "race " + name, "",
                            "its file name is not UTF-8 text or holds control characters; "
                            "exported with U+FFFD in their place, so an import names other files");
+      }
+      if (!ourForms) {
+        const feed::JvRecords records = feed::JvDataRecordsOf(race);
+        if (records.refusal) {
+          diagnostics.Report(Problem::kBadInput, "race " + name, "",
+                             *records.refusal + "; left out");
+          return;
+        }
+        if (records.leftOut) {
+          diagnostics.Report(Problem::kWarning, "race " + name, "",
+                             "its records leave out " + *records.leftOut);
+        }
+        block += records.records;
+        if (block.size() >= kOutputBlockBytes) {
+          out.Write(block);
+          block.clear();
+        }
+        return;
       }
       if (options.schema == OddsSchema::kFirst) {
         if (const std::optional<std::string> beyond = BeyondFirstSchema(race)) {
@@ -97,7 +120,7 @@ int RunExport(const ExportOptions& options) {
       }
     });
   }
-  if (options.format == ExportFormat::kJson) block += first ? "]\n" : "\n]\n";
+  if (ourForms && options.format == ExportFormat::kJson) block += first ? "]\n" : "\n]\n";
   out.Write(block);
   if (!out.Finish()) diagnostics.Report(Problem::kFileError, out.name(), "", out.error());
   return diagnostics.ExitStatus();
@@ -117,6 +140,10 @@ void AddExportCommand(CLI::App& app, int& status) {
        {"jsonl", ExportFormat::kJsonLines},
        {"csv", ExportFormat::kCsv}},
       "json (default): an array of races; jsonl: one race a line; csv: one row per odds value");
+  odds_io::AddChoiceOption<ExportFeed>(
+      command, "--to", options->to, {{"jv-data", ExportFeed::kJvData}},
+      "jv-data: the racing authority's odds records instead, O1 to O6, one a line with CR LF "
+      "(docs/jv-data.md); --format and --schema are then not used");
   odds_io::AddChoiceOption<odds_io::OddsSchema>(
       command, "--schema", options->schema,
       {{"2", odds_io::OddsSchema::kSecond}, {"1", odds_io::OddsSchema::kFirst}},

@@ -13,6 +13,7 @@
 #include "cli/commands.h"
 #include "cli/import_watch.h"
 #include "feed/jv_data_input.h"
+#include "feed/jv_data_layout.h"
 #include "feed/nar_csv_input.h"
 #include "forms/atomic_file.h"
 #include "forms/diagnostics.h"
@@ -22,6 +23,8 @@
 #include "history/stop_signal.h"
 #include "host/dos_dir.h"
 #include "oddsfile/file_kind_set.h"
+#include "oddsfile/odds_file_header.h"
+#include "oddsfile/odds_file_reader.h"
 #include "oddsfile/odds_file_shape.h"
 #include "race/race_writing.h"
 
@@ -63,6 +66,67 @@ void ReadRaces(ImportForm from, std::istream& in, std::string_view source,
       feed::ReadNarCsvRaces(in, source, diagnostics, take);
       return;
   }
+}
+
+// The date and time of the reading a race's files in the directory hold,
+// from the header of the first of them found; none when it has none.
+struct HeldReading {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+};
+
+std::optional<HeldReading> ReadingHeld(const std::string& directory, const std::string& race) {
+  for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
+    std::ifstream file(std::filesystem::path(directory) / FileName(kind, race), std::ios::binary);
+    std::string bytes(oddsfile::HeaderWidth(), ' ');
+    if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) continue;
+    oddsfile::OddsFileReader reader = oddsfile::OddsFileReader::OfBytes(bytes);
+    const oddsfile::OddsFileHeaderFields fields = oddsfile::ReadOddsFileHeaderFields(reader);
+    return HeldReading{fields.year, fields.month, fields.day, fields.hour, fields.minute};
+  }
+  return std::nullopt;
+}
+
+// A reading from a feed replaces its race's files, but never with an older
+// reading of the same day, and files of another day only with --force. True:
+// write it; false: it was reported.
+bool FeedReadingMayReplace(const ImportOptions& options, const std::string& source,
+                           const std::string& placeInInput, const RaceRecord& record,
+                           odds_io::Diagnostics& diagnostics) {
+  using odds_io::Problem;
+  std::optional<RaceHeader> header;
+  ForEachPart(record, [&header](oddsfile::FileKind, const auto& part) {
+    if (!header) header = part.header;
+  });
+  const std::optional<HeldReading> held = ReadingHeld(options.directory, record.race);
+  if (!held || !header || options.force) return true;
+  const auto date = [](int year, int month, int day) { return feed::JvDateText(year, month, day); };
+  const std::string heldDate = date(held->year, held->month, held->day);
+  const std::string newDate = date(header->year, header->month, header->day);
+  if (heldDate != newDate) {
+    diagnostics.Report(Problem::kBadInput, source, placeInInput,
+                       "the directory holds this race's odds of " + heldDate +
+                           ", another day than this reading's " + newDate +
+                           "; nothing written for this race (--force replaces them)");
+    return false;
+  }
+  constexpr int kMinutesInHour = 60;
+  const int heldAt = held->hour * kMinutesInHour + held->minute;
+  const int newAt = header->hour * kMinutesInHour + header->minute;
+  if (newAt < heldAt) {
+    const auto clock = [](int hour, int minute) {
+      return std::to_string(hour) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute);
+    };
+    diagnostics.Report(Problem::kWarning, source, placeInInput,
+                       "the directory holds a later reading of this race (" +
+                           clock(held->hour, held->minute) + ") than this one (" +
+                           clock(header->hour, header->minute) + "); passed over");
+    return false;
+  }
+  return true;
 }
 
 // Writes one race's files whole or not at all, or reports why it is
@@ -135,10 +199,14 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
                            "the rest (give odds 0 with status no_votes for a combination not "
                            "sold)");
   }
+  const bool feed = options.from == ImportForm::JvData;
+  if (feed && !FeedReadingMayReplace(options, source, placeInInput, input.race, diagnostics)) {
+    return false;
+  }
   std::vector<std::string> notes;
   std::optional<WriteFailure> failure;
   stop.Hold(true);
-  failure = writer.Write(files, options.force, notes);
+  failure = writer.Write(files, options.force || feed, notes);
   const int stopSignal = stop.Signal();
   if (failure) {
     const bool exists = failure->kind == WriteFailure::Kind::kExists;

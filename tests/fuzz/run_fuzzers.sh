@@ -17,7 +17,7 @@ out=$root/fuzz-out
 
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
-all=(odds_views odds_title settings key_decoder presenter catalog odds_import)
+all=(odds_views odds_title settings key_decoder presenter catalog odds_import jv_data)
 harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
@@ -34,6 +34,7 @@ max_len() {
     # A small race as JSON or as CSV rows, and nesting as deep as the 200,000
     # levels that once overflowed the stack.
     odds_import) echo 400000 ;;
+    jv_data) echo 90000 ;;    # a trifecta record is 83,285 bytes
     *) echo "unknown harness $1" >&2; exit 2 ;;
   esac
 }
