@@ -2,7 +2,9 @@
 slowly in pieces and files renamed into place are each imported once, whole,
 as import alone writes them; a rewrite is imported again; a bad file is
 reported and the watch goes on; the watched directory may go and come back;
-SIGINT ends it with the status of what it imported.
+a day of the racing authority's odds records dropped reading by reading ends
+as its latest reading, an older one dropped after it passed over; SIGINT
+ends it with the status of what it imported.
 
 Usage: import_watch_test.py <tarvex-odds> <demo directory> [test...]"""
 
@@ -193,6 +195,33 @@ class ImportWatch(unittest.TestCase):
         # A refused file makes the watch's status that of bad input.
         self.assertEqual(watch.stop(signal.SIGTERM), 2)
         self.assertEqual(files_of(self.output), self.expected_files(good))
+
+    def test_a_day_of_feed_records_dropped_one_by_one(self):
+        # The demo day as the racing authority's odds records: an early
+        # reading of every race, then the day's own, then the early one
+        # again, as a feed replayed out of order would drop it.
+        day = run("export", "--to", "jv-data", os.path.join(DEMO, "data")).stdout
+        self.assertTrue(day.startswith(b"O1"))
+        early = b"".join(bytes(line[:31]) + b"0800" + bytes(line[35:]) + b"\r\n"
+                         for line in day.split(b"\r\n") if line)
+        watch = self.start("--from", "jv-data")
+        for at, reading in enumerate((early, day, early)):
+            part = os.path.join(self.watched, ".reading.part")
+            with open(part, "wb") as f:
+                f.write(reading)
+            os.rename(part, os.path.join(self.watched, "reading-%d.txt" % at))
+            said = watch.wait_for("out", "reading-%d.txt: imported" % at)
+            self.assertIn("imported 0 races" if at == 2 else "imported 24 races", said)
+        watch.wait_for("err", "than this one (8:00); passed over")
+        self.assertEqual(watch.stop(), 0)
+
+        reference = os.path.join(self.temp.name, "reference")
+        os.mkdir(reference)
+        with open(os.path.join(self.temp.name, "day.txt"), "wb") as f:
+            f.write(day)
+        self.assertEqual(run("import", "--from", "jv-data", "-o", reference,
+                             os.path.join(self.temp.name, "day.txt")).returncode, 0)
+        self.assertEqual(files_of(self.output), files_of(reference))
 
     def test_refusals_before_the_watch_starts(self):
         missing = os.path.join(self.temp.name, "missing")
