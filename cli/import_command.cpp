@@ -367,21 +367,26 @@ void AddImportCommand(CLI::App& app, int& status) {
       "line) or nar-csv (local racing's odds table); default: JSON or CSV of races");
   CLI::Option* files = command->add_option("FILE", options->files,
                                            "a JSON or CSV file of races; - for standard input");
+  CLI::Option* watch =
+      command
+          ->add_option(
+              "--watch", options->watched,
+              "instead of FILEs: import every file of this directory, then each as a client "
+              "finishes writing or renaming it there, until SIGINT or SIGTERM (which end it "
+              "after the file in progress); hidden files are passed over")
+          ->type_name("DIR_IN")
+          ->excludes(files);
   command
-      ->add_option("--watch", options->watched,
-                   "instead of FILEs: import every file of this directory, then each as a client "
-                   "finishes writing or renaming it there, until SIGINT or SIGTERM (which end it "
-                   "after the file in progress); hidden files are passed over")
-      ->type_name("DIR_IN")
-      ->excludes(files);
-  command->add_flag("--poll", options->poll,
-                    "with --watch: look every 2 s instead of waiting for the system's news");
+      ->add_flag("--poll", options->poll,
+                 "with --watch: look every 2 s instead of waiting for the system's news")
+      ->needs(watch);
   command
       ->add_option("--settle-ms", options->settleMs,
                    "with --watch: how far apart the two looks at a changed file are, in "
                    "milliseconds (default: 200); one that changed between them is still being "
                    "written and waits; 0 for files that are only ever renamed into place")
-      ->check(CLI::Range(0, 60000));
+      ->check(CLI::Range(0, 60000))
+      ->needs(watch);
   command->callback([options, files, &status] {
     if (options->watched.empty() && files->empty()) {
       throw CLI::RequiredError("FILE (or --watch DIR_IN)");

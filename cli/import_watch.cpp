@@ -31,13 +31,6 @@ std::string WatchedSource(const ImportWatchOptions& options, const std::string& 
   return options.watched + "/" + name;
 }
 
-std::optional<FileLook> LookAtOne(const std::string& dir, const std::string& name) {
-  const std::optional<std::vector<FileLook>> looked =
-      LookInDirectory(dir, [&name](std::string_view n) { return n == name; });
-  if (!looked || looked->empty()) return std::nullopt;
-  return looked->front();
-}
-
 // The settle wait, looking at the stop signal now and then, so that a long
 // one never holds the watch's end back.
 void SettleWait(std::chrono::milliseconds wait, const history::StopSignal& stop) {
@@ -53,11 +46,18 @@ void SettleWait(std::chrono::milliseconds wait, const history::StopSignal& stop)
 
 enum class Taken { Imported, Unsettled, Gone };
 
-// The second look at a file seen changed: its bytes, read after the settle
-// wait, are imported when the file is as the first look saw it.
+// A file seen changed at the first look, after the settle wait: imported
+// when the second look sees it as the first did, and its bytes are as many as
+// both saw (a writer that came back since has not cut or added to it).
 Taken ImportSettled(const ImportWatchOptions& options, const std::string& hostDir,
-                    const FileLook& first, odds_io::Diagnostics& diagnostics,
-                    const ImportOneFile& importOne) {
+                    const FileLook& first, const std::vector<FileLook>& second,
+                    odds_io::Diagnostics& diagnostics, const ImportOneFile& importOne) {
+  // Both looks come sorted by name.
+  const auto again = std::lower_bound(
+      second.begin(), second.end(), first.name,
+      [](const FileLook& look, const std::string& name) { return look.name < name; });
+  if (again == second.end() || again->name != first.name) return Taken::Gone;
+  if (*again != first) return Taken::Unsettled;
   const std::string source = WatchedSource(options, first.name);
   const std::filesystem::path path = std::filesystem::path(hostDir) / first.name;
   std::error_code error;
@@ -70,16 +70,20 @@ Taken ImportSettled(const ImportWatchOptions& options, const std::string& hostDi
     return Taken::Imported;
   }
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  const std::optional<FileLook> second = LookAtOne(options.watched, first.name);
-  if (!second) return Taken::Gone;
-  if (*second != first) return Taken::Unsettled;
-  if (!in.is_open() || in.bad()) {
+  if (!in.is_open()) {
+    if (!std::filesystem::exists(path, error)) return Taken::Gone;
     diagnostics.Report(odds_io::Problem::kFileError, source, "", "cannot be read");
     return Taken::Imported;
   }
-  std::istringstream settled(std::move(bytes).str());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    diagnostics.Report(odds_io::Problem::kFileError, source, "", "could not be read to its end");
+    return Taken::Imported;
+  }
+  std::string read = std::move(bytes).str();
+  if (read.size() != first.size) return Taken::Unsettled;
+  std::istringstream settled(std::move(read));
   importOne(settled, source);
   return Taken::Imported;
 }
@@ -107,12 +111,14 @@ bool ImportChanged(const ImportWatchOptions& options, std::map<std::string, File
                });
   if (changed.empty()) return false;
   SettleWait(std::chrono::milliseconds(options.settleMs), stop);
+  // One look at them all, so that a folder of many files costs one listing.
+  const std::optional<std::vector<FileLook>> second = LookInDirectory(options.watched, IsInputName);
   const std::optional<std::string> hostDir = ResolveDosPath(options.watched);
-  if (!hostDir) return false;
+  if (!second || !hostDir) return false;
   bool unsettled = false;
   for (const FileLook& look : changed) {
     if (stop.Requested()) break;
-    switch (ImportSettled(options, *hostDir, look, diagnostics, importOne)) {
+    switch (ImportSettled(options, *hostDir, look, *second, diagnostics, importOne)) {
       case Taken::Imported:
         imported[look.name] = look;
         break;

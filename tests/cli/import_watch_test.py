@@ -230,6 +230,7 @@ class ImportWatch(unittest.TestCase):
             (["--watch", self.watched, "-o", self.output, "file.jsonl"], 2, "excludes"),
             (["--watch", missing, "-o", self.output], 1, "no such directory"),
             ([], 2, "FILE (or --watch DIR_IN) is required"),
+            (["--settle-ms", "0", "file.jsonl"], 2, "--settle-ms requires --watch"),
         ]
         for args, status, message in cases:
             with self.subTest(args=args):
