@@ -3,13 +3,16 @@ slowly in pieces and files renamed into place are each imported once, whole,
 as import alone writes them; a rewrite is imported again; a bad file is
 reported and the watch goes on; the watched directory may go and come back;
 a day of the racing authority's odds records dropped reading by reading ends
-as its latest reading, an older one dropped after it passed over; SIGINT
-ends it with the status of what it imported.
+as its latest reading, an older one dropped after it passed over; the viewer
+with --follow on the directory written into shows each reading as it comes;
+SIGINT ends it with the status of what it imported.
 
-Usage: import_watch_test.py <tarvex-odds> <demo directory> [test...]"""
+Usage: import_watch_test.py <tarvex-odds> <tarvex> <demo directory> [test...]"""
 
 import os
 import queue
+import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -18,8 +21,12 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from tmux_harness import Tmux, text_at  # noqa: E402
+
 PROGRAM = None
 DEMO = None
+VIEWER = None
 
 TIME_LIMIT = 30.0
 # A client that pauses between pieces longer than the file watch waits for
@@ -223,6 +230,36 @@ class ImportWatch(unittest.TestCase):
                              os.path.join(self.temp.name, "day.txt")).returncode, 0)
         self.assertEqual(files_of(self.output), files_of(reference))
 
+    @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+    def test_the_viewer_following_the_output_shows_each_reading(self):
+        # The viewer with --follow on the directory the watch writes into:
+        # a new reading dropped into the watched folder moves the race shown.
+        day = run("export", "--to", "jv-data", os.path.join(DEMO, "data")).stdout
+        early = b"".join(bytes(line[:31]) + b"0800" + bytes(line[35:]) + b"\r\n"
+                         for line in day.split(b"\r\n") if line)
+        with open(os.path.join(self.watched, "early.txt"), "wb") as f:
+            f.write(early)
+        watch = self.start("--from", "jv-data")
+        watch.wait_for("out", "early.txt: imported 24 races")
+        with open(os.path.join(self.temp.name, "tarvex.env"), "w") as env:
+            env.write("[TOSKA]=data\n")
+        tmux = Tmux()
+        self.addCleanup(tmux.close)
+        tmux.start(["sh", "-c", "cd %s && exec %s --follow" % (shlex.quote(self.temp.name),
+                                                                shlex.quote(VIEWER))])
+        tmux.wait_for_text("Tarvex Ver 1.00")
+        tmux.send_keys("F9")
+        tmux.wait_for(lambda rows: text_at(rows[4], 7, 1) == ">", "the pick list")
+        tmux.send_keys("Enter")
+        tmux.wait_for_text(" 8時 0分現在")
+        part = os.path.join(self.watched, ".day.part")
+        with open(part, "wb") as f:
+            f.write(day)
+        os.rename(part, os.path.join(self.watched, "day.txt"))
+        watch.wait_for("out", "day.txt: imported 24 races")
+        tmux.wait_for_text(" 9時47分現在")
+        self.assertEqual(watch.stop(), 0)
+
     def test_refusals_before_the_watch_starts(self):
         missing = os.path.join(self.temp.name, "missing")
         cases = [
@@ -241,5 +278,5 @@ class ImportWatch(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, DEMO = (os.path.abspath(a) for a in sys.argv[1:3])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    PROGRAM, VIEWER, DEMO = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
