@@ -11,6 +11,7 @@
 
 #include "cli/choice_option.h"
 #include "cli/commands.h"
+#include "cli/import_watch.h"
 #include "feed/jv_data_input.h"
 #include "feed/jv_data_layout.h"
 #include "feed/nar_csv_input.h"
@@ -49,6 +50,10 @@ struct ImportOptions {
   // A CSV of names for a feed's races, which it gives none.
   std::string names;
   std::vector<std::string> files;
+  // With --watch: the directory whose files are imported as they come.
+  std::string watched;
+  bool poll = false;
+  int settleMs = 200;
 };
 
 void ReadRaces(ImportForm from, std::istream& in, std::string_view source,
@@ -130,7 +135,8 @@ bool FeedReadingMayReplace(const ImportOptions& options, const std::string& sour
 // Writes one race's files whole or not at all, or reports why it is
 // refused; true when written. SIGINT, SIGTERM and SIGHUP wait while the race is written, then
 // end the import: the race whole or untouched, no temporary file left.
-// Between races they end it at once, as nothing is half done then.
+// Between races they end it at once, as nothing is half done then. A watch
+// ends after the file in progress instead.
 bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
                 const history::StopSignal& stop, const std::string& source,
                 const odds_io::InputRace& input, odds_io::Diagnostics& diagnostics) {
@@ -214,7 +220,7 @@ bool ImportRace(const ImportOptions& options, odds_io::RaceFileWriter& writer,
   for (const std::string& note : notes) {
     diagnostics.Report(Problem::kFileError, source, placeInInput, note);
   }
-  if (stopSignal != 0) {
+  if (stopSignal != 0 && options.watched.empty()) {
     diagnostics.Report(Problem::kFileError, source, placeInInput,
                        "import stopped by " + std::string(history::SignalName(stopSignal)) +
                            " after this race; no race after it was written");
@@ -253,6 +259,37 @@ std::string WrittenBefore(int written) {
          (written == 1 ? " before it is written" : " before it are written");
 }
 
+// Imports the races of one input, each written as soon as it is read,
+// before the next.
+void ImportFile(const ImportOptions& options, const feed::RaceNames& names,
+                odds_io::RaceFileWriter& writer, const history::StopSignal& stop, std::istream& in,
+                const std::string& source, odds_io::Diagnostics& diagnostics, ImportCount& count) {
+  using namespace odds_io;
+  int written = 0;
+  try {
+    ReadRaces(options.from, in, source, diagnostics, [&](const InputRace& given) {
+      InputRace named;
+      if (!names.empty()) {
+        named = given;
+        feed::NameRace(names, named.race);
+      }
+      const InputRace& race = names.empty() ? given : named;
+      if (ImportRace(options, writer, stop, source, race, diagnostics)) {
+        ++written;
+        count.Add(race.race);
+      }
+      return true;
+    });
+  } catch (const LocatedError& error) {
+    diagnostics.Report(Problem::kBadInput, source, error.where(),
+                       std::string(error.what()) + "; " + WrittenBefore(written));
+  } catch (const std::ios_base::failure&) {
+    // The file stream's own report of a failed read.
+    diagnostics.Report(Problem::kFileError, source, "",
+                       "could not be read to its end; " + WrittenBefore(written));
+  }
+}
+
 int RunImport(const ImportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
@@ -260,6 +297,26 @@ int RunImport(const ImportOptions& options) {
   if (!std::filesystem::is_directory(options.directory, error)) {
     diagnostics.Report(Problem::kFileError, options.directory, "", "is not a directory");
     return diagnostics.ExitStatus();
+  }
+  const ImportWatchOptions watch{options.watched, options.directory, options.settleMs,
+                                 options.poll};
+  if (!options.watched.empty()) {
+    if (const std::optional<WatchRefusal> refusal = WhyWatchCannotStart(watch)) {
+      diagnostics.Report(refusal->problem, refusal->file, "", refusal->what);
+      return diagnostics.ExitStatus();
+    }
+  }
+  feed::RaceNames names;
+  if (!options.names.empty()) {
+    std::ifstream namesFile(options.names, std::ios::binary);
+    std::optional<feed::RaceNames> read;
+    if (!namesFile.is_open()) {
+      diagnostics.Report(Problem::kFileError, options.names, "", "cannot be read");
+    } else {
+      read = feed::ReadRaceNames(namesFile, options.names, diagnostics);
+    }
+    if (!read) return diagnostics.ExitStatus();
+    names = std::move(*read);
   }
   RaceFileWriter writer(options.directory);
   if (writer.removedLeftovers() > 0) {
@@ -277,19 +334,18 @@ int RunImport(const ImportOptions& options) {
     diagnostics.Report(Problem::kFileError, options.directory, "", error.what());
     return diagnostics.ExitStatus();
   }
-  stop->EndAtOnceOutsideHolds();
-  feed::RaceNames names;
-  if (!options.names.empty()) {
-    std::ifstream namesFile(options.names, std::ios::binary);
-    std::optional<feed::RaceNames> read;
-    if (!namesFile.is_open()) {
-      diagnostics.Report(Problem::kFileError, options.names, "", "cannot be read");
-    } else {
-      read = feed::ReadRaceNames(namesFile, options.names, diagnostics);
-    }
-    if (!read) return diagnostics.ExitStatus();
-    names = std::move(*read);
+  if (!options.watched.empty()) {
+    // Each file says what it wrote as it is imported; a signal ends the
+    // watch after the file in progress.
+    WatchAndImport(watch, *stop, diagnostics, [&](std::istream& in, const std::string& source) {
+      ImportCount count;
+      ImportFile(options, names, writer, *stop, in, source, diagnostics, count);
+      std::cout << ShownName(source) << ": " << count.Summary(options.directory, options.force)
+                << std::endl;
+    });
+    return diagnostics.ExitStatus();
   }
+  stop->EndAtOnceOutsideHolds();
   ImportCount count;
   for (const std::string& file : options.files) {
     const std::string source = file == kStandardInput ? std::string(kStandardInputName) : file;
@@ -304,30 +360,7 @@ int RunImport(const ImportOptions& options) {
       }
     }
     std::istream& in = file == kStandardInput ? std::cin : opened;
-    // Each race is written as soon as it is read, before the next.
-    int written = 0;
-    try {
-      ReadRaces(options.from, in, source, diagnostics, [&](const InputRace& given) {
-        InputRace named;
-        if (!names.empty()) {
-          named = given;
-          feed::NameRace(names, named.race);
-        }
-        const InputRace& race = names.empty() ? given : named;
-        if (ImportRace(options, writer, *stop, source, race, diagnostics)) {
-          ++written;
-          count.Add(race.race);
-        }
-        return true;
-      });
-    } catch (const LocatedError& error) {
-      diagnostics.Report(Problem::kBadInput, source, error.where(),
-                         std::string(error.what()) + "; " + WrittenBefore(written));
-    } catch (const std::ios_base::failure&) {
-      // The file stream's own report of a failed read.
-      diagnostics.Report(Problem::kFileError, source, "",
-                         "could not be read to its end; " + WrittenBefore(written));
-    }
+    ImportFile(options, names, writer, *stop, in, source, diagnostics, count);
   }
   std::cout << count.Summary(options.directory, options.force) << '\n';
   return diagnostics.ExitStatus();
@@ -357,7 +390,32 @@ void AddImportCommand(CLI::App& app, int& status) {
                       "a CSV of names for a feed's races, which carry none: a row a race, its base "
                       "name (O0511.QXT), then up to three name texts (the name area's first part, "
                       "its second, the rest)");
-  command->add_option("FILE", options->files, "a JSON or CSV file of races; - for standard input")
-      ->required();
-  command->callback([options, &status] { status = RunImport(*options); });
+  CLI::Option* files = command->add_option("FILE", options->files,
+                                           "a JSON or CSV file of races; - for standard input");
+  CLI::Option* watch =
+      command
+          ->add_option(
+              "--watch", options->watched,
+              "instead of FILEs: import every file of this directory, then each as a client "
+              "finishes writing or renaming it there, until SIGINT or SIGTERM (which end it "
+              "after the file in progress); hidden files are passed over")
+          ->type_name("DIR_IN")
+          ->excludes(files);
+  command
+      ->add_flag("--poll", options->poll,
+                 "with --watch: look every 2 s instead of waiting for the system's news")
+      ->needs(watch);
+  command
+      ->add_option("--settle-ms", options->settleMs,
+                   "with --watch: how far apart the two looks at a changed file are, in "
+                   "milliseconds (default: 200); one that changed between them is still being "
+                   "written and waits; 0 for files that are only ever renamed into place")
+      ->check(CLI::Range(0, 60000))
+      ->needs(watch);
+  command->callback([options, files, &status] {
+    if (options->watched.empty() && files->empty()) {
+      throw CLI::RequiredError("FILE (or --watch DIR_IN)");
+    }
+    status = RunImport(*options);
+  });
 }

@@ -5,26 +5,34 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "host/file_watch.h"
 #include "oddsfile/file_kind.h"
 
 namespace history {
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Watched {
-  std::string dataDir;
+struct DirectoryChanges::Watched {
+  std::string dir;
   std::unique_ptr<FileWatch> watch;
   bool there = true;
 };
 
-// Waits until a change in some directory has settled, the stop signal came,
-// or `retryAt` (when given) has passed; tells of directories gone and back.
-void WaitForChange(std::vector<Watched>& watches, const WatchOptions& options,
-                   const StopSignal& stop, std::optional<Clock::time_point> retryAt) {
+DirectoryChanges::DirectoryChanges(const std::vector<std::string>& dirs, std::string_view pattern,
+                                   bool forcePolling, OnDirectory onDirectory)
+    : onDirectory_(std::move(onDirectory)) {
+  const FileWatch::Method method =
+      forcePolling ? FileWatch::Method::Polling : FileWatch::Method::Best;
+  for (const std::string& dir : dirs) {
+    std::unique_ptr<FileWatch> watch = FileWatch::OpenMatching(dir, pattern, method);
+    const bool there = watch->directoryThere();
+    watches_.push_back({dir, std::move(watch), there});
+  }
+}
+
+DirectoryChanges::~DirectoryChanges() = default;
+
+void DirectoryChanges::Wait(const StopSignal& stop, std::optional<Clock::time_point> retryAt) {
   constexpr int kNoTimeout = -1;
   for (;;) {
     int timeout = kNoTimeout;
@@ -36,7 +44,7 @@ void WaitForChange(std::vector<Watched>& watches, const WatchOptions& options,
       sooner(static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0)));
     }
     std::vector<pollfd> waits = {pollfd{stop.fd(), POLLIN, 0}};
-    for (const Watched& w : watches) {
+    for (const Watched& w : watches_) {
       sooner(w.watch->msUntilDue());
       if (w.watch->descriptor() >= 0) waits.push_back(pollfd{w.watch->descriptor(), POLLIN, 0});
     }
@@ -44,31 +52,22 @@ void WaitForChange(std::vector<Watched>& watches, const WatchOptions& options,
     if (stop.Requested()) return;
     bool changed = false;
     // Every watch takes in its news, so none is left readable.
-    for (Watched& w : watches) {
+    for (Watched& w : watches_) {
       changed = w.watch->Update() || changed;
       if (w.watch->directoryThere() != w.there) {
         w.there = !w.there;
-        if (options.onDirectory) options.onDirectory(w.dataDir, w.there);
+        if (onDirectory_) onDirectory_(w.dir, w.there);
       }
     }
     if (changed || (retryAt && Clock::now() >= *retryAt)) return;
   }
 }
 
-}  // namespace
-
 void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDirs,
                     const WatchOptions& options, const StopSignal& stop) {
-  const FileWatch::Method method =
-      options.forcePolling ? FileWatch::Method::Polling : FileWatch::Method::Best;
   // Opened before the first pass, so that no change after its look is missed.
-  std::vector<Watched> watches;
-  for (const std::string& dir : dataDirs) {
-    std::unique_ptr<FileWatch> watch =
-        FileWatch::OpenMatching(dir, oddsfile::kOddsFilePattern, method);
-    const bool there = watch->directoryThere();
-    watches.push_back({dir, std::move(watch), there});
-  }
+  DirectoryChanges changes(dataDirs, oddsfile::kOddsFilePattern, options.forcePolling,
+                           options.onDirectory);
 
   while (!stop.Requested()) {
     const PassResult result = RecordPass(store, dataDirs, options.record);
@@ -77,9 +76,9 @@ void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDir
     // A file still being written is looked at again after a poll interval
     // even if no further change comes for it (one left cut for good costs a
     // pass each interval, never a busy loop).
-    std::optional<Clock::time_point> retryAt;
-    if (result.unsettled > 0) retryAt = Clock::now() + options.pollInterval;
-    WaitForChange(watches, options, stop, retryAt);
+    std::optional<DirectoryChanges::Clock::time_point> retryAt;
+    if (result.unsettled > 0) retryAt = DirectoryChanges::Clock::now() + options.pollInterval;
+    changes.Wait(stop, retryAt);
   }
 }
 
