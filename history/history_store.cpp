@@ -133,7 +133,23 @@ INSERT INTO snapshot (race_id, file, hour, minute, recorded_at, sha256, size, ho
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql";
 constexpr std::string_view kAddOdds =
     "INSERT INTO odds (snapshot_id, seq, bet, first, second, third, odds, odds_max, status) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    "VALUES ";
+constexpr std::string_view kOddsRowValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr int kOddsRowColumns = 9;
+// Rows go in many to a statement: each statement's run costs more than a
+// row does, and a reading of Z and U files is some two hundred rows. The
+// statements take 64, 32, ... 1 rows, so that any count is a few runs.
+constexpr int kMostOddsRowsPerInsert = 64;
+
+// An INSERT of `rows` rows of odds, their parameters numbered row by row.
+std::string AddOddsSql(int rows) {
+  std::string sql(kAddOdds);
+  for (int i = 0; i < rows; ++i) {
+    if (i > 0) sql += ", ";
+    sql += kOddsRowValues;
+  }
+  return sql;
+}
 constexpr std::string_view kAddPacked =
     "INSERT INTO packed_odds (snapshot_id, data) VALUES (?1, ?2)";
 constexpr std::string_view kAddSales =
@@ -202,7 +218,9 @@ HistoryStore::HistoryStore(const std::string& path, bool create,
   addRace_.emplace(db_.Prepare(kAddRace));
   updateRace_.emplace(db_.Prepare(kUpdateRace));
   addSnapshot_.emplace(db_.Prepare(kAddSnapshot));
-  addOdds_.emplace(db_.Prepare(kAddOdds));
+  for (int rows = kMostOddsRowsPerInsert; rows > 0; rows /= 2) {
+    addOdds_.emplace_back(rows, db_.Prepare(AddOddsSql(rows)));
+  }
   addPacked_.emplace(db_.Prepare(kAddPacked));
   addSales_.emplace(db_.Prepare(kAddSales));
   packedOfRace_.emplace(db_.Prepare(kPackedOfRace));
@@ -356,23 +374,32 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
 }
 
 void HistoryStore::AddRows(std::int64_t snapshotId, const std::vector<OddsRow>& rows) {
-  SqliteStatement& add = *addOdds_;
-  std::int64_t seq = 0;
-  for (const OddsRow& row : rows) {
+  const auto bind = [snapshotId](SqliteStatement& add, int first, std::int64_t seq,
+                                 const OddsRow& row) {
     std::optional<std::int64_t> second;
     if (row.second) second = *row.second;
     std::optional<std::int64_t> third;
     if (row.third) third = *row.third;
-    add.Bind(1, snapshotId)
-        .Bind(2, seq++)
-        .Bind(3, oddsfile::NameOf(row.pool))
-        .Bind(4, std::int64_t{row.first})
-        .Bind(5, second)
-        .Bind(6, third)
-        .Bind(7, row.odds)
-        .Bind(8, row.oddsMax)
-        .Bind(9, StatusName(row.status))
-        .Run();
+    add.Bind(first, snapshotId)
+        .Bind(first + 1, seq)
+        .BindStatic(first + 2, oddsfile::NameOf(row.pool))
+        .Bind(first + 3, std::int64_t{row.first})
+        .Bind(first + 4, second)
+        .Bind(first + 5, third)
+        .Bind(first + 6, row.odds)
+        .Bind(first + 7, row.oddsMax)
+        .BindStatic(first + 8, StatusName(row.status));
+  };
+  std::size_t done = 0;
+  for (auto& [count, add] : addOdds_) {
+    const auto size = static_cast<std::size_t>(count);
+    for (; rows.size() - done >= size; done += size) {
+      for (std::size_t i = 0; i < size; ++i) {
+        bind(add, 1 + static_cast<int>(i) * kOddsRowColumns, static_cast<std::int64_t>(done + i),
+             rows[done + i]);
+      }
+      add.Run();
+    }
   }
 }
 

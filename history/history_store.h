@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "history/odds_file_reading.h"
@@ -84,7 +85,8 @@ class HistoryStore {
   std::optional<SqliteStatement> addRace_;
   std::optional<SqliteStatement> updateRace_;
   std::optional<SqliteStatement> addSnapshot_;
-  std::optional<SqliteStatement> addOdds_;
+  // INSERTs of odds rows, by how many rows each takes, the most first.
+  std::vector<std::pair<int, SqliteStatement>> addOdds_;
   std::optional<SqliteStatement> addPacked_;
   std::optional<SqliteStatement> addSales_;
   std::optional<SqliteStatement> packedOfRace_;
