@@ -110,7 +110,8 @@ DROP TABLE first_version_snapshot;
 PRAGMA legacy_alter_table = OFF;
 )sql";
 
-constexpr std::string_view kLatestHashes = "SELECT base_name, file, sha256 FROM latest_snapshot";
+constexpr std::string_view kIsLatest =
+    "SELECT 1 FROM latest_snapshot WHERE base_name = ?1 AND file = ?2 AND sha256 = ?3";
 constexpr std::string_view kLatestHashOf = R"sql(
 SELECT l.sha256, l.snapshot_id, s.race_id, s.horse_count
 FROM latest_snapshot AS l JOIN snapshot AS s ON s.id = l.snapshot_id
@@ -164,18 +165,15 @@ ORDER BY s.id)sql";
 
 using oddsfile::FileKind;
 
-// The letter a kind is stored by, as text.
-std::string LetterText(FileKind kind) {
-  return std::string(1, oddsfile::TypeLetter(kind));
-}
-
-// The kind a stored letter names; the store holds each kind's letter alone,
-// and its schema no other letter.
-FileKind KindOfStoredLetter(std::string_view letter) {
-  for (const FileKind kind : oddsfile::kEveryFileKind) {
-    if (letter == LetterText(kind)) return kind;
-  }
-  return oddsfile::kEveryFileKind.back();
+// The letter a kind is stored by, as text that lasts as long as the
+// program, so that it is bound without a copy.
+std::string_view LetterText(FileKind kind) {
+  static const std::string letters = [] {
+    std::string every;
+    for (const FileKind each : oddsfile::kEveryFileKind) every += oddsfile::TypeLetter(each);
+    return every;
+  }();
+  return std::string_view(letters).substr(letters.find(oddsfile::TypeLetter(kind)), 1);
 }
 
 // The pool a kind of file packs its readings of, if it does.
@@ -212,6 +210,7 @@ HistoryStore::HistoryStore(const std::string& path, bool create,
     // Said before the caller has a store to name the database by.
     throw HistoryError(path_ + ": " + busy.what());
   }
+  isLatest_.emplace(db_.Prepare(kIsLatest));
   latestHashOf_.emplace(db_.Prepare(kLatestHashOf));
   setLatest_.emplace(db_.Prepare(kSetLatest));
   findRace_.emplace(db_.Prepare(kFindRace));
@@ -289,13 +288,12 @@ void HistoryStore::CreateOrCheckSchema(bool create) {
   transaction.Commit();
 }
 
-LatestHashes HistoryStore::LoadLatestHashes() {
-  LatestHashes hashes;
-  SqliteStatement query = db_.Prepare(kLatestHashes);
-  while (query.Step()) {
-    hashes.emplace(LatestHashKey(query.Text(0), KindOfStoredLetter(query.Text(1))), query.Text(2));
-  }
-  return hashes;
+bool HistoryStore::IsLatest(std::string_view baseName, FileKind kind, std::string_view sha256) {
+  SqliteStatement& query = *isLatest_;
+  query.Bind(1, baseName).BindStatic(2, LetterText(kind)).Bind(3, sha256);
+  const bool latest = query.Step();
+  query.Reset();
+  return latest;
 }
 
 std::int64_t HistoryStore::RaceId(std::string_view baseName, const RaceHeader& header) {
@@ -341,7 +339,7 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
   // hashes a pass loaded before it: another recorder may have stored this
   // very reading since.
   SqliteStatement& latest = *latestHashOf_;
-  latest.Bind(1, baseName).Bind(2, LetterText(reading.kind));
+  latest.Bind(1, baseName).BindStatic(2, LetterText(reading.kind));
   std::optional<Previous> previous;
   if (latest.Step()) {
     previous = Previous{latest.Text(0), latest.Int(1), latest.Int(2), latest.Int(3)};
@@ -350,7 +348,7 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
   if (previous && previous->sha256 == sha256) return false;
   const std::int64_t raceId = RaceId(baseName, reading.header);
   addSnapshot_->Bind(1, raceId)
-      .Bind(2, LetterText(reading.kind))
+      .BindStatic(2, LetterText(reading.kind))
       .Bind(3, std::int64_t{reading.header.hour})
       .Bind(4, std::int64_t{reading.header.minute})
       .Bind(5, recordedAt)
@@ -360,7 +358,7 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
       .Run();
   const std::int64_t snapshotId = db_.LastInsertId();
   setLatest_->Bind(1, baseName)
-      .Bind(2, LetterText(reading.kind))
+      .BindStatic(2, LetterText(reading.kind))
       .Bind(3, snapshotId)
       .Bind(4, sha256)
       .Run();
@@ -454,7 +452,7 @@ const PackedReading* HistoryStore::LoadPacked(const std::string& key, oddsfile::
                                               std::int64_t raceId, FileKind kind,
                                               std::int64_t snapshotId) {
   SqliteStatement& query = *packedOfRace_;
-  query.Bind(1, raceId).Bind(2, LetterText(kind)).Bind(3, snapshotId);
+  query.Bind(1, raceId).BindStatic(2, LetterText(kind)).Bind(3, snapshotId);
   ReadingChain chain(pool);
   const PackedReading* last = nullptr;
   while (query.Step()) {
