@@ -421,7 +421,8 @@ bool HistoryStore::AddPacked(const std::string& key, std::int64_t snapshotId, st
   const std::optional<oddsfile::Pool> pool = PackedPoolOf(reading.kind);
   if (!pool) return false;
   const CombinationOrder& order = CombinationOrder::Of(*pool, reading.header.horseCount);
-  std::optional<PackedReading> packed = PackRows(order, reading.rows);
+  std::optional<PackedReading> packed =
+      reading.packed ? reading.packed : PackRows(order, reading.rows);
   if (!packed) {
     lastPacked_.erase(key);
     return false;

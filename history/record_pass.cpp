@@ -187,7 +187,7 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
     }
     std::optional<FileReading> reading;
     try {
-      reading = ReadingOf(*parts);
+      reading = StoredReadingOf(*parts);
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
       continue;
