@@ -41,18 +41,20 @@ std::optional<std::string> BytesOf(const Place& place, FileKind kind) {
   return oddsfile::ReadOddsFileBytes(place.In(), oddsfile::MostOddsFileBytesRead(kind));
 }
 
-// One look at a file: what its bytes are.
+// One look at a file: its bytes, and what they are.
 struct Look {
+  std::string bytes;
   std::string sha256;
   OddsFileShape shape = OddsFileShape::CutShort;
 };
 
 std::optional<Look> LookAt(const Place& place, FileKind kind) {
-  const std::optional<std::string> bytes = BytesOf(place, kind);
+  std::optional<std::string> bytes = BytesOf(place, kind);
   if (!bytes) return std::nullopt;
   Look look;
   look.shape = oddsfile::ShapeOfOddsFile(kind, *bytes);
   look.sha256 = Sha256Hex(*bytes);
+  look.bytes = std::move(*bytes);
   return look;
 }
 
@@ -83,12 +85,14 @@ struct Candidate {
   std::string baseName;
   FileKind kind;
   std::string firstSha256;
+  // The first look's bytes, where they were kept.
+  std::optional<std::string> firstBytes;
 };
 
 void LookAtRace(HistoryStore& store, const std::string& dir,
                 const std::optional<std::string>& hostDirectory, const OddsFileRace& race,
                 std::unordered_set<std::string>& seen, std::vector<Candidate>& candidates,
-                PassResult& result) {
+                const RecordOptions& options, std::size_t& bytesKept, PassResult& result) {
   const std::string baseName(oddsfile::BaseNameOf(race.name));
   for (const FileKind kind : oddsfile::kEveryFileKind) {
     if (!race.files.Has(kind)) continue;
@@ -121,7 +125,14 @@ void LookAtRace(HistoryStore& store, const std::string& dir,
       ++result.unchanged;
       continue;
     }
-    candidates.push_back({std::move(place), baseName, kind, look->sha256});
+    std::optional<std::string> kept;
+    // Comparing the second look's bytes with these costs less than hashing
+    // them again.
+    if (bytesKept + look->bytes.size() <= options.mostBytesKept) {
+      bytesKept += look->bytes.size();
+      kept = std::move(look->bytes);
+    }
+    candidates.push_back({std::move(place), baseName, kind, look->sha256, std::move(kept)});
   }
 }
 
@@ -131,6 +142,7 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
                       const RecordOptions& options) {
   PassResult result;
   std::vector<Candidate> candidates;
+  std::size_t bytesKept = 0;
   std::unordered_set<std::string> seen;
   // Each directory found once for the pass, its files' places pointing here.
   std::vector<std::optional<std::string>> hostDirectories;
@@ -144,7 +156,7 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       result.problems.push_back(dir + "\\" + name + ": " + LeftOutBecause(name));
     }
     for (const OddsFileRace& race : list.races) {
-      LookAtRace(store, dir, hostDirectory, race, seen, candidates, result);
+      LookAtRace(store, dir, hostDirectory, race, seen, candidates, options, bytesKept, result);
     }
   }
   if (candidates.empty()) return result;
@@ -160,12 +172,17 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
     std::optional<oddsfile::OddsFileParts> parts;
     std::string sha256;
     // The second look reads the file once: its hash, its shape and its rows
-    // all come from the same bytes, its shape as its parts were read.
+    // all come from the same bytes, its shape as its parts were read. The
+    // same bytes as the first look's have its hash.
     try {
       bytes = BytesOf(candidate.place, candidate.kind);
       if (bytes) {
         parts = oddsfile::OddsFilePartsOf(*bytes, candidate.kind);
-        sha256 = Sha256Hex(*bytes);
+        if (!candidate.firstBytes) {
+          sha256 = Sha256Hex(*bytes);
+        } else if (*bytes == *candidate.firstBytes) {
+          sha256 = candidate.firstSha256;
+        }
       }
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
