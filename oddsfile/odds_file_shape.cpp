@@ -1,7 +1,6 @@
 #include "oddsfile/odds_file_shape.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <vector>
 
@@ -25,7 +24,8 @@ constexpr std::size_t kEndMarkBytes = 128;
 // A read whose last byte is a carriage return takes one byte more.
 constexpr std::size_t kCarriedByte = 1;
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kFirstRead = 4096;
+constexpr std::size_t kMostRead = 64 * 1024;
 
 // The bytes taken as OddsFileReader takes them (odds_file_reader.h): a read
 // of n takes n bytes and drops their carriage returns, but takes the byte
@@ -188,12 +188,13 @@ std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, FileKind 
 std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, std::size_t most) {
   HostFile file = OpenDosFileForReading(dosPath);
   if (!file.IsOpen()) return std::nullopt;
-  // Read straight into the string, a large chunk at a time: a file of
-  // thousands of records is a few reads, not one for every 4 KB and a copy.
+  // Read straight into the string, each read as large as what came before
+  // (up to a bound): a file of thousands of records is a few reads, not one
+  // for every 4 KB and a copy, and a small file costs no large buffer.
   std::string bytes;
   std::size_t size = 0;
   while (size < most) {
-    const std::size_t wanted = std::min(kReadChunk, most - size);
+    const std::size_t wanted = std::min({std::max(kFirstRead, size), kMostRead, most - size});
     bytes.resize(size + wanted);
     const std::size_t got = file.Read(bytes.data() + size, wanted);
     size += got;
