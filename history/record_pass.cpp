@@ -35,26 +35,37 @@ struct Place {
   }
 };
 
-// The bytes of a file as the readers take them, no more of them than its
-// reads can take, so that a huge file costs no more than an odds file.
-std::optional<std::string> BytesOf(const Place& place, FileKind kind) {
-  return oddsfile::ReadOddsFileBytes(place.In(), oddsfile::MostOddsFileBytesRead(kind));
+// The memory a look reads a file into, kept from one look and one pass to
+// the next: a file of thousands of records read into fresh memory each time
+// costs the system's zeroing of every page of it, more than its reading.
+// One look at a time uses it (another pass may run between two looks).
+struct LookMemory {
+  std::string bytes;
+  oddsfile::OddsFileParts parts;
+};
+
+LookMemory& TheLookMemory() {
+  thread_local LookMemory memory;
+  return memory;
 }
 
-// One look at a file: its bytes, and what they are.
+// The bytes of a file as the readers take them, no more of them than its
+// reads can take, so that a huge file costs no more than an odds file.
+bool ReadBytes(const Place& place, FileKind kind, std::string& bytes) {
+  return oddsfile::ReadOddsFileBytesInto(place.In(), oddsfile::MostOddsFileBytesRead(kind), bytes);
+}
+
+// One look at a file: what its bytes, read into `bytes`, are.
 struct Look {
-  std::string bytes;
   std::string sha256;
   OddsFileShape shape = OddsFileShape::CutShort;
 };
 
-std::optional<Look> LookAt(const Place& place, FileKind kind) {
-  std::optional<std::string> bytes = BytesOf(place, kind);
-  if (!bytes) return std::nullopt;
+std::optional<Look> LookAt(const Place& place, FileKind kind, std::string& bytes) {
+  if (!ReadBytes(place, kind, bytes)) return std::nullopt;
   Look look;
-  look.shape = oddsfile::ShapeOfOddsFile(kind, *bytes);
-  look.sha256 = Sha256Hex(*bytes);
-  look.bytes = std::move(*bytes);
+  look.shape = oddsfile::ShapeOfOddsFile(kind, bytes);
+  look.sha256 = Sha256Hex(bytes);
   return look;
 }
 
@@ -108,7 +119,7 @@ void LookAtRace(HistoryStore& store, const std::string& dir,
     std::optional<Look> look;
     // One file that cannot be read never costs the other races their pass.
     try {
-      look = LookAt(place, kind);
+      look = LookAt(place, kind, TheLookMemory().bytes);
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(dosPath, error));
       continue;
@@ -128,9 +139,10 @@ void LookAtRace(HistoryStore& store, const std::string& dir,
     std::optional<std::string> kept;
     // Comparing the second look's bytes with these costs less than hashing
     // them again.
-    if (bytesKept + look->bytes.size() <= options.mostBytesKept) {
-      bytesKept += look->bytes.size();
-      kept = std::move(look->bytes);
+    const std::string& bytes = TheLookMemory().bytes;
+    if (bytesKept + bytes.size() <= options.mostBytesKept) {
+      bytesKept += bytes.size();
+      kept = bytes;
     }
     candidates.push_back({std::move(place), baseName, kind, look->sha256, std::move(kept)});
   }
@@ -167,20 +179,20 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   const std::string recordedAt = UtcTimestampNow();
   std::unordered_set<std::string> racesRecorded;
   SqliteTransaction transaction(store.db());
+  LookMemory& memory = TheLookMemory();
   for (const Candidate& candidate : candidates) {
-    std::optional<std::string> bytes;
-    std::optional<oddsfile::OddsFileParts> parts;
+    bool read = false;
     std::string sha256;
     // The second look reads the file once: its hash, its shape and its rows
     // all come from the same bytes, its shape as its parts were read. The
     // same bytes as the first look's have its hash.
     try {
-      bytes = BytesOf(candidate.place, candidate.kind);
-      if (bytes) {
-        parts = oddsfile::OddsFilePartsOf(*bytes, candidate.kind);
+      read = ReadBytes(candidate.place, candidate.kind, memory.bytes);
+      if (read) {
+        oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, memory.parts);
         if (!candidate.firstBytes) {
-          sha256 = Sha256Hex(*bytes);
-        } else if (*bytes == *candidate.firstBytes) {
+          sha256 = Sha256Hex(memory.bytes);
+        } else if (memory.bytes == *candidate.firstBytes) {
           sha256 = candidate.firstSha256;
         }
       }
@@ -188,29 +200,30 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
       continue;
     }
-    if (!parts) {
+    if (!read) {
       if (!GoneSinceListed(candidate.place.dosPath)) {
         result.problems.push_back(CannotBeRead(candidate.place.dosPath));
       }
       continue;
     }
-    if (parts->shape == OddsFileShape::TooLarge) {
+    const oddsfile::OddsFileParts& parts = memory.parts;
+    if (parts.shape == OddsFileShape::TooLarge) {
       result.problems.push_back(TooLargeProblem(candidate.place.dosPath, candidate.kind));
       continue;
     }
-    if (sha256 != candidate.firstSha256 || parts->shape != OddsFileShape::Whole) {
+    if (sha256 != candidate.firstSha256 || parts.shape != OddsFileShape::Whole) {
       ++result.unsettled;
       continue;
     }
     std::optional<FileReading> reading;
     try {
-      reading = StoredReadingOf(*parts);
+      reading = StoredReadingOf(parts);
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
       continue;
     }
     if (!store.AddSnapshot(candidate.baseName, *reading, sha256,
-                           static_cast<std::int64_t>(bytes->size()), recordedAt)) {
+                           static_cast<std::int64_t>(memory.bytes.size()), recordedAt)) {
       ++result.unchanged;  // another recorder stored it since this pass looked
       continue;
     }

@@ -186,12 +186,18 @@ std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, FileKind 
 }
 
 std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, std::size_t most) {
+  std::string bytes;
+  if (!ReadOddsFileBytesInto(dosPath, most, bytes)) return std::nullopt;
+  return bytes;
+}
+
+bool ReadOddsFileBytesInto(const DosPathIn& dosPath, std::size_t most, std::string& bytes) {
+  bytes.clear();
   HostFile file = OpenDosFileForReading(dosPath);
-  if (!file.IsOpen()) return std::nullopt;
+  if (!file.IsOpen()) return false;
   // Read straight into the string, each read as large as what came before
   // (up to a bound): a file of thousands of records is a few reads, not one
   // for every 4 KB and a copy, and a small file costs no large buffer.
-  std::string bytes;
   std::size_t size = 0;
   while (size < most) {
     const std::size_t wanted = std::min({std::max(kFirstRead, size), kMostRead, most - size});
@@ -201,7 +207,7 @@ std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, std::size
     if (got == 0) break;
   }
   bytes.resize(size);
-  return bytes;
+  return true;
 }
 
 }  // namespace oddsfile
