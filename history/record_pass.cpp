@@ -159,6 +159,10 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   // Each directory found once for the pass, its files' places pointing here.
   std::vector<std::optional<std::string>> hostDirectories;
   hostDirectories.reserve(dataDirs.size());
+  // The first looks' questions of the latest hashes in one reading of the
+  // database, not one each.
+  std::optional<SqliteTransaction> looking(std::in_place, store.db(),
+                                           SqliteTransaction::Kind::Read);
   // Every race of every directory: no limit of the pick list's applies here.
   for (const std::string& dir : dataDirs) {
     const std::optional<std::string>& hostDirectory =
@@ -171,6 +175,8 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       LookAtRace(store, dir, hostDirectory, race, seen, candidates, options, bytesKept, result);
     }
   }
+  looking->Commit();
+  looking.reset();
   if (candidates.empty()) return result;
 
   if (options.betweenLooks) options.betweenLooks();
