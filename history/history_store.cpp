@@ -110,7 +110,8 @@ DROP TABLE first_version_snapshot;
 PRAGMA legacy_alter_table = OFF;
 )sql";
 
-constexpr std::string_view kLatestHashes = "SELECT base_name, file, sha256 FROM latest_snapshot";
+constexpr std::string_view kIsLatest =
+    "SELECT 1 FROM latest_snapshot WHERE base_name = ?1 AND file = ?2 AND sha256 = ?3";
 constexpr std::string_view kLatestHashOf = R"sql(
 SELECT l.sha256, l.snapshot_id, s.race_id, s.horse_count
 FROM latest_snapshot AS l JOIN snapshot AS s ON s.id = l.snapshot_id
@@ -133,7 +134,23 @@ INSERT INTO snapshot (race_id, file, hour, minute, recorded_at, sha256, size, ho
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql";
 constexpr std::string_view kAddOdds =
     "INSERT INTO odds (snapshot_id, seq, bet, first, second, third, odds, odds_max, status) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+    "VALUES ";
+constexpr std::string_view kOddsRowValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr int kOddsRowColumns = 9;
+// Rows go in many to a statement: each statement's run costs more than a
+// row does, and a reading of Z and U files is some two hundred rows. The
+// statements take 64, 32, ... 1 rows, so that any count is a few runs.
+constexpr int kMostOddsRowsPerInsert = 64;
+
+// An INSERT of `rows` rows of odds, their parameters numbered row by row.
+std::string AddOddsSql(int rows) {
+  std::string sql(kAddOdds);
+  for (int i = 0; i < rows; ++i) {
+    if (i > 0) sql += ", ";
+    sql += kOddsRowValues;
+  }
+  return sql;
+}
 constexpr std::string_view kAddPacked =
     "INSERT INTO packed_odds (snapshot_id, data) VALUES (?1, ?2)";
 constexpr std::string_view kAddSales =
@@ -148,18 +165,15 @@ ORDER BY s.id)sql";
 
 using oddsfile::FileKind;
 
-// The letter a kind is stored by, as text.
-std::string LetterText(FileKind kind) {
-  return std::string(1, oddsfile::TypeLetter(kind));
-}
-
-// The kind a stored letter names; the store holds each kind's letter alone,
-// and its schema no other letter.
-FileKind KindOfStoredLetter(std::string_view letter) {
-  for (const FileKind kind : oddsfile::kEveryFileKind) {
-    if (letter == LetterText(kind)) return kind;
-  }
-  return oddsfile::kEveryFileKind.back();
+// The letter a kind is stored by, as text that lasts as long as the
+// program, so that it is bound without a copy.
+std::string_view LetterText(FileKind kind) {
+  static const std::string letters = [] {
+    std::string every;
+    for (const FileKind each : oddsfile::kEveryFileKind) every += oddsfile::TypeLetter(each);
+    return every;
+  }();
+  return std::string_view(letters).substr(letters.find(oddsfile::TypeLetter(kind)), 1);
 }
 
 // The pool a kind of file packs its readings of, if it does.
@@ -196,13 +210,16 @@ HistoryStore::HistoryStore(const std::string& path, bool create,
     // Said before the caller has a store to name the database by.
     throw HistoryError(path_ + ": " + busy.what());
   }
+  isLatest_.emplace(db_.Prepare(kIsLatest));
   latestHashOf_.emplace(db_.Prepare(kLatestHashOf));
   setLatest_.emplace(db_.Prepare(kSetLatest));
   findRace_.emplace(db_.Prepare(kFindRace));
   addRace_.emplace(db_.Prepare(kAddRace));
   updateRace_.emplace(db_.Prepare(kUpdateRace));
   addSnapshot_.emplace(db_.Prepare(kAddSnapshot));
-  addOdds_.emplace(db_.Prepare(kAddOdds));
+  for (int rows = kMostOddsRowsPerInsert; rows > 0; rows /= 2) {
+    addOdds_.emplace_back(rows, db_.Prepare(AddOddsSql(rows)));
+  }
   addPacked_.emplace(db_.Prepare(kAddPacked));
   addSales_.emplace(db_.Prepare(kAddSales));
   packedOfRace_.emplace(db_.Prepare(kPackedOfRace));
@@ -271,13 +288,12 @@ void HistoryStore::CreateOrCheckSchema(bool create) {
   transaction.Commit();
 }
 
-LatestHashes HistoryStore::LoadLatestHashes() {
-  LatestHashes hashes;
-  SqliteStatement query = db_.Prepare(kLatestHashes);
-  while (query.Step()) {
-    hashes.emplace(LatestHashKey(query.Text(0), KindOfStoredLetter(query.Text(1))), query.Text(2));
-  }
-  return hashes;
+bool HistoryStore::IsLatest(std::string_view baseName, FileKind kind, std::string_view sha256) {
+  SqliteStatement& query = *isLatest_;
+  query.Bind(1, baseName).BindStatic(2, LetterText(kind)).Bind(3, sha256);
+  const bool latest = query.Step();
+  query.Reset();
+  return latest;
 }
 
 std::int64_t HistoryStore::RaceId(std::string_view baseName, const RaceHeader& header) {
@@ -323,7 +339,7 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
   // hashes a pass loaded before it: another recorder may have stored this
   // very reading since.
   SqliteStatement& latest = *latestHashOf_;
-  latest.Bind(1, baseName).Bind(2, LetterText(reading.kind));
+  latest.Bind(1, baseName).BindStatic(2, LetterText(reading.kind));
   std::optional<Previous> previous;
   if (latest.Step()) {
     previous = Previous{latest.Text(0), latest.Int(1), latest.Int(2), latest.Int(3)};
@@ -332,7 +348,7 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
   if (previous && previous->sha256 == sha256) return false;
   const std::int64_t raceId = RaceId(baseName, reading.header);
   addSnapshot_->Bind(1, raceId)
-      .Bind(2, LetterText(reading.kind))
+      .BindStatic(2, LetterText(reading.kind))
       .Bind(3, std::int64_t{reading.header.hour})
       .Bind(4, std::int64_t{reading.header.minute})
       .Bind(5, recordedAt)
@@ -342,7 +358,7 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
       .Run();
   const std::int64_t snapshotId = db_.LastInsertId();
   setLatest_->Bind(1, baseName)
-      .Bind(2, LetterText(reading.kind))
+      .BindStatic(2, LetterText(reading.kind))
       .Bind(3, snapshotId)
       .Bind(4, sha256)
       .Run();
@@ -356,23 +372,32 @@ bool HistoryStore::AddSnapshot(std::string_view baseName, const FileReading& rea
 }
 
 void HistoryStore::AddRows(std::int64_t snapshotId, const std::vector<OddsRow>& rows) {
-  SqliteStatement& add = *addOdds_;
-  std::int64_t seq = 0;
-  for (const OddsRow& row : rows) {
+  const auto bind = [snapshotId](SqliteStatement& add, int first, std::int64_t seq,
+                                 const OddsRow& row) {
     std::optional<std::int64_t> second;
     if (row.second) second = *row.second;
     std::optional<std::int64_t> third;
     if (row.third) third = *row.third;
-    add.Bind(1, snapshotId)
-        .Bind(2, seq++)
-        .Bind(3, oddsfile::NameOf(row.pool))
-        .Bind(4, std::int64_t{row.first})
-        .Bind(5, second)
-        .Bind(6, third)
-        .Bind(7, row.odds)
-        .Bind(8, row.oddsMax)
-        .Bind(9, StatusName(row.status))
-        .Run();
+    add.Bind(first, snapshotId)
+        .Bind(first + 1, seq)
+        .BindStatic(first + 2, oddsfile::NameOf(row.pool))
+        .Bind(first + 3, std::int64_t{row.first})
+        .Bind(first + 4, second)
+        .Bind(first + 5, third)
+        .Bind(first + 6, row.odds)
+        .Bind(first + 7, row.oddsMax)
+        .BindStatic(first + 8, StatusName(row.status));
+  };
+  std::size_t done = 0;
+  for (auto& [count, add] : addOdds_) {
+    const auto size = static_cast<std::size_t>(count);
+    for (; rows.size() - done >= size; done += size) {
+      for (std::size_t i = 0; i < size; ++i) {
+        bind(add, 1 + static_cast<int>(i) * kOddsRowColumns, static_cast<std::int64_t>(done + i),
+             rows[done + i]);
+      }
+      add.Run();
+    }
   }
 }
 
@@ -396,7 +421,8 @@ bool HistoryStore::AddPacked(const std::string& key, std::int64_t snapshotId, st
   const std::optional<oddsfile::Pool> pool = PackedPoolOf(reading.kind);
   if (!pool) return false;
   const CombinationOrder& order = CombinationOrder::Of(*pool, reading.header.horseCount);
-  std::optional<PackedReading> packed = PackRows(order, reading.rows);
+  std::optional<PackedReading> packed =
+      reading.packed ? reading.packed : PackRows(order, reading.rows);
   if (!packed) {
     lastPacked_.erase(key);
     return false;
@@ -427,7 +453,7 @@ const PackedReading* HistoryStore::LoadPacked(const std::string& key, oddsfile::
                                               std::int64_t raceId, FileKind kind,
                                               std::int64_t snapshotId) {
   SqliteStatement& query = *packedOfRace_;
-  query.Bind(1, raceId).Bind(2, LetterText(kind)).Bind(3, snapshotId);
+  query.Bind(1, raceId).BindStatic(2, LetterText(kind)).Bind(3, snapshotId);
   ReadingChain chain(pool);
   const PackedReading* last = nullptr;
   while (query.Step()) {

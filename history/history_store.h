@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "history/odds_file_reading.h"
@@ -18,7 +19,6 @@ namespace history {
 
 // The key of a file's latest hash: its type letter and base name.
 std::string LatestHashKey(std::string_view baseName, oddsfile::FileKind kind);
-using LatestHashes = std::unordered_map<std::string, std::string>;
 
 // The history database: races, their snapshots and the snapshots' odds
 // rows (docs/history-schema.md). Opening checks the schema's version: a
@@ -39,9 +39,9 @@ class HistoryStore {
   const std::string& path() const { return path_; }
   SqliteDb& db() { return db_; }
 
-  // The SHA-256 of the latest snapshot of each kind of file under each base
-  // name, whatever its date, by LatestHashKey.
-  LatestHashes LoadLatestHashes();
+  // Whether the latest snapshot of a kind of file under a base name,
+  // whatever its date, has this SHA-256.
+  bool IsLatest(std::string_view baseName, oddsfile::FileKind kind, std::string_view sha256);
 
   // Adds one snapshot and its rows, unless it is the latest snapshot of its
   // file already (false then); the caller holds the write transaction, so
@@ -78,13 +78,15 @@ class HistoryStore {
 
   std::string path_;
   SqliteDb db_;
+  std::optional<SqliteStatement> isLatest_;
   std::optional<SqliteStatement> latestHashOf_;
   std::optional<SqliteStatement> setLatest_;
   std::optional<SqliteStatement> findRace_;
   std::optional<SqliteStatement> addRace_;
   std::optional<SqliteStatement> updateRace_;
   std::optional<SqliteStatement> addSnapshot_;
-  std::optional<SqliteStatement> addOdds_;
+  // INSERTs of odds rows, by how many rows each takes, the most first.
+  std::vector<std::pair<int, SqliteStatement>> addOdds_;
   std::optional<SqliteStatement> addPacked_;
   std::optional<SqliteStatement> addSales_;
   std::optional<SqliteStatement> packedOfRace_;

@@ -46,6 +46,46 @@ std::vector<OddsRow> CombinationRows(Pool pool, std::span<const oddsfile::OddsRe
   return rows;
 }
 
+// The records of a file of one pool in the order's terms, as PackRows
+// packs the rows CombinationRows makes of them; none where they do not fit.
+std::optional<PackedReading> PackRecords(const CombinationOrder& order,
+                                         std::span<const oddsfile::OddsRecord> records) {
+  const oddsfile::PoolInfo& info = oddsfile::InfoOf(order.pool());
+  const bool range = order.valuesPer() == 2;
+  if (info.range != range) return std::nullopt;
+  const bool triple = info.numbers == 3;
+  const double scale = UnitsPerOdds(order.pool());
+  PackedReading reading;
+  reading.units.assign(order.size() * order.valuesPer(), 0);
+  reading.status.assign(order.size(), oddsfile::OddsStatus::Given);
+  reading.present.assign(order.size(), 0);
+  for (const oddsfile::OddsRecord& r : records) {
+    if (r.numbers[0] <= 0) continue;
+    const std::optional<std::size_t> index =
+        order.IndexOf({r.numbers[0], r.numbers[1], triple ? r.numbers[2] : 0});
+    if (!index || reading.present[*index] != 0) return std::nullopt;
+    const std::size_t at = *index * order.valuesPer();
+    const std::optional<std::int64_t> low = UnitsOf(r.values[0], scale);
+    if (!low) return std::nullopt;
+    reading.units[at] = *low;
+    if (range) {
+      const std::optional<std::int64_t> high = UnitsOf(r.values[1], scale);
+      if (!high) return std::nullopt;
+      reading.units[at + 1] = *high;
+    }
+    reading.status[*index] = r.status;
+    reading.present[*index] = 1;
+  }
+  return reading;
+}
+
+// Every kind's header reads alike: a part of the header alone gives it.
+RaceHeader HeaderOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
+  oddsfile::OddsFileParts header;
+  header.header = parts.header;
+  return ZPartOf(header, replaced).header;
+}
+
 std::vector<SalesTotal> SalesOf(std::span<const oddsfile::OddsRecord> records) {
   std::vector<SalesTotal> sales;
   for (const oddsfile::OddsRecord& r : records) {
@@ -95,16 +135,27 @@ FileReading ReadingOf(const oddsfile::OddsFileParts& parts) {
     reading.rows = OddsRows(u);
     return reading;
   }
-  // Every kind's header reads alike: a part of the header alone gives it.
-  oddsfile::OddsFileParts header;
-  header.header = parts.header;
-  reading.header = ZPartOf(header, replaced).header;
+  reading.header = HeaderOf(parts, replaced);
   if (parts.kind == FileKind::M) {
     reading.sales = SalesOf(parts.Records(oddsfile::kTotalsSection));
   } else if (const std::optional<Pool> pool = OnlyPoolOf(parts.kind)) {
     reading.rows = CombinationRows(*pool, parts.Records(oddsfile::kCombinationSection));
   }
   return reading;
+}
+
+FileReading StoredReadingOf(const oddsfile::OddsFileParts& parts) {
+  const std::optional<Pool> pool = OnlyPoolOf(parts.kind);
+  if (pool && IsPackedPool(*pool)) {
+    ReplacedFields replaced;
+    FileReading reading;
+    reading.kind = parts.kind;
+    reading.header = HeaderOf(parts, replaced);
+    reading.packed = PackRecords(CombinationOrder::Of(*pool, reading.header.horseCount),
+                                 parts.Records(oddsfile::kCombinationSection));
+    if (reading.packed) return reading;
+  }
+  return ReadingOf(parts);
 }
 
 }  // namespace history

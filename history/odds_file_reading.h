@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/packed_odds.h"
 #include "oddsfile/file_kind.h"
 #include "oddsfile/odds_file_parts.h"
 #include "oddsfile/pool_table.h"
@@ -37,6 +38,9 @@ struct FileReading {
   RaceHeader header;
   std::vector<OddsRow> rows;
   std::vector<SalesTotal> sales;
+  // The rows packed in their pool's order, where StoredReadingOf packed them
+  // straight from the file's records; `rows` is empty then.
+  std::optional<PackedReading> packed;
 };
 
 // The rows of an odds file's parts, as the race's plain data gives them; the
@@ -44,5 +48,11 @@ struct FileReading {
 // Records the reader leaves empty (number 0 or below) are no odds, as the
 // viewer takes them.
 FileReading ReadingOf(const oddsfile::OddsFileParts& parts);
+
+// The reading the history stores of an odds file's parts: a file of a pool
+// it packs, whose records fit the pool's order, packed straight from its
+// records (no row made of each of thousands); any other as ReadingOf gives
+// it.
+FileReading StoredReadingOf(const oddsfile::OddsFileParts& parts);
 
 }  // namespace history

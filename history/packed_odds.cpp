@@ -56,6 +56,8 @@ bool Fits(const CombinationOrder::Numbers& numbers) {
   return true;
 }
 
+}  // namespace
+
 // The units of an odds value, when it has no more decimals than its field.
 std::optional<std::int64_t> UnitsOf(double odds, double scale) {
   constexpr double kMostUnits = 1e15;
@@ -65,6 +67,8 @@ std::optional<std::int64_t> UnitsOf(double odds, double scale) {
   if (static_cast<double>(units) / scale != odds) return std::nullopt;
   return units;
 }
+
+namespace {
 
 void PutVarint(std::string& out, std::uint64_t value) {
   while (value > kVarintPayload) {

@@ -24,6 +24,10 @@ namespace history {
 // Units of a pool's values per odds: ten for fields of one decimal.
 double UnitsPerOdds(oddsfile::Pool pool);
 
+// The units of an odds value at `scale` units per odds (UnitsPerOdds), when
+// it has no more decimals than its field.
+std::optional<std::int64_t> UnitsOf(double odds, double scale);
+
 // Whether the history packs a pool's readings: the pools of the files of
 // combinations, whose readings hold thousands of values.
 bool IsPackedPool(oddsfile::Pool pool);

@@ -21,23 +21,51 @@ namespace {
 using oddsfile::FileKind;
 using oddsfile::OddsFileShape;
 
-// One look at a file: its bytes, read once, and what they are.
-struct Look {
+// Where a file of a race is: the DOS path its messages name it by, and the
+// host path of its directory when that was found, so that each look finds
+// the file in the directory rather than every directory on the way again.
+struct Place {
+  std::string dosPath;
+  const std::optional<std::string>* hostDirectory = nullptr;
+  std::string name;
+
+  DosPathIn In() const {
+    if (*hostDirectory) return DosPathIn(**hostDirectory, name);
+    return DosPathIn(dosPath);
+  }
+};
+
+// The memory a look reads a file into, kept from one look and one pass to
+// the next: a file of thousands of records read into fresh memory each time
+// costs the system's zeroing of every page of it, more than its reading.
+// One look at a time uses it (another pass may run between two looks).
+struct LookMemory {
   std::string bytes;
+  oddsfile::OddsFileParts parts;
+};
+
+LookMemory& TheLookMemory() {
+  thread_local LookMemory memory;
+  return memory;
+}
+
+// The bytes of a file as the readers take them, no more of them than its
+// reads can take, so that a huge file costs no more than an odds file.
+bool ReadBytes(const Place& place, FileKind kind, std::string& bytes) {
+  return oddsfile::ReadOddsFileBytesInto(place.In(), oddsfile::MostOddsFileBytesRead(kind), bytes);
+}
+
+// One look at a file: what its bytes, read into `bytes`, are.
+struct Look {
   std::string sha256;
   OddsFileShape shape = OddsFileShape::CutShort;
 };
 
-// Reads no more of a file than its reads can take, so that a huge file costs
-// no more than an odds file.
-std::optional<Look> LookAt(const std::string& dosPath, FileKind kind) {
-  std::optional<std::string> bytes =
-      oddsfile::ReadOddsFileBytes(dosPath, oddsfile::MostOddsFileBytesRead(kind));
-  if (!bytes) return std::nullopt;
+std::optional<Look> LookAt(const Place& place, FileKind kind, std::string& bytes) {
+  if (!ReadBytes(place, kind, bytes)) return std::nullopt;
   Look look;
-  look.shape = oddsfile::ShapeOfOddsFile(kind, *bytes);
-  look.sha256 = Sha256Hex(*bytes);
-  look.bytes = std::move(*bytes);
+  look.shape = oddsfile::ShapeOfOddsFile(kind, bytes);
+  look.sha256 = Sha256Hex(bytes);
   return look;
 }
 
@@ -64,29 +92,34 @@ std::string CannotBeRead(const std::string& dosPath, const std::exception& error
 }
 
 struct Candidate {
-  std::string dosPath;
+  Place place;
   std::string baseName;
   FileKind kind;
   std::string firstSha256;
+  // The first look's bytes, where they were kept.
+  std::optional<std::string> firstBytes;
 };
 
-void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFileRace& race,
+void LookAtRace(HistoryStore& store, const std::string& dir,
+                const std::optional<std::string>& hostDirectory, const OddsFileRace& race,
                 std::unordered_set<std::string>& seen, std::vector<Candidate>& candidates,
-                PassResult& result) {
+                const RecordOptions& options, std::size_t& bytesKept, PassResult& result) {
   const std::string baseName(oddsfile::BaseNameOf(race.name));
   for (const FileKind kind : oddsfile::kEveryFileKind) {
     if (!race.files.Has(kind)) continue;
-    std::string dosPath = dir + "\\" + oddsfile::TypeLetter(kind) + baseName;
+    std::string name = oddsfile::TypeLetter(kind) + baseName;
+    const std::string dosPath = dir + "\\" + name;
     // A race is its base name: where two directories hold one, the first
     // directory's file is the race's.
     if (!seen.insert(LatestHashKey(baseName, kind)).second) {
       result.problems.push_back(dosPath + ": left out, as an earlier directory holds this race");
       continue;
     }
+    Place place{dosPath, &hostDirectory, std::move(name)};
     std::optional<Look> look;
     // One file that cannot be read never costs the other races their pass.
     try {
-      look = LookAt(dosPath, kind);
+      look = LookAt(place, kind, TheLookMemory().bytes);
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(dosPath, error));
       continue;
@@ -99,12 +132,19 @@ void LookAtRace(const LatestHashes& latest, const std::string& dir, const OddsFi
       result.problems.push_back(TooLargeProblem(dosPath, kind));
       continue;
     }
-    const auto found = latest.find(LatestHashKey(baseName, kind));
-    if (found != latest.end() && found->second == look->sha256) {
+    if (store.IsLatest(baseName, kind, look->sha256)) {
       ++result.unchanged;
       continue;
     }
-    candidates.push_back({std::move(dosPath), baseName, kind, look->sha256});
+    std::optional<std::string> kept;
+    // Comparing the second look's bytes with these costs less than hashing
+    // them again.
+    const std::string& bytes = TheLookMemory().bytes;
+    if (bytesKept + bytes.size() <= options.mostBytesKept) {
+      bytesKept += bytes.size();
+      kept = bytes;
+    }
+    candidates.push_back({std::move(place), baseName, kind, look->sha256, std::move(kept)});
   }
 }
 
@@ -114,18 +154,29 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
                       const RecordOptions& options) {
   PassResult result;
   std::vector<Candidate> candidates;
-  const LatestHashes latest = store.LoadLatestHashes();
+  std::size_t bytesKept = 0;
   std::unordered_set<std::string> seen;
+  // Each directory found once for the pass, its files' places pointing here.
+  std::vector<std::optional<std::string>> hostDirectories;
+  hostDirectories.reserve(dataDirs.size());
+  // The first looks' questions of the latest hashes in one reading of the
+  // database, not one each.
+  std::optional<SqliteTransaction> looking(std::in_place, store.db(),
+                                           SqliteTransaction::Kind::Read);
   // Every race of every directory: no limit of the pick list's applies here.
   for (const std::string& dir : dataDirs) {
+    const std::optional<std::string>& hostDirectory =
+        hostDirectories.emplace_back(ResolveDosPath(dir));
     const OddsFileRaces list = ListOddsFileRaces(dir, oddsfile::kOddsFilePattern);
     for (const std::string& name : list.leftOut) {
       result.problems.push_back(dir + "\\" + name + ": " + LeftOutBecause(name));
     }
     for (const OddsFileRace& race : list.races) {
-      LookAtRace(latest, dir, race, seen, candidates, result);
+      LookAtRace(store, dir, hostDirectory, race, seen, candidates, options, bytesKept, result);
     }
   }
+  looking->Commit();
+  looking.reset();
   if (candidates.empty()) return result;
 
   if (options.betweenLooks) options.betweenLooks();
@@ -134,34 +185,51 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   const std::string recordedAt = UtcTimestampNow();
   std::unordered_set<std::string> racesRecorded;
   SqliteTransaction transaction(store.db());
+  LookMemory& memory = TheLookMemory();
   for (const Candidate& candidate : candidates) {
-    std::optional<FileReading> reading;
-    std::optional<Look> look;
+    bool read = false;
+    std::string sha256;
     // The second look reads the file once: its hash, its shape and its rows
-    // all come from the same bytes.
+    // all come from the same bytes, its shape as its parts were read. The
+    // same bytes as the first look's have its hash.
     try {
-      look = LookAt(candidate.dosPath, candidate.kind);
-      if (look) reading = ReadingOf(oddsfile::OddsFilePartsOf(look->bytes, candidate.kind));
+      read = ReadBytes(candidate.place, candidate.kind, memory.bytes);
+      if (read) {
+        oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, memory.parts);
+        if (!candidate.firstBytes) {
+          sha256 = Sha256Hex(memory.bytes);
+        } else if (memory.bytes == *candidate.firstBytes) {
+          sha256 = candidate.firstSha256;
+        }
+      }
     } catch (const std::exception& error) {
-      result.problems.push_back(CannotBeRead(candidate.dosPath, error));
+      result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
       continue;
     }
-    if (!reading || !look) {
-      if (!GoneSinceListed(candidate.dosPath)) {
-        result.problems.push_back(CannotBeRead(candidate.dosPath));
+    if (!read) {
+      if (!GoneSinceListed(candidate.place.dosPath)) {
+        result.problems.push_back(CannotBeRead(candidate.place.dosPath));
       }
       continue;
     }
-    if (look->shape == OddsFileShape::TooLarge) {
-      result.problems.push_back(TooLargeProblem(candidate.dosPath, candidate.kind));
+    const oddsfile::OddsFileParts& parts = memory.parts;
+    if (parts.shape == OddsFileShape::TooLarge) {
+      result.problems.push_back(TooLargeProblem(candidate.place.dosPath, candidate.kind));
       continue;
     }
-    if (look->sha256 != candidate.firstSha256 || look->shape != OddsFileShape::Whole) {
+    if (sha256 != candidate.firstSha256 || parts.shape != OddsFileShape::Whole) {
       ++result.unsettled;
       continue;
     }
-    if (!store.AddSnapshot(candidate.baseName, *reading, look->sha256,
-                           static_cast<std::int64_t>(look->bytes.size()), recordedAt)) {
+    std::optional<FileReading> reading;
+    try {
+      reading = StoredReadingOf(parts);
+    } catch (const std::exception& error) {
+      result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
+      continue;
+    }
+    if (!store.AddSnapshot(candidate.baseName, *reading, sha256,
+                           static_cast<std::int64_t>(memory.bytes.size()), recordedAt)) {
       ++result.unchanged;  // another recorder stored it since this pass looked
       continue;
     }

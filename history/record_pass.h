@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct RecordOptions {
   std::chrono::milliseconds settleWait{200};
   // Runs between the two looks; tests change files there.
   std::function<void()> betweenLooks;
+  // How many of the first look's bytes a pass keeps, for the second look to
+  // compare its own with; the files past them are hashed again instead.
+  // Some 150 races of every pool.
+  std::size_t mostBytesKept = std::size_t{16} << 20;
 };
 
 struct PassResult {

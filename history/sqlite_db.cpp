@@ -57,6 +57,14 @@ SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
   return *this;
 }
 
+SqliteStatement& SqliteStatement::BindStatic(int index, std::string_view text) {
+  if (sqlite3_bind_text(statement_.get(), index, text.data(), TextLength(text), SQLITE_STATIC) !=
+      SQLITE_OK) {
+    db_->Fail("cannot bind");
+  }
+  return *this;
+}
+
 SqliteStatement& SqliteStatement::BindNull(int index) {
   if (sqlite3_bind_null(statement_.get(), index) != SQLITE_OK) db_->Fail("cannot bind");
   return *this;

@@ -45,6 +45,11 @@ class SqliteStatement {
   SqliteStatement& Bind(int index, std::int64_t value);
   SqliteStatement& Bind(int index, double value);
   SqliteStatement& Bind(int index, std::string_view text);
+  // Text that outlives the statement (a literal): bound without a copy.
+  SqliteStatement& BindStatic(int index, std::string_view text);
+  SqliteStatement& BindStatic(int index, const std::optional<std::string_view>& text) {
+    return text ? BindStatic(index, *text) : BindNull(index);
+  }
   SqliteStatement& BindNull(int index);
   // Bytes as they are, not text.
   SqliteStatement& BindBlob(int index, std::string_view bytes);

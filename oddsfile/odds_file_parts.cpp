@@ -56,11 +56,12 @@ bool ReadRecord(OddsFileReader& file, const SectionLayout& section, std::span<co
   return true;
 }
 
-std::vector<OddsRecord> ReadSection(OddsFileReader& file, const SectionLayout& section,
-                                    int horses) {
+// Reads a section's records into `records`, whose memory is used again.
+void ReadSection(OddsFileReader& file, const SectionLayout& section, int horses,
+                 std::vector<OddsRecord>& records) {
   const std::size_t count = RecordsRead(section, horses);
   const std::vector<ReadSpan> reads = ReadsOf(section);
-  std::vector<OddsRecord> records;
+  records.clear();
   records.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     OddsRecord record;
@@ -71,24 +72,27 @@ std::vector<OddsRecord> ReadSection(OddsFileReader& file, const SectionLayout& s
   if (section.count == RecordCount::HorseSlots) {
     for (std::size_t i = count; i < section.capacity; ++i) file.Read(section.recordWidth);
   }
-  return records;
 }
 
 }  // namespace
 
 OddsFileParts OddsFilePartsOf(std::string_view fileBytes, FileKind kind) {
-  OddsFileReader file = OddsFileReader::OfBytes(fileBytes);
   OddsFileParts parts;
+  ReadOddsFilePartsInto(fileBytes, kind, parts);
+  return parts;
+}
+
+void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileParts& parts) {
+  OddsFileReader file = OddsFileReader::OfBytes(fileBytes);
   parts.kind = kind;
   parts.header = ReadOddsFileHeaderFields(file);
   const int horses = LimitHorseCount(parts.header.horseCount);
   const FileLayout& layout = LayoutOf(kind);
-  parts.sections.reserve(layout.sections.size());
-  for (const SectionLayout& section : layout.sections) {
-    parts.sections.push_back(ReadSection(file, section, horses));
+  parts.sections.resize(layout.sections.size());
+  for (std::size_t i = 0; i < layout.sections.size(); ++i) {
+    ReadSection(file, layout.sections[i], horses, parts.sections[i]);
   }
   parts.shape = ShapeOfOddsFile(kind, fileBytes);
-  return parts;
 }
 
 std::optional<OddsFileParts> ReadOddsFileParts(const DosPathIn& dosPath, FileKind kind) {

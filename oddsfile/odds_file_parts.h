@@ -50,6 +50,9 @@ struct OddsFileParts {
 // The parts of a file's bytes, which must hold the file's first
 // MostOddsFileBytesRead bytes (all of a smaller file).
 OddsFileParts OddsFilePartsOf(std::string_view fileBytes, FileKind kind);
+// The same into `parts`, whose sections' memory is used again: a reader of
+// file after file takes no fresh memory for each.
+void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileParts& parts);
 
 // The parts of the file at a DOS path, its bytes read once and no more of
 // them than the reads can take; none when it cannot be opened.

@@ -1,7 +1,6 @@
 #include "oddsfile/odds_file_shape.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <vector>
 
@@ -25,7 +24,8 @@ constexpr std::size_t kEndMarkBytes = 128;
 // A read whose last byte is a carriage return takes one byte more.
 constexpr std::size_t kCarriedByte = 1;
 
-constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t kFirstRead = 4096;
+constexpr std::size_t kMostRead = 64 * 1024;
 
 // The bytes taken as OddsFileReader takes them (odds_file_reader.h): a read
 // of n takes n bytes and drops their carriage returns, but takes the byte
@@ -44,10 +44,14 @@ class ReadWalk {
   Taken Take(std::size_t count, std::string* text = nullptr) {
     Taken taken;
     // Whole and without a carriage return, a read delivers all it takes.
-    if (text == nullptr && bytes_.size() - at_ >= count &&
-        bytes_.substr(at_, count).find(kCarriageReturn) == std::string_view::npos) {
-      at_ += count;
-      return {true, count};
+    // Where the next carriage return lies is looked for again only once a
+    // read has passed it, not at every read.
+    if (text == nullptr && bytes_.size() - at_ >= count) {
+      if (at_ > nextReturn_) nextReturn_ = bytes_.find(kCarriageReturn, at_);
+      if (nextReturn_ == std::string_view::npos || at_ + count <= nextReturn_) {
+        at_ += count;
+        return {true, count};
+      }
     }
     for (std::size_t i = 0; i < count; ++i) {
       if (at_ >= bytes_.size()) return taken;
@@ -74,6 +78,7 @@ class ReadWalk {
  private:
   std::string_view bytes_;
   std::size_t at_ = 0;
+  std::size_t nextReturn_ = bytes_.find(kCarriageReturn);
 };
 
 // The horse count as the header reader converts it; none when cut.
@@ -181,16 +186,28 @@ std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, FileKind 
 }
 
 std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, std::size_t most) {
-  HostFile file = OpenDosFileForReading(dosPath);
-  if (!file.IsOpen()) return std::nullopt;
   std::string bytes;
-  std::array<char, kReadChunk> chunk{};
-  while (bytes.size() < most) {
-    const std::size_t got = file.Read(chunk.data(), std::min(chunk.size(), most - bytes.size()));
-    if (got == 0) break;
-    bytes.append(chunk.data(), got);
-  }
+  if (!ReadOddsFileBytesInto(dosPath, most, bytes)) return std::nullopt;
   return bytes;
+}
+
+bool ReadOddsFileBytesInto(const DosPathIn& dosPath, std::size_t most, std::string& bytes) {
+  bytes.clear();
+  HostFile file = OpenDosFileForReading(dosPath);
+  if (!file.IsOpen()) return false;
+  // Read straight into the string, each read as large as what came before
+  // (up to a bound): a file of thousands of records is a few reads, not one
+  // for every 4 KB and a copy, and a small file costs no large buffer.
+  std::size_t size = 0;
+  while (size < most) {
+    const std::size_t wanted = std::min({std::max(kFirstRead, size), kMostRead, most - size});
+    bytes.resize(size + wanted);
+    const std::size_t got = file.Read(bytes.data() + size, wanted);
+    size += got;
+    if (got == 0) break;
+  }
+  bytes.resize(size);
+  return true;
 }
 
 }  // namespace oddsfile

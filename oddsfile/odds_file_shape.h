@@ -50,5 +50,8 @@ OddsFileShape ShapeOfOddsFile(FileKind kind, std::string_view fileBytes);
 // None when it cannot be opened.
 std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, FileKind kind);
 std::optional<std::string> ReadOddsFileBytes(const DosPathIn& dosPath, std::size_t most);
+// The same into `bytes`, whose memory is used again; false when the file
+// cannot be opened.
+bool ReadOddsFileBytesInto(const DosPathIn& dosPath, std::size_t most, std::string& bytes);
 
 }  // namespace oddsfile

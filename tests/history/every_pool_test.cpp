@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +130,48 @@ TEST(PackRows, RowsThatDoNotFitTheOrderAreLeftAsRows) {
       {"a row of another pool", changed([](auto& r) { r[1].pool = Pool::Quinella; })},
   };
   for (const auto& [what, misfit] : misfits) EXPECT_FALSE(PackRows(order, misfit)) << what;
+}
+
+// The reading the record pass stores, packed straight from a file's records,
+// is what packing the rows the readers give would store; records that do
+// not fit the order leave the rows to be stored instead, as they read.
+TEST(StoredReadingOf, PacksTheRecordsAsTheirRowsWouldBePacked) {
+  using Records = std::vector<oddsfile::OddsRecord>;
+  struct Edit {
+    const char* what;
+    void (*edit)(Records&);
+    bool packs;
+  };
+  const Edit edits[] = {
+      {"as made", [](Records&) {}, true},
+      {"a record left empty", [](Records& r) { r[1].numbers[0] = 0; }, true},
+      {"a record missing", [](Records& r) { r.erase(r.begin() + 2); }, true},
+      {"a combination twice", [](Records& r) { r[3] = r[2]; }, false},
+      {"a horse twice", [](Records& r) { r[1].numbers[1] = r[1].numbers[0]; }, false},
+      {"a horse past the count", [](Records& r) { r[0].numbers[1] = history_test::kHorses + 1; },
+       false},
+      {"a value of two decimals", [](Records& r) { r[1].values[0] = 12.25; }, false},
+      {"an infinite value",
+       [](Records& r) { r[1].values[0] = std::numeric_limits<double>::infinity(); }, false},
+  };
+  for (const Pool pool : kPackedPools) {
+    for (const auto& [what, edit, packs] : edits) {
+      SCOPED_TRACE(std::string(oddsfile::NameOf(pool)) + ", " + what);
+      const oddsfile::FileKind kind = oddsfile::InfoOf(pool).file;
+      oddsfile::OddsFileParts parts =
+          oddsfile::OddsFilePartsOf(history_test::CombinationBytes(pool, Reading{}), kind);
+      edit(parts.sections[oddsfile::kCombinationSection]);
+      const FileReading rows = ReadingOf(parts);
+      const FileReading stored = StoredReadingOf(parts);
+      EXPECT_EQ(stored.kind, rows.kind);
+      EXPECT_EQ(stored.header, rows.header);
+      const std::optional<PackedReading> packed =
+          PackRows(CombinationOrder::Of(pool, rows.header.horseCount), rows.rows);
+      EXPECT_EQ(packed.has_value(), packs);
+      EXPECT_EQ(stored.packed, packed);
+      EXPECT_EQ(stored.rows, packed ? std::vector<OddsRow>() : rows.rows);
+    }
+  }
 }
 
 struct PoolFile {

@@ -342,6 +342,52 @@ struct OtherConnection {
   sqlite3* db = nullptr;
 };
 
+// A reading's rows are stored many to a statement: whatever their count, on
+// either side of a statement's size, every row comes back as it went in, in
+// its order, each field in its column (none where the row has none).
+TEST(HistoryStore, EveryRowOfAReadingIsStoredInItsOrder) {
+  using oddsfile::OddsStatus;
+  using oddsfile::Pool;
+  const OddsRow kinds[] = {
+      {Pool::Win, 3, std::nullopt, 4.5, std::nullopt, std::nullopt, OddsStatus::Given},
+      {Pool::Place, 3, std::nullopt, 1.2, 1.9, std::nullopt, OddsStatus::ScratchedBefore},
+      {Pool::Quinella, 2, 7, 31.4, std::nullopt, std::nullopt, OddsStatus::NoVotes},
+      {Pool::Trio, 1, 2, 99999.9, std::nullopt, 5, OddsStatus::AtLeast},
+  };
+  for (const int count : {1, 2, 63, 64, 65, 72, 127, 153, 200}) {
+    TempDir dir;
+    HistoryStore store(dir.str() + "/history.sqlite", true);
+    FileReading reading;
+    reading.kind = oddsfile::FileKind::U;
+    reading.header.horseCount = 18;
+    for (int i = 0; i < count; ++i) {
+      OddsRow row = kinds[i % std::size(kinds)];
+      row.first += i;
+      row.odds += i;
+      reading.rows.push_back(row);
+    }
+    SqliteTransaction transaction(store.db());
+    ASSERT_TRUE(store.AddSnapshot(history_test::kBaseName, reading, "hash", 1, "now"));
+    transaction.Commit();
+    SqliteStatement rows = store.db().Prepare(
+        "SELECT seq, bet, first, second, third, odds, odds_max, status FROM odds ORDER BY seq");
+    std::vector<OddsRow> stored;
+    while (rows.Step()) {
+      EXPECT_EQ(rows.Int(0), static_cast<std::int64_t>(stored.size())) << count;
+      OddsRow row;
+      row.pool = *oddsfile::PoolFromName(rows.Text(1));
+      row.first = static_cast<int>(rows.Int(2));
+      if (!rows.IsNull(3)) row.second = static_cast<int>(rows.Int(3));
+      if (!rows.IsNull(4)) row.third = static_cast<int>(rows.Int(4));
+      row.odds = rows.Real(5);
+      if (!rows.IsNull(6)) row.oddsMax = rows.Real(6);
+      if (!rows.IsNull(7)) row.status = StatusOfName(rows.Text(7));
+      stored.push_back(row);
+    }
+    EXPECT_EQ(stored, reading.rows) << count << " rows";
+  }
+}
+
 // The other recorder stores the reading after this pass looked at the files
 // and before it writes: the pass finds it stored and stores it not again, for
 // a new race and for a new reading of a known one.

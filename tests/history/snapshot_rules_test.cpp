@@ -118,34 +118,39 @@ const SnapshotCase kCases[] = {
      {}},
 };
 
+// Each case with the first look's bytes kept for the second look's
+// comparison, and with none kept, each file hashed again.
 TEST(SnapshotRules, Table) {
-  for (const SnapshotCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Workspace w;
-    w.Write(kZ, ZBytes(kFirst));
-    w.Write(kU, UBytes(kFirst));
-    HistoryStore store(w.dbPath(), true);
-    RecordOptions options;
-    options.settleWait = std::chrono::milliseconds(0);
-    const PassResult first = RecordPass(store, {w.dataDir()}, options);
-    ASSERT_EQ(first.recorded, 2);
-    const Counts before = CountsOf(store);
-    ASSERT_EQ(before, (Counts{1, 1, 1}));
+  for (const std::size_t mostBytesKept : {RecordOptions().mostBytesKept, std::size_t{0}}) {
+    for (const SnapshotCase& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (mostBytesKept == 0 ? ", no bytes kept" : ""));
+      Workspace w;
+      w.Write(kZ, ZBytes(kFirst));
+      w.Write(kU, UBytes(kFirst));
+      HistoryStore store(w.dbPath(), true);
+      RecordOptions options;
+      options.settleWait = std::chrono::milliseconds(0);
+      options.mostBytesKept = mostBytesKept;
+      const PassResult first = RecordPass(store, {w.dataDir()}, options);
+      ASSERT_EQ(first.recorded, 2);
+      const Counts before = CountsOf(store);
+      ASSERT_EQ(before, (Counts{1, 1, 1}));
 
-    c.change(w);
-    if (c.betweenLooks) options.betweenLooks = [&] { c.betweenLooks(w); };
-    RecordPass(store, {w.dataDir()}, options);
-    const Counts after = CountsOf(store);
-    EXPECT_EQ(after,
-              (Counts{before.z + c.added.z, before.u + c.added.u, before.races + c.added.races}));
-    if (!c.settle) continue;
+      c.change(w);
+      if (c.betweenLooks) options.betweenLooks = [&] { c.betweenLooks(w); };
+      RecordPass(store, {w.dataDir()}, options);
+      const Counts after = CountsOf(store);
+      EXPECT_EQ(after,
+                (Counts{before.z + c.added.z, before.u + c.added.u, before.races + c.added.races}));
+      if (!c.settle) continue;
 
-    c.settle(w);
-    options.betweenLooks = nullptr;
-    RecordPass(store, {w.dataDir()}, options);
-    const Counts settled = CountsOf(store);
-    EXPECT_EQ(settled, (Counts{after.z + c.addedOnceSettled.z, after.u + c.addedOnceSettled.u,
-                               after.races + c.addedOnceSettled.races}));
+      c.settle(w);
+      options.betweenLooks = nullptr;
+      RecordPass(store, {w.dataDir()}, options);
+      const Counts settled = CountsOf(store);
+      EXPECT_EQ(settled, (Counts{after.z + c.addedOnceSettled.z, after.u + c.addedOnceSettled.u,
+                                 after.races + c.addedOnceSettled.races}));
+    }
   }
 }
 
