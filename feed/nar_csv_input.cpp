@@ -1,7 +1,5 @@
 #include "feed/nar_csv_input.h"
 
-#include <csv.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -16,6 +14,7 @@
 
 #include "feed/courses.h"
 #include "feed/nar_csv_table.h"
+#include "forms/csv_records.h"
 #include "forms/race_csv.h"
 #include "oddsfile/odds_file_layout.h"
 #include "oddsfile/pool_table.h"
@@ -108,77 +107,28 @@ std::string TableText(std::istream& in) {
 
 // --- CSV records with the line each began on ---
 
-struct Row {
-  int line = 0;
-  std::vector<std::string> cells;
-};
-
-struct Collector {
-  std::vector<Row> rows;
-  Row current;
-  int line = 1;
-  bool inRow = false;
-};
-
-void OnCell(void* bytes, std::size_t length, void* data) {
-  auto& c = *static_cast<Collector*>(data);
-  if (!c.inRow) {
-    c.current.line = c.line;
-    c.inRow = true;
-  }
-  c.current.cells.emplace_back(static_cast<const char*>(bytes), length);
-}
-
-void OnRowEnd(int, void* data) {
-  auto& c = *static_cast<Collector*>(data);
-  if (!c.inRow) c.current.line = c.line;
-  c.rows.push_back(std::move(c.current));
-  c.current = Row{};
-  c.inRow = false;
-}
-
-// A libcsv parser: csv_free releases its buffers, the parser is ours.
-class Parser {
- public:
-  Parser() { started_ = csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) == 0; }
-  ~Parser() {
-    if (started_) csv_free(&parser_);
-  }
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
-  bool started() const { return started_; }
-  csv_parser* get() { return &parser_; }
-
- private:
-  csv_parser parser_{};
-  bool started_ = false;
-};
+using Row = odds_io::CsvRecord;
 
 // Every record of the text; LocatedError at malformed CSV.
 std::vector<Row> RowsOf(std::string_view text) {
-  const auto parser = std::make_unique<Parser>();
-  if (!parser->started()) throw LocatedError("line 1", "the CSV parser could not start");
-  csv_set_space_func(parser->get(), [](unsigned char) { return 0; });
-  Collector collector;
-  // Fed a line at a time, so that each record knows the line it began on.
+  odds_io::CsvRecordParser parser;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end == std::string_view::npos ? end : end + 1);
     text.remove_prefix(line.size());
-    const std::size_t done =
-        csv_parse(parser->get(), line.data(), line.size(), OnCell, OnRowEnd, &collector);
+    const int lineNumber = parser.line();
+    const std::size_t done = parser.Feed(line);
     if (done != line.size()) {
       throw LocatedError(
-          "line " + std::to_string(collector.line) + ", column " + std::to_string(done + 1),
-          std::string("malformed CSV: ") + csv_strerror(csv_error(parser->get())));
+          "line " + std::to_string(lineNumber) + ", column " + std::to_string(done + 1),
+          std::string("malformed CSV: ") + parser.Error());
     }
-    if (line.back() == '\n') ++collector.line;
   }
-  if (csv_fini(parser->get(), OnCell, OnRowEnd, &collector) != 0) {
-    throw LocatedError("line " + std::to_string(collector.current.line),
+  if (!parser.Finish()) {
+    throw LocatedError("line " + std::to_string(parser.open().line),
                        "malformed CSV: a quoted field is not closed");
   }
-  return std::move(collector.rows);
+  return std::move(parser.records());
 }
 
 // A cell's text as a message quotes it: control characters (C0, DEL and
@@ -216,13 +166,13 @@ using ColumnPlaces = std::array<std::optional<std::size_t>, kNarColumnCount>;
 ColumnPlaces PlacesOf(const Row& header, odds_io::Diagnostics& diagnostics,
                       std::string_view source) {
   ColumnPlaces places;
-  for (std::size_t i = 0; i < header.cells.size(); ++i) {
-    const std::optional<NarColumn> column = NarColumnNamed(header.cells[i]);
+  for (std::size_t i = 0; i < header.fields.size(); ++i) {
+    const std::optional<NarColumn> column = NarColumnNamed(header.fields[i]);
     const std::string where =
         "line " + std::to_string(header.line) + ", column " + std::to_string(i + 1);
     if (!column) {
       diagnostics.Report(odds_io::Problem::kWarning, std::string(source), where,
-                         Shown(header.cells[i]) + " is no column of the odds table; passed over");
+                         Shown(header.fields[i]) + " is no column of the odds table; passed over");
       continue;
     }
     auto& place = places[static_cast<std::size_t>(*column)];
@@ -255,13 +205,13 @@ class RowCells {
   // The cell narrowed; empty for a column the table has not.
   std::string Cell(NarColumn column) const {
     const auto& at = places_[static_cast<std::size_t>(column)];
-    return at && *at < row_.cells.size() ? NarrowedCell(row_.cells[*at]) : std::string();
+    return at && *at < row_.fields.size() ? NarrowedCell(row_.fields[*at]) : std::string();
   }
 
   // "line 7, column オッズ": the column as the header row names it.
   std::string Place(NarColumn column) const {
     const auto& at = places_[static_cast<std::size_t>(column)];
-    const std::string name = at ? header_.cells[*at] : std::string(NarColumnName(column));
+    const std::string name = at ? header_.fields[*at] : std::string(NarColumnName(column));
     return "line " + std::to_string(row_.line) + ", column " + name;
   }
 
@@ -776,10 +726,11 @@ void ReadNarCsvRaces(std::istream& in, std::string_view source, odds_io::Diagnos
       }
       race = &races[at->second];
       if (race->refused) continue;
-      if (row->cells.size() != header.cells.size()) {
+      if (row->fields.size() != header.fields.size()) {
         throw LocatedError("line " + std::to_string(row->line),
-                           odds_io::Counted(row->cells.size(), "field", "fields") +
-                               ", where the header row has " + std::to_string(header.cells.size()));
+                           odds_io::Counted(row->fields.size(), "field", "fields") +
+                               ", where the header row has " +
+                               std::to_string(header.fields.size()));
       }
       const RaceDate date = DateOf(cells);
       if (!race->date) {

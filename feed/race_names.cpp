@@ -1,10 +1,10 @@
 #include "feed/race_names.h"
 
-#include <csv.h>
-
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "forms/csv_records.h"
 
 namespace feed {
 
@@ -12,46 +12,38 @@ namespace {
 
 constexpr std::string_view kHeaderCell = "race";
 
-struct Rows {
-  std::vector<std::vector<std::string>> rows{{}};
-};
-
-void OnField(void* bytes, std::size_t size, void* data) {
-  auto* rows = static_cast<Rows*>(data);
-  rows->rows.back().emplace_back(static_cast<const char*>(bytes), size);
-}
-
-void OnRowEnd(int, void* data) {
-  static_cast<Rows*>(data)->rows.emplace_back();
-}
-
 }  // namespace
 
 std::optional<RaceNames> ReadRaceNames(std::istream& in, std::string_view source,
                                        odds_io::Diagnostics& diagnostics) {
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  csv_parser parser{};
-  if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_APPEND_NULL) != 0) {
+  std::vector<odds_io::CsvRecord> rows;
+  try {
+    odds_io::CsvRecordParser parser;
+    bool parsed = true;
+    // A line at a time, so that each row knows the line it began on.
+    for (std::string_view rest = text; parsed && !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end == std::string_view::npos ? end : end + 1);
+      rest.remove_prefix(line.size());
+      parsed = parser.Feed(line) == line.size();
+    }
+    if (!parsed || !parser.Finish()) {
+      diagnostics.Report(odds_io::Problem::kBadInput, source, "",
+                         "is not CSV (a quote left open or stray); no race is imported");
+      return std::nullopt;
+    }
+    rows = std::move(parser.records());
+  } catch (const odds_io::LocatedError&) {
     diagnostics.Report(odds_io::Problem::kFileError, source, "", "could not be read");
     return std::nullopt;
   }
-  Rows rows;
-  const bool parsed =
-      csv_parse(&parser, text.data(), text.size(), OnField, OnRowEnd, &rows) == text.size() &&
-      csv_fini(&parser, OnField, OnRowEnd, &rows) == 0;
-  csv_free(&parser);
-  if (!parsed) {
-    diagnostics.Report(odds_io::Problem::kBadInput, source, "",
-                       "is not CSV (a quote left open or stray); no race is imported");
-    return std::nullopt;
-  }
   RaceNames names;
-  std::size_t line = 0;
-  for (const std::vector<std::string>& row : rows.rows) {
-    ++line;
+  for (const odds_io::CsvRecord& record : rows) {
+    const std::vector<std::string>& row = record.fields;
     if (row.empty()) continue;
-    if (line == 1 && row.front() == kHeaderCell) continue;
-    const std::string where = "line " + std::to_string(line);
+    if (record.line == 1 && row.front() == kHeaderCell) continue;
+    const std::string where = "line " + std::to_string(record.line);
     if (row.size() > kNameParts + 1) {
       diagnostics.Report(odds_io::Problem::kBadInput, source, where,
                          "has " + std::to_string(row.size()) +

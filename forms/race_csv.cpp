@@ -1,7 +1,5 @@
 #include "forms/race_csv.h"
 
-#include <csv.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "forms/csv_records.h"
 #include "forms/diagnostics.h"
 #include "forms/race_json.h"
 #include "race/odds_rows.h"
@@ -216,53 +215,6 @@ struct Record {
     const std::size_t at = (*places)[column];
     return at == kNowhere ? std::string_view() : std::string_view(fields[at]);
   }
-};
-
-// libcsv's callbacks gather the records with the line each began on; they
-// are taken up after each piece of text, outside libcsv.
-struct Collector {
-  std::vector<Record> records;
-  Record current;
-  int line = 1;
-  int lastRecordEnd = 0;  // the line the last whole record ended on
-  bool inRecord = false;
-};
-
-void OnField(void* bytes, std::size_t length, void* data) {
-  auto& c = *static_cast<Collector*>(data);
-  if (!c.inRecord) {
-    c.current.line = c.line;
-    c.inRecord = true;
-  }
-  c.current.fields.emplace_back(static_cast<const char*>(bytes), length);
-}
-
-void OnRecordEnd(int, void* data) {
-  auto& c = *static_cast<Collector*>(data);
-  if (!c.inRecord) c.current.line = c.line;
-  c.records.push_back(std::move(c.current));
-  c.current = Record{};
-  c.inRecord = false;
-  c.lastRecordEnd = c.line;
-}
-
-// A libcsv parser and its buffers: csv_free releases the buffers, the
-// parser itself is ours.
-class Parser {
- public:
-  Parser() { started_ = csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) == 0; }
-  ~Parser() {
-    if (started_) csv_free(&parser_);
-  }
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
-
-  bool started() const { return started_; }
-  csv_parser* get() { return &parser_; }
-
- private:
-  csv_parser parser_{};
-  bool started_ = false;
 };
 
 int IntegerField(const Record& r, std::size_t column) {
@@ -622,11 +574,7 @@ bool LooksLikeCsv(std::string_view text) {
 void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
                   const std::function<bool(CsvRace&&)>& take,
                   const std::function<void(const std::string&, const LocatedError&)>& refuse) {
-  const auto owner = std::make_unique<Parser>();
-  if (!owner->started()) throw LocatedError("line 1", "the CSV parser could not start");
-  // Blanks are data: the texts' leading blanks must survive.
-  csv_set_space_func(owner->get(), [](unsigned char) { return 0; });
-  Collector collector;
+  const auto parser = std::make_unique<CsvRecordParser>();
   bool headerSeen = false;
   OddsSchema schema = kNewestSchema;
   ColumnPlaces places = PlacesOf(schema);
@@ -649,8 +597,8 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
     return take(std::move(done.race));
   };
   auto takeRecords = [&]() {
-    for (Record& r : collector.records) {
-      r.places = &places;
+    for (CsvRecord& read : parser->records()) {
+      const Record r{read.line, std::move(read.fields), &places};
       if (!headerSeen) {
         schema = SchemaOfHeaderRow(r);
         places = PlacesOf(schema);
@@ -680,42 +628,37 @@ void ReadCsvRaces(const std::function<std::string_view()>& nextPiece,
         refuse(name, error);
       }
     }
-    collector.records.clear();
+    parser->records().clear();
     return true;
   };
 
   // At a fault, the race being read is whole when the broken record has
   // begun with another race's name; otherwise the fault may be in its rows.
   auto finishBeforeFault = [&]() {
-    const std::vector<std::string>& broken = collector.current.fields;
+    const std::vector<std::string>& broken = parser->open().fields;
     return broken.empty() || !current || broken.front() == current->race.race.race || finish();
   };
 
   // Fed up to each line end, so each record knows the line it began on.
   std::size_t lineFed = 0;  // bytes of the current line before this piece
   for (std::string_view piece = nextPiece(); !piece.empty(); piece = nextPiece()) {
-    const std::size_t done =
-        csv_parse(owner->get(), piece.data(), piece.size(), OnField, OnRecordEnd, &collector);
+    const int line = parser->line();
+    const std::size_t done = parser->Feed(piece);
     if (!takeRecords()) return;
     if (done != piece.size()) {
       if (!finishBeforeFault()) return;
-      throw LocatedError("line " + std::to_string(collector.line) + ", column " +
-                             std::to_string(lineFed + done + 1),
-                         std::string("malformed CSV: ") + csv_strerror(csv_error(owner->get())));
+      throw LocatedError(
+          "line " + std::to_string(line) + ", column " + std::to_string(lineFed + done + 1),
+          std::string("malformed CSV: ") + parser->Error());
     }
-    if (piece.back() == '\n') {
-      ++collector.line;
-      lineFed = 0;
-    } else {
-      lineFed += piece.size();
-    }
+    lineFed = piece.back() == '\n' ? 0 : lineFed + piece.size();
   }
-  const bool closed = csv_fini(owner->get(), OnField, OnRecordEnd, &collector) == 0;
+  const bool closed = parser->Finish();
   if (!takeRecords()) return;
   if (!closed) {
     if (!finishBeforeFault()) return;
     // The open quote is in the record after the last whole one.
-    throw LocatedError("line " + std::to_string(collector.lastRecordEnd + 1),
+    throw LocatedError("line " + std::to_string(parser->lastRecordEnd() + 1),
                        "malformed CSV: a quoted field is not closed");
   }
   finish();
