@@ -5,7 +5,7 @@
 # renamed).
 #
 #   demo/replay.sh [--interval SECONDS] [--from HH:MM] [--step MINUTES]
-#                  [--record DATABASE] [DIRECTORY]
+#                  [--record DATABASE] [--feed FOLDER] [DIRECTORY]
 #
 #   --interval  seconds between two readings (default 60; 0.5 and 0 work)
 #   --from      the first reading shown (default 9:30)
@@ -13,6 +13,10 @@
 #   --record    after every reading, record it with tarvex-odds record into
 #               DATABASE, a new one (handy with --interval 0 to make a history
 #               at once)
+#   --feed      after every reading, also drop the day as JV-Data odds
+#               records into FOLDER, one file a reading (HHMM.txt, written
+#               under a hidden name, then renamed), as a feed's client
+#               would: for tarvex-odds import --from jv-data --watch FOLDER
 #   DIRECTORY   where the copy goes (default ${TMPDIR:-/tmp}/tarvex-replay);
 #               it gets a data/ directory and a tarvex.env naming it, so
 #               that Tarvex started there shows the replayed files
@@ -26,6 +30,7 @@ interval=60
 from="9:30"
 step=1
 database=""
+feed=""
 directory="${TMPDIR:-/tmp}/tarvex-replay"
 refuse() { echo "replay.sh: $*" >&2; exit 2; }
 # value OPTION "$@": the option's value, or a refusal when there is none.
@@ -36,6 +41,7 @@ while [ $# -gt 0 ]; do
     --from) from=$(value "$1" "$@"); shift 2 ;;
     --step) step=$(value "$1" "$@"); shift 2 ;;
     --record) database=$(value "$1" "$@"); shift 2 ;;
+    --feed) feed=$(value "$1" "$@"); shift 2 ;;
     -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "replay.sh: unknown option $1" >&2; exit 2 ;;
     *) directory="$1"; shift ;;
@@ -51,7 +57,8 @@ done
   refuse "--interval $interval is not a number of seconds"
 step=$((10#$step))
 
-for program in "$maker" ${database:+"$odds"}; do
+needs_odds=${database:-$feed}
+for program in "$maker" ${needs_odds:+"$odds"}; do
   if [ ! -x "$program" ]; then
     echo "replay.sh: $program is missing; build first (./build.sh build)" >&2
     exit 1
@@ -68,6 +75,7 @@ first=$(minutes "$from")
 last=$(minutes "$("$maker" --last-reading)")
 
 mkdir -p "$directory/data"
+[ -z "$feed" ] || mkdir -p "$feed"
 cp "$here/data/"* "$directory/data/"
 printf '[TOSKA]=data\n' >"$directory/tarvex.env"
 echo "replaying $from to $("$maker" --last-reading) into $directory/data" >&2
@@ -78,6 +86,14 @@ while :; do
   "$maker" --every-pool --at "$at" "$directory/data"
   if [ -n "$database" ]; then
     "$odds" record --settle-ms 0 --db "$database" "$directory/data" >/dev/null
+  fi
+  if [ -n "$feed" ]; then
+    # The bracket exacta, which the racing authority does not sell, is left
+    # out of the records, and export says so each time: not news here.
+    name=$(printf '%02d%02d' $((minute / 60)) $((minute % 60)))
+    "$odds" export --to jv-data -o "$feed/.$name.txt" "$directory/data" \
+      2> >(grep -v 'leave out its bracket exacta' >&2)
+    mv -f "$feed/.$name.txt" "$feed/$name.txt"
   fi
   echo "$at" >&2
   [ "$minute" -ge "$last" ] && break

@@ -739,6 +739,32 @@ class Replay(Workspace):
         self.assertEqual(again.returncode, 1)
         self.assertIn("exists", again.stderr)
 
+    def test_the_feed_drops_a_file_of_records_a_reading(self):
+        replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                              "..", "demo", "replay.sh")
+        env = dict(os.environ, TARVEX_BUILD=os.path.dirname(os.path.dirname(ODDS)))
+        target = os.path.join(self.tmp.name, "replay")
+        feed = os.path.join(self.tmp.name, "feed")
+        result = subprocess.run([replay, "--interval", "0", "--step", "120", "--feed", feed,
+                                 target], capture_output=True, text=True, env=env,
+                                timeout=TIME_LIMIT)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        # Only the times: the bracket exacta the records leave out is no news.
+        self.assertEqual(result.stderr.splitlines()[1:], ["9:30", "11:30", "13:30", "15:30", "16:23"])
+        # One file a reading, renamed into place: no hidden file left behind.
+        self.assertEqual(sorted(os.listdir(feed)),
+                         ["0930.txt", "1130.txt", "1330.txt", "1530.txt", "1623.txt"])
+        # Imported in any order, the latest reading of each race wins: the day
+        # as the last file has it.
+        today = os.path.join(self.tmp.name, "today")
+        os.mkdir(today)
+        files = [os.path.join(feed, name) for name in ("1130.txt", "1623.txt", "0930.txt")]
+        run("import", "--from", "jv-data", "-o", today, *files)
+        exported = os.path.join(self.tmp.name, "exported.txt")
+        run("export", "--to", "jv-data", "-o", exported, today)
+        with open(exported, "rb") as a, open(os.path.join(feed, "1623.txt"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
     def test_each_reading_holds_every_pool_as_it_stood(self):
         replay = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                               "..", "demo", "replay.sh")
