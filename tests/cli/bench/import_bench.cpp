@@ -18,15 +18,11 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -64,21 +60,10 @@ RaceRecord SmallRace(int number) {
   return race;
 }
 
-// Writes all of `text` to the pipe; false when the reader has gone.
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // The races of one format, a race at a time, into the pipe.
 bool WriteRaces(int fd, Format format, int races) {
-  if (format == kCsv && !WriteAll(fd, odds_io::CsvHeaderRow())) return false;
-  if (format == kJsonArray && !WriteAll(fd, "[\n")) return false;
+  if (format == kCsv && !bench::WriteAll(fd, odds_io::CsvHeaderRow())) return false;
+  if (format == kJsonArray && !bench::WriteAll(fd, "[\n")) return false;
   for (int i = 0; i < races; ++i) {
     const RaceRecord race = SmallRace(i);
     std::string text;
@@ -88,9 +73,9 @@ bool WriteRaces(int fd, Format format, int races) {
       text = odds_io::RaceJsonLine(race);
       text += format == kJsonArray && i + 1 < races ? ",\n" : "\n";
     }
-    if (!WriteAll(fd, text)) return false;
+    if (!bench::WriteAll(fd, text)) return false;
   }
-  return format != kJsonArray || WriteAll(fd, "]\n");
+  return format != kJsonArray || bench::WriteAll(fd, "]\n");
 }
 
 std::string OutputDirectory() {
@@ -118,40 +103,16 @@ void BM_ImportPeakResidentSize(benchmark::State& state) {
       state.SkipWithError("no directory for the output");
       return;
     }
-    std::array<int, 2> pipeEnds{};
-    if (pipe(pipeEnds.data()) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    std::string program = TARVEX_ODDS_PROGRAM;
-    std::string command = "import";
-    std::string force = "--force";
-    std::string output = "-o" + directory;
-    std::string input = "-";
-    char* argv[] = {program.data(), command.data(), force.data(),
-                    output.data(),  input.data(),   nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[0]);
-    const bool wrote = spawned == 0 && WriteRaces(pipeEnds[1], format, races);
-    close(pipeEnds[1]);
-    int status = 0;
-    rusage usage{};
-    const bool finished = spawned == 0 && wait4(child, &status, 0, &usage) == child &&
-                          WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::optional<long> used =
+        bench::PeakOfFedProgram({TARVEX_ODDS_PROGRAM, "import", "--force", "-o" + directory, "-"},
+                                [&](int fd) { return WriteRaces(fd, format, races); });
     std::error_code ignored;
     fs::remove_all(directory, ignored);
-    if (!wrote || !finished) {
+    if (!used) {
       state.SkipWithError("tarvex-odds import failed");
       return;
     }
-    peak = usage.ru_maxrss;
+    peak = *used;
   }
   state.counters["peak_rss_kB"] = static_cast<double>(peak);
   state.counters["races_per_s"] =

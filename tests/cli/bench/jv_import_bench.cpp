@@ -15,14 +15,9 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -122,17 +117,6 @@ void BM_JvDataDayBesideJsonLines(benchmark::State& state) {
 }
 BENCHMARK(BM_JvDataDayBesideJsonLines)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
-// Writes all of `text` to the pipe; false when the reader has gone.
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 void BM_JvDataPeakResidentSize(benchmark::State& state) {
   const int readings = static_cast<int>(state.range(0));
   const RaceRecord& race = DemoDay().at(DemoDay().size() / 2);
@@ -142,42 +126,20 @@ void BM_JvDataPeakResidentSize(benchmark::State& state) {
     const fs::path out = Scratch("peak-out");
     fs::remove_all(out);
     fs::create_directory(out);
-    std::array<int, 2> pipeEnds{};
-    if (pipe(pipeEnds.data()) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = {TARVEX_ODDS_PROGRAM, "import", "--from", "jv-data", "-o",
-                                          out.string(),        "-"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[0]);
-    bool wrote = spawned == 0;
-    for (int reading = 0; wrote && reading < readings; ++reading) {
-      wrote =
-          WriteAll(pipeEnds[1], feed::JvDataRecordsOf(At(race, reading % kMinutesInDay)).records);
-    }
-    close(pipeEnds[1]);
-    int status = 0;
-    rusage usage{};
-    const bool finished = spawned == 0 && wait4(child, &status, 0, &usage) == child &&
-                          WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::optional<long> used = bench::PeakOfFedProgram(
+        {TARVEX_ODDS_PROGRAM, "import", "--from", "jv-data", "-o", out.string(), "-"}, [&](int fd) {
+          for (int reading = 0; reading < readings; ++reading) {
+            const RaceRecord at = At(race, reading % kMinutesInDay);
+            if (!bench::WriteAll(fd, feed::JvDataRecordsOf(at).records)) return false;
+          }
+          return true;
+        });
     fs::remove_all(out);
-    if (!wrote || !finished) {
+    if (!used) {
       state.SkipWithError("tarvex-odds import failed");
       return;
     }
-    peak = usage.ru_maxrss;
+    peak = *used;
   }
   state.counters["peak_rss_kB"] = static_cast<double>(peak);
 }

@@ -8,13 +8,19 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -56,6 +62,49 @@ inline Finished RunProgram(const std::vector<std::string>& command, const std::s
   figures.close();
   std::remove(report.c_str());
   return finished;
+}
+
+// Writes all of `text` to the pipe; false when the reader has gone.
+inline bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// A program fed its standard input through a pipe by `feed` (given the
+// pipe's end; false when it could not write), its output thrown away: its
+// peak resident size in kB, or none when it could not run, was not fed
+// whole or did not exit with 0. Ignore SIGPIPE first, so that a child that
+// fails shows as a failed write.
+inline std::optional<long> PeakOfFedProgram(std::vector<std::string> command,
+                                            const std::function<bool(int)>& feed) {
+  std::array<int, 2> pipeEnds{};
+  if (pipe(pipeEnds.data()) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (std::string& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[0]);
+  const bool wrote = spawned == 0 && feed(pipeEnds[1]);
+  close(pipeEnds[1]);
+  int status = 0;
+  rusage usage{};
+  const bool finished = spawned == 0 && wait4(child, &status, 0, &usage) == child &&
+                        WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!wrote || !finished) return std::nullopt;
+  return usage.ru_maxrss;
 }
 
 }  // namespace bench
