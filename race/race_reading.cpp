@@ -67,17 +67,30 @@ UPart UPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
   return u;
 }
 
+namespace {
+
+// The records of a file of combinations that name one (a first number
+// above 0), each as the part's own record.
+template <typename Record, typename Make>
+std::vector<Record> CombinationsOf(const oddsfile::OddsFileParts& parts, Make make) {
+  const std::span<const OddsRecord> records = parts.Records(oddsfile::kCombinationSection);
+  std::vector<Record> made;
+  made.reserve(records.size());
+  for (const OddsRecord& r : records) {
+    if (r.numbers[0] > 0) made.push_back(make(r));
+  }
+  return made;
+}
+
+}  // namespace
+
 WPart WPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
   WPart w;
   w.shape = parts.shape;
   w.header = HeaderOf(parts.header, replaced);
-  const std::span<const OddsRecord> records = parts.Records(oddsfile::kCombinationSection);
-  w.wide.reserve(records.size());
-  for (const OddsRecord& r : records) {
-    if (r.numbers[0] > 0) {
-      w.wide.push_back({r.numbers[0], r.numbers[1], r.values[0], r.values[1], r.status});
-    }
-  }
+  w.wide = CombinationsOf<WideOdds>(parts, [](const OddsRecord& r) -> WideOdds {
+    return {r.numbers[0], r.numbers[1], r.values[0], r.values[1], r.status};
+  });
   return w;
 }
 
@@ -85,13 +98,9 @@ PoolPart PoolPartOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replac
   PoolPart part;
   part.shape = parts.shape;
   part.header = HeaderOf(parts.header, replaced);
-  const std::span<const OddsRecord> records = parts.Records(oddsfile::kCombinationSection);
-  part.odds.reserve(records.size());
-  for (const OddsRecord& r : records) {
-    if (r.numbers[0] > 0) {
-      part.odds.push_back({r.numbers[0], r.numbers[1], r.numbers[2], r.values[0], r.status});
-    }
-  }
+  part.odds = CombinationsOf<ComboOdds>(parts, [](const OddsRecord& r) -> ComboOdds {
+    return {r.numbers[0], r.numbers[1], r.numbers[2], r.values[0], r.status};
+  });
   return part;
 }
 
