@@ -78,12 +78,19 @@ std::string CourseName(const RaceHeader& header) {
   return header.place;
 }
 
+// Zero-padded to its width: the table's reader takes a four-digit year only,
+// so a year such as 226 must go out as 0226 to come back.
+std::string Padded(int n, std::size_t width) {
+  std::string digits = std::to_string(n);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
 std::string DateCell(const RaceHeader& h) {
-  auto two = [](int n) {
-    constexpr int kTwoDigits = 10;
-    return (n < kTwoDigits ? "0" : "") + std::to_string(n);
-  };
-  return std::to_string(h.year) + "/" + two(h.month) + "/" + two(h.day);
+  constexpr std::size_t kYearWidth = 4;
+  constexpr std::size_t kMonthDayWidth = 2;
+  return Padded(h.year, kYearWidth) + "/" + Padded(h.month, kMonthDayWidth) + "/" +
+         Padded(h.day, kMonthDayWidth);
 }
 
 void AppendPool(std::string& out, const RaceHeader& header, const std::vector<OddsRow>& rows) {

@@ -271,6 +271,14 @@ TEST(NarCsvTable, DatesRaceNumbersAndCourses) {
     EXPECT_EQ(h.month, c.month);
     EXPECT_EQ(h.day, c.day);
   }
+  // A year under 1000 is read from its four digits and written back as them.
+  {
+    const Read read = ReadTable(std::string(kHeaderRow) + "大井,0226/01/05,2,単勝,1,,,2.0,,\n");
+    ASSERT_EQ(read.races.size(), 1u) << read.messages;
+    EXPECT_EQ(read.races[0].race.z->header.year, 226);
+    const std::string rows = feed::NarCsvRows(read.races[0].race);
+    EXPECT_EQ(rows.substr(0, rows.find('\r')), "大井,0226/01/05,2,単勝,1,,,2.0,,1") << rows;
+  }
   // Local racing's codes never meet the racing authority's 1 to 10.
   for (const feed::Course& course : feed::NarCourses()) {
     EXPECT_FALSE(feed::JraCourseOf(course.code)) << course.name;
