@@ -18,7 +18,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
-          lintian luit locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
+          lintian locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
           nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term clang-format)
 # Only for the Windows build and its tests, so that `demo` stays light.
 windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip)
@@ -41,6 +41,29 @@ install_missing_packages() {
     echo "  sudo apt-get install ${missing[*]}" >&2
     exit 1
   fi
+}
+
+# The end-to-end tests run Tarvex in a Shift-JIS and an EUC-JP terminal
+# through luit. Debian's luit package cannot be installed beside chromium (the
+# page test's browser needs x11-utils, whose older luit it breaks, and that
+# one crashes in Shift-JIS), so the tests take luit from its own package,
+# downloaded and unpacked under build-tools/ and first in their PATH. Where it
+# cannot be had, they use the luit installed, or are skipped without one.
+use_test_luit() {
+  local dir=$PWD/build-tools/luit
+  if [ ! -x "$dir/usr/bin/luit" ]; then
+    rm -rf "$dir"
+    mkdir -p "$dir/deb"
+    # As root, apt warns that its sandbox user cannot write here; harmless.
+    if (cd "$dir/deb" && apt-get download -qq luit 2>/dev/null) &&
+      dpkg-deb -x "$dir"/deb/luit_*.deb "$dir"; then
+      :
+    else
+      echo "luit could not be downloaded: the Shift-JIS and EUC-JP tests use the one installed, if any" >&2
+      return 0
+    fi
+  fi
+  export PATH="$dir/usr/bin:$PATH"
 }
 
 # The end-to-end tests run Tarvex in a Shift-JIS and an EUC-JP locale; they
@@ -182,6 +205,7 @@ case "${1:-demo}" in
     install_missing_packages
     install_missing_packages "${windows_packages[@]}"
     make_test_locales
+    use_test_luit
     check_format
     # The tests run on the programs the package ships: one build, with the
     # package's flags (line tables only, as no debugger reads them here).
