@@ -1,0 +1,102 @@
+#pragma once
+
+// The money behind the odds: what a pool's odds say of the stakes on each
+// combination, and between two readings where the new money went. Plain
+// arithmetic over plain data, so the viewer and the command-line tools
+// share it.
+//
+// A combination at odds o in a pool of total T paying back R (1 - takeout)
+// holds about T*R/o yen, and R/o of the pool. Odds are rounded down to the
+// 10 yen per 100, so the stake is an estimate; each Stake carries its bound.
+// Place and wide give ranges: their low end stands for the odds.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "oddsfile/pool_table.h"
+
+namespace money {
+
+// One combination's odds in a reading. `key` is the caller's name for it
+// (an index into its own rows), carried through unchanged. Odds of 0 or
+// below tell no stake (no money yet, scratched): such a combination has no
+// share.
+struct PricedCombination {
+  int key = 0;
+  double odds = 0.0;
+};
+
+// One reading of one pool: its combinations' odds and, when the reading
+// carries it, the pool's total sales in yen.
+struct PoolReading {
+  oddsfile::Pool pool = oddsfile::Pool::Win;
+  std::optional<std::int64_t> totalYen;
+  std::vector<PricedCombination> combinations;
+};
+
+struct Stake {
+  int key = 0;
+  // Of the pool, 0 to 1: R/o, or normalised over the pool when the
+  // reading has no total (then the shares sum to 1).
+  double share = 0.0;
+  // T*R/o and how far the true stake can lie from it, both in yen; only
+  // with a total.
+  std::optional<double> yen;
+  std::optional<double> boundYen;
+};
+
+struct PoolStakes {
+  oddsfile::Pool pool = oddsfile::Pool::Win;
+  std::optional<std::int64_t> totalYen;
+  // Whether the shares were normalised (no total).
+  bool normalised = false;
+  // In the order of the reading's combinations; those without odds left out.
+  std::vector<Stake> stakes;
+};
+
+PoolStakes StakesOf(const PoolReading& reading);
+
+// A big bet: a combination whose share of the pool's new money is at least
+// `shareTimes` times its share of the pool before, and at least `leastYen`.
+struct BigBetRule {
+  double shareTimes = 0.0;
+  double leastYen = 0.0;
+};
+// The defaults the viewer and the tools use unless told otherwise.
+BigBetRule DefaultBigBetRule();
+
+struct NewMoney {
+  int key = 0;
+  double shareBefore = 0.0;
+  double shareAfter = 0.0;
+  // Only where both readings have totals.
+  std::optional<double> yen;              // the stake's change, after - before
+  std::optional<double> shareOfNewMoney;  // of the pool's new money
+  bool bigBet = false;
+};
+
+struct PoolFlow {
+  oddsfile::Pool pool = oddsfile::Pool::Win;
+  // after - before, when both readings have totals.
+  std::optional<std::int64_t> newMoneyYen;
+  // Every combination either reading prices, in the later reading's order
+  // (then those only the earlier one had).
+  std::vector<NewMoney> combinations;
+};
+
+// Between two readings of one pool (`before` earlier than `after`).
+PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after,
+                     const BigBetRule& rule = DefaultBigBetRule());
+
+// A set of bets as one: 1 / sum(1/o) over the set, and for each bet the
+// stake (of 100 yen in all) that makes every bet return the same.
+struct CombinedBets {
+  double odds = 0.0;
+  std::vector<double> stakesPer100;
+};
+// Every odds above 0; an empty set or a bet without odds has no combination.
+std::optional<CombinedBets> Combine(std::span<const double> odds);
+
+}  // namespace money
