@@ -497,7 +497,9 @@ void Run(const SynthArguments& arguments) {
     bets.push_back(std::get<money::BetSpec>(parsed));
     pools.insert(bets.back().pool);
   }
-  const bool fromHistory = !arguments.db.empty() || !arguments.at.empty();
+  // Any of the history's options takes the odds from it.
+  const bool fromHistory =
+      !arguments.db.empty() || !arguments.at.empty() || !arguments.date.empty();
   RaceOdds odds;
   if (fromHistory) {
     odds = OddsOfHistory(arguments, pools);
