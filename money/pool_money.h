@@ -110,6 +110,10 @@ struct PoolFlow {
 // there are no shares of new money and no big bets.
 PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after, const BigBetRule& rule);
 PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after);
+// The same from each reading's stakes, so that a day of readings works each
+// one's stakes out once.
+PoolFlow FlowBetween(const PoolStakes& before, const PoolStakes& after, const BigBetRule& rule);
+PoolFlow FlowBetween(const PoolStakes& before, const PoolStakes& after);
 
 // A set of bets as one: 1 / sum(1/o) over the set, and for each bet the
 // stake (of 100 yen in all) that makes every bet return the same.
