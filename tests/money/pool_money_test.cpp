@@ -303,6 +303,24 @@ TEST(MoneyFlow, CombinationsPricedByOneReadingOnly) {
   EXPECT_FALSE(flow.combinations[2].bigBet);
 }
 
+// Readings need not list the combinations in one order: each is paired
+// with itself by its key, whatever its place.
+TEST(MoneyFlow, ReadingsInAnotherOrderPairByKey) {
+  const PoolReading later = ThreeHorsesLater();
+  const PoolReading shuffled = Reading(Pool::Win, 2'000'000, {{3, 1.6}, {1, 3.2}, {2, 4.0}});
+  const money::PoolFlow inOrder = money::FlowBetween(ThreeHorses(1'000'000), later);
+  const money::PoolFlow outOfOrder = money::FlowBetween(ThreeHorses(1'000'000), shuffled);
+  ASSERT_EQ(outOfOrder.combinations.size(), 3U);
+  for (const money::NewMoney& money : outOfOrder.combinations) {
+    SCOPED_TRACE(money.key);
+    const money::NewMoney& same = inOrder.combinations[static_cast<std::size_t>(money.key - 1)];
+    EXPECT_EQ(same.key, money.key);
+    EXPECT_NEAR(*money.yen, *same.yen, kCloseYen);
+    EXPECT_NEAR(money.shareBefore, same.shareBefore, kCloseShare);
+  }
+  EXPECT_EQ(outOfOrder.combinations[0].key, 3);
+}
+
 // 1 / (1/2 + 1/3 + 1/6) = 1.0, staked 50, 33.3 and 16.7 of 100 so that each
 // returns 100.
 TEST(MoneyCombine, CombinedOddsAndEqualReturns) {
