@@ -13,3 +13,5 @@ void AddCheckCommand(CLI::App& app, int& status);
 void AddRecordCommand(CLI::App& app, int& status);
 void AddHistoryCommand(CLI::App& app, int& status);
 void AddChartCommand(CLI::App& app, int& status);
+// In their place where the program is built without them: each says so.
+void AddMissingCommands(CLI::App& app, int& status);
