@@ -188,6 +188,21 @@ class OddsExe(unittest.TestCase):
         self.assertEqual(o1[FIRST_WIN_ODDS], b"0123")
         self.assertEqual(o1[HOUR_MINUTE], changed[0][HOUR_MINUTE])
 
+        # A file under another case of the race's name is the race's file:
+        # refused without --force, replaced with it, and the race ends with
+        # one file of that kind (Windows keeps either case of the name).
+        self.write(os.path.join("out", "zo0502.qxt"), b"old")
+        other = os.path.join(self.demo_data, "ZO0502.QXT")
+        other_json = windows_path(self.write("other.json", self.done("export",
+                                                                     windows_path(other)).stdout))
+        refused = run("import", "-o", windows_path(out), other_json)
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn(b"zo0502.qxt (a name differing only in case)", refused.stderr)
+        self.done("import", "--force", "-o", windows_path(out), other_json)
+        names = [name for name in os.listdir(out) if name.upper() == "ZO0502.QXT"]
+        self.assertEqual(len(names), 1, names)
+        self.assertEqual(read(os.path.join(out, names[0])), read(other))
+
     def test_watch_imports_a_reading_dropped_into_the_folder(self):
         records = self.done("export", "--to", "jv-data", windows_path(self.demo_data)).stdout
         watched = self.folder("client")
