@@ -150,9 +150,11 @@ class TempFile {
 
 struct Prepared {
   std::string target;  // the race's own name for the file, in the directory
+  std::wstring wideTarget;
   // The name the directory holds for it in another case, which the new file
   // replaces first and then renames to its own.
   std::string via;
+  std::wstring wideVia;
   std::optional<DWORD> replacedAttributes;
   std::unique_ptr<TempFile> temp;
 };
@@ -199,9 +201,17 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
         return WriteFailure{Kind::kCannotWrite, Join(directory_, existing->name),
                             "is a directory, not a file"};
       }
-      if (existing->name != file.name) prepared.via = Join(directory_, existing->name);
+      if (existing->name != file.name) {
+        prepared.via = Join(directory_, existing->name);
+        const std::optional<std::wstring> wideVia = WidePath(prepared.via);
+        if (!wideVia) {
+          return WriteFailure{Kind::kCannotWrite, prepared.via, "has a name Windows cannot take"};
+        }
+        prepared.wideVia = *wideVia;
+      }
       prepared.replacedAttributes = existing->attributes;
     }
+    prepared.wideTarget = *wideTarget;
     prepared.temp = std::make_unique<TempFile>(directory_);
     if (!prepared.temp->IsOpen()) {
       return WriteFailure{Kind::kCannotWrite, prepared.target,
@@ -217,8 +227,8 @@ std::optional<WriteFailure> RaceFileWriter::Write(const std::vector<FileToWrite>
 
   for (std::size_t i = 0; i < race.size(); ++i) {
     Prepared& file = race[i];
-    const std::wstring first = *WidePath(file.via.empty() ? file.target : file.via);
-    const std::wstring target = *WidePath(file.target);
+    const std::wstring& first = file.via.empty() ? file.wideTarget : file.wideVia;
+    const std::wstring& target = file.wideTarget;
     const bool readOnly =
         file.replacedAttributes && (*file.replacedAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     // A read-only file is not replaced by a rename: it is made writable
