@@ -11,8 +11,9 @@
 #                     build/tools/make-demo-day)
 #   ./build.sh package  build the Debian package tarvex_VERSION_ARCH.deb in
 #                     this directory (build-package/, no tests)
-#   ./build.sh windows  cross-build tarvex.exe for Windows with mingw-w64 and
-#                     the zip a user unpacks and runs (build-windows/)
+#   ./build.sh windows  cross-build tarvex.exe and tarvex-odds.exe for Windows
+#                     with mingw-w64 and the zip a user unpacks and runs
+#                     (build-windows/)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,7 +22,7 @@ packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev lib
           lintian locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
           nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term clang-format)
 # Only for the Windows build and its tests, so that `demo` stays light.
-windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip)
+windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev)
 
 # install_missing_packages [PACKAGE...]: the given ones, or the common list.
 install_missing_packages() {
@@ -140,21 +141,51 @@ build_package() {
   package_from build-package
 }
 
-# tarvex.exe, static and stripped, and tarvex-windows.zip: the program with
-# the demo race day beside it and a README, in one folder to unpack and run.
+# Debian's own source of libcsv, which Debian builds for the host alone,
+# unpacked once into build-windows/libcsv/source for the cross build to
+# compile. apt-get reads a list of sources of its own there, so the system's
+# apt sources stay as they are; the source package is checked against
+# Debian's signed index as any package is.
+fetch_libcsv_source() {
+  local dir=build-windows/libcsv
+  if [ ! -f "$dir/source/libcsv.c" ]; then
+    local codename
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    rm -rf "$dir"
+    mkdir -p "$dir/lists/partial" "$dir/archives/partial"
+    echo "deb-src http://deb.debian.org/debian $codename main" >"$dir/sources.list"
+    local apt=(apt-get -qq -o Dir::Etc::SourceList="$PWD/$dir/sources.list"
+               -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$PWD/$dir/lists"
+               -o Dir::Cache::Archives="$PWD/$dir/archives")
+    "${apt[@]}" update
+    (cd "$dir" && "${apt[@]}" source --download-only libcsv 2>/dev/null)
+    dpkg-source -x "$dir"/libcsv_*.dsc "$dir/source" >/dev/null 2>&1
+    [ -f "$dir/source/libcsv.c" ] || {
+      echo "Debian's source of libcsv could not be had (apt-get source libcsv)" >&2
+      return 1
+    }
+  fi
+}
+
+# tarvex.exe and tarvex-odds.exe, static and stripped, and
+# tarvex-windows.zip: the programs with the demo race day beside them and a
+# README, in one folder to unpack and run.
 build_windows() {
+  fetch_libcsv_source
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build build-windows -j "$(build_jobs)" --target tarvex
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_CSV_SOURCE="$PWD/build-windows/libcsv/source" \
+    "$@" >/dev/null
+  cmake --build build-windows -j "$(build_jobs)" --target tarvex tarvex-odds
   x86_64-w64-mingw32-strip -o build-windows/tarvex.exe build-windows/app/tarvex.exe
+  x86_64-w64-mingw32-strip -o build-windows/tarvex-odds.exe build-windows/cli/tarvex-odds.exe
   local stage=build-windows/zip/tarvex
   rm -rf build-windows/zip build-windows/tarvex-windows.zip
   mkdir -p "$stage/data"
-  cp build-windows/tarvex.exe demo/tarvex.env "$stage/"
+  cp build-windows/tarvex.exe build-windows/tarvex-odds.exe demo/tarvex.env "$stage/"
   cp demo/data/*.QXT "$stage/data/"
   sed 's/$/\r/' packaging/windows/README.txt >"$stage/README.txt"
   (cd build-windows/zip && zip -qrX ../tarvex-windows.zip tarvex)
-  ls build-windows/tarvex.exe build-windows/tarvex-windows.zip
+  ls build-windows/tarvex.exe build-windows/tarvex-odds.exe build-windows/tarvex-windows.zip
 }
 
 # The Windows tests under Wine (see tests/winconsole/), then the zip as a user
@@ -198,7 +229,7 @@ case "${1:-demo}" in
     build_package
     ;;
   windows)
-    install_missing_packages cmake make libcli11-dev "${windows_packages[@]}"
+    install_missing_packages cmake make libcli11-dev nlohmann-json3-dev "${windows_packages[@]}"
     build_windows -DTARVEX_TESTS=OFF
     ;;
   test)

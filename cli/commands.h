@@ -15,3 +15,5 @@ void AddHistoryCommand(CLI::App& app, int& status);
 void AddChartCommand(CLI::App& app, int& status);
 // A set of bets as one: combined odds, stakes for an equal return.
 void AddSynthCommand(CLI::App& app, int& status);
+// In their place where the program is built without them: each says so.
+void AddMissingCommands(CLI::App& app, int& status);

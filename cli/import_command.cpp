@@ -32,6 +32,12 @@
 namespace {
 
 constexpr std::string_view kStandardInput = "-";
+// What ends a watch, as a user there sends it.
+#ifdef _WIN32
+constexpr std::string_view kWatchStops = "Ctrl-C or Ctrl-Break";
+#else
+constexpr std::string_view kWatchStops = "SIGINT or SIGTERM";
+#endif
 constexpr std::string_view kStandardInputName = "(standard input)";
 
 // A race's file of one kind: its type letter, then the race's base name.
@@ -397,8 +403,9 @@ void AddImportCommand(CLI::App& app, int& status) {
           ->add_option(
               "--watch", options->watched,
               "instead of FILEs: import every file of this directory, then each as a client "
-              "finishes writing or renaming it there, until SIGINT or SIGTERM (which end it "
-              "after the file in progress); hidden files are passed over")
+              "finishes writing or renaming it there, until " +
+                  std::string(kWatchStops) +
+                  " (which end it after the file in progress); hidden files are passed over")
           ->type_name("DIR_IN")
           ->excludes(files);
   command

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "history/watch_loop.h"
+#include "history/directory_changes.h"
 #include "host/dos_path.h"
 #include "host/file_watch.h"
 #include "host/file_watch_system.h"

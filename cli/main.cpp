@@ -7,8 +7,13 @@
 #include <string>
 #include <string_view>
 
+#ifdef TARVEX_ODDS_HISTORY
 #include "chart/font_cache_suppressions.h"
+#endif
 #include "cli/commands.h"
+#ifdef _WIN32
+#include "cli/windows/standard_streams.h"
+#endif
 #include "forms/diagnostics.h"
 #include "version/version.h"
 
@@ -30,6 +35,8 @@ std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** 
 std::string CommandNames(const CLI::App& app) {
   std::string names;
   for (const CLI::App* command : app.get_subcommands({})) {
+    // Only the ones --help offers.
+    if (command->get_group().empty()) continue;
     if (!names.empty()) names += ", ";
     names += command->get_name();
   }
@@ -39,24 +46,42 @@ std::string CommandNames(const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  UseBinaryStandardStreams();
+#endif
+#ifdef TARVEX_ODDS_HISTORY
+  constexpr std::string_view kHistoryDone =
+      "; record their history as it changes, show it and "
+      "chart it";
+#else
+  constexpr std::string_view kHistoryDone = "";
+#endif
   CLI::App app{
       "Odds files of Tarvex in and out: export races as JSON or CSV, import them back as the Z "
-      "and U files the viewer reads, check what looks wrong; record their history as it "
-      "changes, show it and chart it.\n"
-      "Exit status: 0 done, 1 a file could not be read or written (check: something was "
-      "flagged), 2 bad usage or bad input.",
+      "and U files the viewer reads, check what looks wrong" +
+          std::string(kHistoryDone) +
+          ".\n"
+          "Exit status: 0 done, 1 a file could not be read or written (check: something was "
+          "flagged), 2 bad usage or bad input.",
       "tarvex-odds"};
   app.set_version_flag("--version", version::VersionLine("tarvex-odds"),
                        "Print the name and the version, and exit");
+  // Options are --long and -s on every system: on Windows CLI11 would also
+  // take /name as one, and a path such as /data/day.txt is none.
+  app.allow_windows_style_options(false);
   app.require_subcommand(1, 1);
   int status = odds_io::kExitDone;
   AddExportCommand(app, status);
   AddImportCommand(app, status);
   AddCheckCommand(app, status);
+#ifdef TARVEX_ODDS_HISTORY
   AddRecordCommand(app, status);
   AddHistoryCommand(app, status);
   AddChartCommand(app, status);
   AddSynthCommand(app, status);
+#else
+  AddMissingCommands(app, status);
+#endif
   // CLI11 would call an unknown command "A subcommand is required"; say
   // what was given instead.
   if (const std::optional<std::string> unknown = UnknownCommand(app, argc, argv)) {

@@ -11,8 +11,11 @@ if(TARGET tarvex-odds)
   install(TARGETS tarvex-odds RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The chart module, which tarvex-odds loads from its own folder's
   # ../lib/tarvex (chart/CMakeLists.txt); a library, so not executable.
-  install(TARGETS tarvex_chart_module LIBRARY DESTINATION ${TARVEX_MODULE_DIR}
-    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  # None where the program is built without its charts.
+  if(TARGET tarvex_chart_module)
+    install(TARGETS tarvex_chart_module LIBRARY DESTINATION ${TARVEX_MODULE_DIR}
+      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
 endif()
 
 # Debian keeps manual pages and changelogs compressed with gzip -9n: no name

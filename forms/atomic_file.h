@@ -11,9 +11,10 @@
 // case: a file whose name differs from a race's only in case is that race's
 // file.
 //
-// While an import runs, each of its temporary files is locked (flock). One
-// that nothing holds locked was left by an import that was killed; the next
-// writer in that directory removes it.
+// While an import runs, each of its temporary files is locked (flock; on
+// Windows, held open without leave to remove it). One that nothing holds
+// locked was left by an import that was killed; the next writer in that
+// directory removes it.
 
 #include <cstddef>
 #include <optional>

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/directory_changes.h"
 #include "history/record_pass.h"
 #include "history/stop_signal.h"
 
@@ -31,31 +32,5 @@ struct WatchOptions {
 
 void WatchAndRecord(HistoryStore& store, const std::vector<std::string>& dataDirs,
                     const WatchOptions& options, const StopSignal& stop);
-
-// The wait of that loop, for a command's own loop over the changes of some
-// directories' files: opened before the loop's first look, so that no change
-// after it is missed.
-class DirectoryChanges {
- public:
-  using Clock = std::chrono::steady_clock;
-  using OnDirectory = std::function<void(const std::string& dir, bool there)>;
-
-  // The files of each directory whose names match the DOS wildcard `pattern`.
-  DirectoryChanges(const std::vector<std::string>& dirs, std::string_view pattern,
-                   bool forcePolling, OnDirectory onDirectory);
-  ~DirectoryChanges();
-  DirectoryChanges(const DirectoryChanges&) = delete;
-  DirectoryChanges& operator=(const DirectoryChanges&) = delete;
-
-  // Waits until a change in some directory has settled, the stop signal
-  // came, or `retryAt` (when given) has passed; tells of directories gone
-  // and back.
-  void Wait(const StopSignal& stop, std::optional<Clock::time_point> retryAt);
-
- private:
-  struct Watched;
-  std::vector<Watched> watches_;
-  OnDirectory onDirectory_;
-};
 
 }  // namespace history

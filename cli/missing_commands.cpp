@@ -1,0 +1,34 @@
+// The history's commands in a build without the history's store and the
+// charts: not offered, and named plainly when asked for.
+
+#include <array>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "cli/commands.h"
+#include "forms/diagnostics.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kMissing = {"record", "history", "chart"};
+
+}  // namespace
+
+void AddMissingCommands(CLI::App& app, int& status) {
+  for (const std::string_view name : kMissing) {
+    CLI::App* command = app.add_subcommand(std::string(name), "");
+    // No group: --help leaves it out. Whatever follows it is taken, so that
+    // the message below comes instead of one about its options.
+    command->group("");
+    command->allow_extras();
+    command->set_help_flag();
+    command->callback([name, &status] {
+      std::cerr << "tarvex-odds: " << name
+                << " is not in this build of tarvex-odds: the odds history needs SQLite and "
+                   "nettle and the charts cairo and pango, which are not built for it; it has "
+                   "import, export and check (see tarvex-odds --help)\n";
+      status = odds_io::kExitBadInput;
+    });
+  }
+}

@@ -1,0 +1,257 @@
+"""tarvex-odds.exe under Wine, run as a user on Windows would: the demo day
+through the racing authority's records, local racing's table and JSON into
+empty folders and back, check, a bad record refused, files replaced over
+existing and read-only ones, import --watch taking a reading dropped into the
+folder a client writes, and the commands this build leaves out.
+
+Paths are given in Windows' own form (Z:\\...), as a user there types them.
+Usage: odds_exe_test.py <tarvex-odds.exe> <demo directory> <wine prefix>"""
+
+import glob
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = DEMO = PREFIX = None
+# Wine's first start in a fresh server is slow; a watch looks every 2 s.
+PATIENCE = 60.0
+LOOK = 0.2
+# Bytes of a record's announcement time, hhmm, and its minute; of an O1
+# record's first win odds (from the published layout); and how many bytes a
+# whole O1 record has before its line end.
+HOUR_MINUTE = slice(31, 35)
+MINUTE = slice(33, 35)
+FIRST_WIN_ODDS = slice(45, 49)
+O1_LENGTH = 960
+# The demo's file with CR LF line ends in its text.
+CR_LF_FILE = "ZO0811.QXT"
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wine_command(*args):
+    return ["wine", PROGRAM, *args]
+
+
+def wine_environment():
+    return dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all")
+
+
+def run(*args, stdin=None):
+    return subprocess.run(wine_command(*args), capture_output=True, input=stdin,
+                          env=wine_environment(), timeout=PATIENCE)
+
+
+def race_files(directory):
+    return sorted(os.path.basename(p) for p in glob.glob(os.path.join(directory, "*")))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class OddsExe(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.temp.cleanup)
+        self.demo_data = os.path.join(DEMO, "data")
+
+    def folder(self, name):
+        path = os.path.join(self.temp.name, name)
+        os.mkdir(path)
+        return path
+
+    def write(self, name, data):
+        path = os.path.join(self.temp.name, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def done(self, *args, stdin=None):
+        result = run(*args, stdin=stdin)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return result
+
+    def test_the_demo_day_through_every_form_and_back(self):
+        records = self.done("export", "--to", "jv-data", windows_path(self.demo_data)).stdout
+        # Written as bytes: CR LF once per record, never the console's CR CR LF.
+        self.assertNotIn(b"\r\r\n", records)
+        lines = records.split(b"\r\n")[:-1]
+        self.assertTrue(lines and all(line[:2] in (b"O1", b"O2", b"O3", b"O4", b"O5", b"O6")
+                                      for line in lines))
+        self.assertEqual({len(line) for line in lines if line.startswith(b"O1")}, {O1_LENGTH})
+        from_records = self.folder("from-records")
+        imported = self.done("import", "--from", "jv-data", "-o", windows_path(from_records),
+                             windows_path(self.write("day.txt", records)))
+        self.assertIn(b"imported 24 races", imported.stdout)
+        # Records -> files -> records: the same records, field for field.
+        again = self.done("export", "--to", "jv-data", windows_path(from_records)).stdout
+        self.assertEqual(again, records)
+        # Through standard input, too: its bytes as they are.
+        from_stdin = self.folder("from-stdin")
+        self.done("import", "--from", "jv-data", "-o", windows_path(from_stdin), "-",
+                  stdin=records)
+        for name in race_files(from_records):
+            self.assertEqual(read(os.path.join(from_stdin, name)),
+                             read(os.path.join(from_records, name)), name)
+
+        # Local racing's table both ways.
+        table = self.done("export", "--to", "nar-csv", windows_path(from_records)).stdout
+        from_table = self.folder("from-table")
+        self.done("import", "--from", "nar-csv", "-o", windows_path(from_table),
+                  windows_path(self.write("day.csv", table)))
+        self.assertEqual(self.done("export", "--to", "nar-csv", windows_path(from_table)).stdout,
+                         table)
+
+        # Our own JSON both ways, and the demo day's files back byte for
+        # byte (but the one the demo keeps with CR LF line ends, which
+        # import writes with LF as it writes every file).
+        json = self.done("export", windows_path(self.demo_data)).stdout
+        from_json = self.folder("from-json")
+        self.done("import", "-o", windows_path(from_json), windows_path(self.write("day.json",
+                                                                                  json)))
+        self.assertEqual(self.done("export", windows_path(from_json)).stdout, json)
+        self.assertEqual(race_files(from_json), race_files(self.demo_data))
+        for name in race_files(self.demo_data):
+            if name != CR_LF_FILE:
+                self.assertEqual(read(os.path.join(from_json, name)),
+                                 read(os.path.join(self.demo_data, name)), name)
+
+        # check reads the imported day as it reads the demo's own.
+        self.assertEqual(self.done("check", windows_path(from_json)).stdout,
+                         self.done("check", windows_path(self.demo_data)).stdout)
+
+    def test_a_bad_record_refuses_its_race_and_the_others_are_written(self):
+        records = self.done("export", "--to", "jv-data",
+                            windows_path(os.path.join(self.demo_data, "ZO0501.QXT")),
+                            windows_path(os.path.join(self.demo_data, "ZO0502.QXT"))).stdout
+        lines = records.split(b"\r\n")[:-1]
+        first_o1 = next(i for i, line in enumerate(lines) if line.startswith(b"O1"))
+        lines[first_o1] = lines[first_o1][:-1]
+        bad = self.write("bad.txt", b"".join(line + b"\r\n" for line in lines))
+        out = self.folder("out")
+        result = run("import", "--from", "jv-data", "-o", windows_path(out), windows_path(bad))
+        self.assertEqual(result.returncode, 2)
+        message = result.stderr.decode(errors="replace")
+        self.assertIn("bad.txt: line %d: an O1 record is %d bytes" % (first_o1 + 1, O1_LENGTH),
+                      message)
+        self.assertIn("race O0501.QXT of 2024-11-24 is not written", message)
+        self.assertFalse(glob.glob(os.path.join(out, "*0501.QXT")))
+        self.assertTrue(os.path.exists(os.path.join(out, "ZO0502.QXT")))
+
+    def test_files_are_replaced_whole_over_existing_and_read_only_ones(self):
+        race = os.path.join(self.demo_data, "ZO0501.QXT")
+        records = self.done("export", "--to", "jv-data", windows_path(race)).stdout
+        out = self.folder("out")
+        self.done("import", "--from", "jv-data", "-o", windows_path(out),
+                  windows_path(self.write("first.txt", records)))
+        win = os.path.join(out, "ZO0501.QXT")
+        before = read(win)
+        # A later reading (a minute on) with other win odds for horse 1.
+        changed = []
+        for line in records.split(b"\r\n")[:-1]:
+            line = bytearray(line)
+            minute = int(line[MINUTE]) + 1
+            self.assertLess(minute, 60)
+            line[MINUTE] = b"%02d" % minute
+            if line.startswith(b"O1"):
+                line[FIRST_WIN_ODDS] = b"0123"
+            changed.append(bytes(line) + b"\r\n")
+        later = windows_path(self.write("later.txt", b"".join(changed)))
+
+        # A file of our own form is not replaced without --force.
+        json = self.done("export", windows_path(race)).stdout
+        refused = run("import", "-o", windows_path(out), windows_path(self.write("race.json",
+                                                                                 json)))
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn(b"exists; --force replaces it", refused.stderr)
+        self.assertEqual(read(win), before)
+
+        # A feed's reading replaces the race's files; a read-only one stays
+        # read-only, and a temporary file a killed import left goes.
+        os.chmod(win, 0o444)
+        self.write(os.path.join("out", ".tarvex-odds-0123456789abcdef"), b"left")
+        replaced = self.done("import", "--from", "jv-data", "-o", windows_path(out), later)
+        self.assertIn(b"removed 1 temporary file", replaced.stderr)
+        self.assertNotEqual(read(win), before)
+        self.assertEqual(os.stat(win).st_mode & 0o222, 0)
+        self.assertFalse([name for name in os.listdir(out) if name.startswith(".")])
+        exported = self.done("export", "--to", "jv-data", windows_path(out)).stdout
+        o1 = next(line for line in exported.split(b"\r\n") if line.startswith(b"O1"))
+        self.assertEqual(o1[FIRST_WIN_ODDS], b"0123")
+        self.assertEqual(o1[HOUR_MINUTE], changed[0][HOUR_MINUTE])
+
+        # A file under another case of the race's name is the race's file:
+        # refused without --force, replaced with it, and the race ends with
+        # one file of that kind (Windows keeps either case of the name).
+        self.write(os.path.join("out", "zo0502.qxt"), b"old")
+        other = os.path.join(self.demo_data, "ZO0502.QXT")
+        other_json = windows_path(self.write("other.json", self.done("export",
+                                                                     windows_path(other)).stdout))
+        refused = run("import", "-o", windows_path(out), other_json)
+        self.assertEqual(refused.returncode, 2)
+        self.assertIn(b"zo0502.qxt (a name differing only in case)", refused.stderr)
+        self.done("import", "--force", "-o", windows_path(out), other_json)
+        names = [name for name in os.listdir(out) if name.upper() == "ZO0502.QXT"]
+        self.assertEqual(len(names), 1, names)
+        self.assertEqual(read(os.path.join(out, names[0])), read(other))
+
+    def test_watch_imports_a_reading_dropped_into_the_folder(self):
+        records = self.done("export", "--to", "jv-data", windows_path(self.demo_data)).stdout
+        watched = self.folder("client")
+        out = self.folder("out")
+        watch = subprocess.Popen(
+            wine_command("import", "--from", "jv-data", "--watch", windows_path(watched), "-o",
+                         windows_path(out), "--settle-ms", "100"),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=wine_environment())
+        try:
+            # The client writes slowly under a hidden name, then renames.
+            with open(os.path.join(watched, ".part"), "wb") as f:
+                half = len(records) // 2
+                f.write(records[:half])
+                f.flush()
+                time.sleep(LOOK)
+                f.write(records[half:])
+            os.rename(os.path.join(watched, ".part"), os.path.join(watched, "reading-1.txt"))
+            until = time.monotonic() + PATIENCE
+            while time.monotonic() < until and len(race_files(out)) < 166:
+                time.sleep(LOOK)
+            # Wine passes SIGINT on as the console's Ctrl-C.
+            watch.send_signal(signal.SIGINT)
+            stdout, stderr = watch.communicate(timeout=PATIENCE)
+        finally:
+            if watch.poll() is None:
+                watch.kill()
+                watch.communicate()
+        self.assertEqual(watch.returncode, 0, stderr.decode(errors="replace"))
+        self.assertIn(b"reading-1.txt: imported 24 races (166 files)", stdout)
+        self.assertEqual(self.done("export", "--to", "jv-data", windows_path(out)).stdout,
+                         records)
+
+    def test_the_commands_left_out_say_so(self):
+        help_text = self.done("--help").stdout
+        for command in (b"record", b"history", b"chart"):
+            self.assertNotIn(b"\n  " + command, help_text)
+        for args in (("record", windows_path(self.demo_data)), ("history", "--help"),
+                     ("chart", "O0501.QXT")):
+            result = run(*args)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn(b"tarvex-odds: %s is not in this build of tarvex-odds" %
+                          args[0].encode(), result.stderr)
+        unknown = run("nonsense")
+        self.assertIn(b"(the commands: export, import, check;", unknown.stderr)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        print(__doc__)
+        sys.exit(2)
+    PROGRAM, DEMO, PREFIX = sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
