@@ -340,7 +340,7 @@ std::vector<DayRace> DayRaces() {
 // the paddock and the last odds.
 double MoneyIn(const DayRace& race, int minute) {
   if (minute >= race.lastReadingMinute) return 1.0;
-  constexpr double kEarlyMoney = 0.03;   // in before the first reading
+  constexpr double kEarlyMoney = 0.01;   // in before the first reading
   constexpr double kSteadyMoney = 0.4;   // of the rest, spread evenly over the day
   constexpr double kLateMinutes = 15.0;  // the late money's time scale
   const double span = std::max(1, race.lastReadingMinute - kFirstReadingMinute);
@@ -380,15 +380,18 @@ double Wander(const DayRace& race, std::size_t horse, double at) {
 // The last reading is the final chances exactly.
 std::vector<double> ChancesAt(const DayRace& race, int minute) {
   if (minute >= race.lastReadingMinute) return race.finalChances;
-  // The flattening per unit of log money eases off towards the post (from
-  // 2 * kFlattening at kMorningMoney to kFlattening / 2 at the last), where
-  // the late rush's money has to melt away too.
-  constexpr double kFlattening = 0.1;
-  constexpr double kMorningMoney = -3.5;  // the log of the money in at 9:30
+  // How fast the flattening goes per unit of log money: from kEarlySlope
+  // at kMorningMoney down to kLateSlope at the last, where the late rush's
+  // money has to melt away too. A trifecta of three outsiders feels it
+  // three times over and still gains.
+  constexpr double kEarlySlope = 0.11;
+  constexpr double kLateSlope = 0.08;
+  constexpr double kMorningMoney = -4.6;  // the log of the money in at 9:30
   constexpr double kWanderSize = 0.03;
-  constexpr double kKnotsPerLogMoney = 1.0;
+  constexpr double kKnotsPerLogMoney = 0.5;
   const double money = std::log(MoneyIn(race, minute));  // below 0, 0 at the last
-  const double flattening = kFlattening * (0.5 * money + 0.75 * money * money / kMorningMoney);
+  const double flattening =
+      kLateSlope * money - (kEarlySlope - kLateSlope) * money * money / (2.0 * -kMorningMoney);
   const double exponent = 1.0 + flattening;
   std::vector<double> chances;
   double total = 0.0;
