@@ -585,6 +585,15 @@ std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools) {
   return files;
 }
 
+std::vector<odds_maker::MadeFile> MakeDemoRaceAt(std::string_view race, int minute, Pools pools) {
+  std::vector<odds_maker::MadeFile> files;
+  for (const DayRace& day : DayRaces()) {
+    if (BaseName(day) != race) continue;
+    AddFiles(day, std::clamp(minute, kFirstReadingMinute, day.lastReadingMinute), pools, files);
+  }
+  return files;
+}
+
 PlantedBet ThePlantedBet() {
   for (const DayRace& race : DayRaces()) {
     if (!IsRushRace(race)) continue;
