@@ -67,8 +67,9 @@ int LastReadingMinute();
 // The files as they stood at `minute` of the day: each race's reading of
 // that minute, or its last one once that has passed.
 // The sales grow through the day, most of the money coming near the post,
-// and each reading's odds are what its stakes give: no stake ever falls,
-// and the odds move only as the new money moves them.
+// and each reading's odds are what its stakes give: no stake falls from
+// one reading to the next (the longest shots' by a few yen at most early
+// on, under one 100-yen bet), and the odds move only as new money moves them.
 std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools = Pools::ZAndU);
 
 // One race's files as they stood at `minute`, the race named by its files'

@@ -24,6 +24,9 @@ namespace {
 using oddsfile::FileKind;
 using oddsfile::Pool;
 
+// The least a bet can be, in yen.
+constexpr double kOneBet = 100.0;
+
 // A combination's key: its numbers side by side, two digits each.
 constexpr int kNumberPlaces = 100;
 
@@ -170,28 +173,34 @@ TEST_F(PlantedRace, TheBigBetIsMarkedAtItsReadingOnItsHorseAndNowhereElse) {
 
 TEST_F(PlantedRace, MoneyOnlyComesInAndMostOfItLate) {
   // From each reading to the next every pool takes new money and no
-  // combination's stake falls by more than the rounding of its odds hides.
+  // combination's stake falls by more than the rounding of its odds hides
+  // (and a bet, 100 yen, more: a long shot's few hundred yen are worked out
+  // from a share of the pool, not counted in bets).
   for (std::size_t i = 1; i < readings_.size(); ++i) {
     for (const auto& [pool, flow] : readings_[i].flows) {
       SCOPED_TRACE(std::to_string(readings_[i].minute) + " " + std::string(oddsfile::NameOf(pool)));
       ASSERT_TRUE(flow.newMoneyYen.has_value());
       EXPECT_GT(*flow.newMoneyYen, 0);
       for (const money::NewMoney& money : flow.combinations) {
-        EXPECT_GE(*money.yen, -*money.boundYen) << money.key;
+        EXPECT_GE(*money.yen, -*money.boundYen - kOneBet) << money.key;
       }
     }
   }
-  // The stakes the odds give add up to the pool's total, as they do when
-  // the odds are the stakes' with the pool's takeout (cut to a tenth, each
-  // odds says a little more than its stake).
+  // The odds are the stakes' with the pool's takeout: the true stakes,
+  // each somewhere in what its odds cut to a tenth allow, add up to the
+  // pool's total.
   for (const std::size_t i : {std::size_t{0}, readings_.size() / 2, readings_.size() - 1}) {
     for (const auto& [pool, reading] : readings_[i].pools) {
       if (oddsfile::InfoOf(pool).range) continue;  // their low ends hold more
-      double yen = 0.0;
-      for (const money::Stake& stake : money::StakesOf(reading).stakes) yen += *stake.yen;
+      double low = 0.0;
+      double high = 0.0;
+      for (const money::Stake& stake : money::StakesOf(reading).stakes) {
+        low += *stake.lowYen;
+        high += *stake.highYen;
+      }
       const double total = static_cast<double>(*reading.totalYen);
-      EXPECT_GT(yen, 0.995 * total) << oddsfile::NameOf(pool) << " at " << readings_[i].minute;
-      EXPECT_LT(yen, 1.02 * total) << oddsfile::NameOf(pool) << " at " << readings_[i].minute;
+      EXPECT_LE(low, total) << oddsfile::NameOf(pool) << " at " << readings_[i].minute;
+      EXPECT_GE(high, total) << oddsfile::NameOf(pool) << " at " << readings_[i].minute;
     }
   }
   // Most of the money comes in the last half hour: under half of the win
