@@ -147,6 +147,15 @@ TEST_F(PlantedRace, TheBigBetIsMarkedAtItsReadingOnItsHorseAndNowhereElse) {
         if (!money.bigBet) continue;
         if (pool == Pool::Win || pool == Pool::Trifecta) {
           marks.insert({readings_[i].minute, pool, money.key});
+          // No rounding's doing: the horse's new money is a big bet even
+          // at the low end of what the odds allow.
+          if (pool == Pool::Win) {
+            const money::BigBetRule rule = money::DefaultBigBetRule(pool);
+            const double least = *money.yen - *money.boundYen;
+            EXPECT_GE(least, rule.leastYen);
+            EXPECT_GE(least / static_cast<double>(*flow.newMoneyYen),
+                      rule.shareTimes * money.shareBefore);
+          }
         } else {
           EXPECT_LT(*money.yen - *money.boundYen, money::DefaultBigBetRule(pool).leastYen)
               << oddsfile::NameOf(pool) << " " << money.key << " at " << readings_[i].minute;
