@@ -160,11 +160,15 @@ PoolFlow FlowBetween(const PoolStakes& was, const PoolStakes& is, const BigBetRu
           (then != nullptr ? *then->boundYen : 0.0) + (now != nullptr ? *now->boundYen : 0.0);
     }
     if (withShares) {
-      const double share = *money.yen / static_cast<double>(*flow.newMoneyYen);
-      money.shareOfNewMoney = share;
+      const double newMoney = static_cast<double>(*flow.newMoneyYen);
+      money.shareOfNewMoney = *money.yen / newMoney;
+      // The rule holds the least new money the rounded odds allow, not the
+      // estimate: in a large pool a favourite's odds ticking by 0.1 moves its
+      // estimate by millions of yen that no one need have bet.
+      const double surest = *money.yen - *money.boundYen;
       const double line = rule.shareTimes * money.shareBefore;
-      money.bigBet = share >= line - std::abs(line) * kRelativeSlack &&
-                     *money.yen >= rule.leastYen - kYenSlack;
+      money.bigBet = surest / newMoney >= line - std::abs(line) * kRelativeSlack &&
+                     surest >= rule.leastYen - kYenSlack;
     }
     flow.combinations.push_back(money);
   };

@@ -199,18 +199,22 @@ TEST(MoneyFlow, NewMoneyAndItsShares) {
 }
 
 // Horse 3 took 0.8 of the new money holding 0.2 of the pool before, and
-// 800,000 yen: a big bet exactly at K = 4 and at M = 800,000, not a hair
-// beyond either.
+// 800,000 yen, of which the rounding of the two readings' odds makes sure only
+// 800,000 less both bounds: the rule holds that least amount, a big bet
+// exactly at its K and M, not a hair beyond either.
 TEST(MoneyFlow, TheBigBetRuleAtItsEdges) {
+  const double surest = 800'000 - (4'878.05 + 58'823.53);
+  const double sureTimes = surest / 1'000'000 / 0.2;
   struct Case {
     std::string_view name;
     money::BigBetRule rule;
     bool big;
   };
   const Case cases[] = {
-      {"exactly at both", {4.0, 800'000}, true},
-      {"beyond K", {4.0001, 800'000}, false},
-      {"beyond M", {4.0, 800'001}, false},
+      {"exactly at both", {sureTimes, surest}, true},
+      {"beyond K", {sureTimes * 1.0001, surest}, false},
+      {"beyond M", {sureTimes, surest + 1}, false},
+      {"at the estimate, beyond what is sure", {4.0, 800'000}, false},
       {"well within both", {3.0, 500'000}, true},
       {"the default for win", money::DefaultBigBetRule(Pool::Win), false},
   };
