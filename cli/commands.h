@@ -13,3 +13,5 @@ void AddCheckCommand(CLI::App& app, int& status);
 void AddRecordCommand(CLI::App& app, int& status);
 void AddHistoryCommand(CLI::App& app, int& status);
 void AddChartCommand(CLI::App& app, int& status);
+// The money behind the odds, reading by reading.
+void AddFlowCommand(CLI::App& app, int& status);

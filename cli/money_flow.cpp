@@ -1,0 +1,354 @@
+#include "cli/money_flow.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+
+#include "cli/history_access.h"
+#include "text/fixed_text.h"
+
+using history::HistoryRow;
+using history::OddsHistory;
+
+namespace {
+
+constexpr double kFlowPercent = 100.0;
+constexpr int kLabelWidth = 9;
+constexpr int kFlowOddsWidth = 9;
+constexpr int kShareWidth = 8;
+constexpr int kStakeWidth = 14;
+constexpr int kBoundWidth = 10;
+constexpr int kNewMoneyWidth = 14;
+constexpr int kOfNewWidth = 8;
+constexpr std::string_view kBigBetMark = "BIG";
+
+bool OfHorses(oddsfile::Pool pool) {
+  return oddsfile::InfoOf(pool).numbers == 1;
+}
+
+// The readings' stakes and changes, by column, for one reading.
+struct Dense {
+  std::vector<std::optional<money::Stake>> stakes;
+  std::vector<std::optional<money::NewMoney>> changes;
+};
+
+money::PoolReading ReadingOf(const OddsHistory& history, const HistoryRow& row,
+                             std::optional<std::int64_t> total) {
+  money::PoolReading reading{history.pool, total, {}};
+  reading.combinations.reserve(row.odds.size());
+  for (std::size_t column = 0; column < row.odds.size(); ++column) {
+    // Place and wide: the low end of the range stands for the odds.
+    if (row.odds[column])
+      reading.combinations.push_back({static_cast<int>(column), *row.odds[column]});
+  }
+  return reading;
+}
+
+// What ranks an entry among a reading's: its new money, or without totals
+// the change of its share; at the first reading its share.
+double NewMoneyRank(const FlowEntry& entry) {
+  if (entry.change) {
+    if (entry.change->yen) return *entry.change->yen;
+    return entry.change->shareAfter - entry.change->shareBefore;
+  }
+  return entry.stake ? entry.stake->share : 0.0;
+}
+
+std::vector<std::size_t> KeptColumns(const OddsHistory& history, const Dense& dense,
+                                     const FlowChoice& choice, std::vector<FlowEntry>& made) {
+  const std::size_t columns = history.columns.size();
+  std::vector<std::size_t> priced;
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (dense.stakes[column] || dense.changes[column]) priced.push_back(column);
+  }
+  if (choice.columns) return *choice.columns;
+  const bool everyOne = choice.all || (!choice.top && OfHorses(history.pool));
+  if (everyOne) return priced;
+  const std::size_t top = choice.top.value_or(kFlowTopCombinations);
+  made.clear();
+  made.reserve(priced.size());
+  for (const std::size_t column : priced) {
+    made.push_back({column, std::nullopt, dense.stakes[column], dense.changes[column]});
+  }
+  const std::size_t kept = std::min(top, made.size());
+  std::partial_sort(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(kept), made.end(),
+                    [](const FlowEntry& a, const FlowEntry& b) {
+                      const double x = NewMoneyRank(a);
+                      const double y = NewMoneyRank(b);
+                      if (x != y) return x > y;
+                      return a.column < b.column;
+                    });
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < kept; ++i) chosen.push_back(made[i].column);
+  return chosen;
+}
+
+}  // namespace
+
+MoneyFlow FlowOf(const OddsHistory& history, const std::vector<history::PoolSales>& sales,
+                 const money::BigBetRule& rule, const FlowChoice& choice) {
+  MoneyFlow flow;
+  flow.history = &history;
+  flow.rule = rule;
+  flow.every = !choice.columns && (choice.all || (!choice.top && OfHorses(history.pool)));
+  const std::size_t columns = history.columns.size();
+  Dense dense{std::vector<std::optional<money::Stake>>(columns),
+              std::vector<std::optional<money::NewMoney>>(columns)};
+  std::vector<FlowEntry> scratch;
+  std::optional<money::PoolReading> before;
+  for (std::size_t rowIndex = 0; rowIndex < history.rows.size(); ++rowIndex) {
+    const HistoryRow& row = history.rows[rowIndex];
+    money::PoolReading reading =
+        ReadingOf(history, row, history::SalesAt(sales, row.hour, row.minute));
+    FlowReading out;
+    out.row = rowIndex;
+    out.totalYen = reading.totalYen;
+    if (reading.totalYen) flow.totals = true;
+
+    std::fill(dense.stakes.begin(), dense.stakes.end(), std::nullopt);
+    std::fill(dense.changes.begin(), dense.changes.end(), std::nullopt);
+    for (const money::Stake& stake : money::StakesOf(reading).stakes) {
+      const auto column = static_cast<std::size_t>(stake.key);
+      if (column < columns) dense.stakes[column] = stake;
+    }
+    if (before) {
+      const money::PoolFlow between = money::FlowBetween(*before, reading, rule);
+      out.newMoneyYen = between.newMoneyYen;
+      for (const money::NewMoney& change : between.combinations) {
+        const auto column = static_cast<std::size_t>(change.key);
+        if (column < columns) dense.changes[column] = change;
+      }
+    }
+    out.priced = static_cast<std::size_t>(std::count_if(
+        dense.stakes.begin(), dense.stakes.end(), [](const auto& s) { return s.has_value(); }));
+    for (std::size_t column = 0; column < columns; ++column) {
+      if (!dense.stakes[column] && dense.changes[column]) ++out.priced;
+    }
+    for (const std::size_t column : KeptColumns(history, dense, choice, scratch)) {
+      if (column >= columns) continue;
+      out.entries.push_back(
+          {column, row.odds[column], dense.stakes[column], dense.changes[column]});
+    }
+    flow.readings.push_back(std::move(out));
+    before = std::move(reading);
+  }
+  return flow;
+}
+
+namespace {
+
+std::string FlowAsOf(const HistoryRow& row) {
+  text::FixedText<16> text;
+  text.Format("%02d:%02d", row.hour, row.minute);
+  return std::string(text.view());
+}
+
+// 12345678 as "12,345,678"; with `sign`, "+" before what is above 0.
+std::string Yen(double yen, bool sign = false) {
+  const long long whole = std::llround(yen);
+  std::string digits = std::to_string(whole < 0 ? -whole : whole);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  if (whole < 0) return "-" + digits;
+  return (sign && whole > 0 ? "+" : "") + digits;
+}
+
+std::string Fixed(double value, int decimals) {
+  text::FixedText<48> text;
+  text.Format("%.*f", decimals, value);
+  return std::string(text.view());
+}
+
+std::string Percent(double share) {
+  return Fixed(share * kFlowPercent, 2) + "%";
+}
+
+std::string Points(double change) {
+  return (change > 0 ? "+" : "") + Fixed(change * kFlowPercent, 2);
+}
+
+std::string Right(const std::string& text, int width) {
+  const auto size = static_cast<int>(text.size());
+  return size >= width ? " " + text
+                       : std::string(static_cast<std::size_t>(width - size), ' ') + text;
+}
+
+std::string FlowLabel(const OddsHistory& history, std::size_t column) {
+  return history::ColumnLabel(history.columns[column], history.pool);
+}
+
+std::string RuleInWords(const money::BigBetRule& rule) {
+  text::FixedText<32> times;
+  times.Format("%g", rule.shareTimes);
+  return "a big bet (" + std::string(kBigBetMark) + ") takes at least " +
+         std::string(times.view()) +
+         " times its share of the pool in the new money, and at least " + Yen(rule.leastYen) +
+         " yen";
+}
+
+}  // namespace
+
+void WriteFlowTable(std::ostream& out, const MoneyFlow& flow) {
+  const OddsHistory& history = *flow.history;
+  const oddsfile::PoolInfo& info = oddsfile::InfoOf(history.pool);
+  out << history.race.baseName << ' ' << RaceTitle(history.race) << ' ' << info.name << '\n';
+  if (flow.totals) {
+    out << "stakes are estimates (odds are rounded down to 10 yen per 100): each is within its "
+           "± of the true stake\n";
+    out << RuleInWords(flow.rule) << '\n';
+  } else {
+    out << "no pool totals recorded (no M file read at the odds' times): shares and their "
+           "changes only\n";
+  }
+  if (info.range) out << info.name << ": from the lower bound of each range\n";
+  if (!flow.every) {
+    out << "at each reading those with the most new money (--all shows every one)\n";
+  }
+  for (const FlowReading& reading : flow.readings) {
+    const HistoryRow& row = history.rows[reading.row];
+    out << '\n' << FlowAsOf(row);
+    if (reading.totalYen) {
+      out << "  pool " << Yen(static_cast<double>(*reading.totalYen)) << " yen";
+      if (reading.newMoneyYen) {
+        out << ", new money " << Yen(static_cast<double>(*reading.newMoneyYen), true) << " yen";
+      }
+    } else if (flow.totals) {
+      out << "  pool total not recorded";
+    }
+    if (!flow.every) out << "  (" << reading.entries.size() << " of " << reading.priced << ")";
+    out << '\n';
+    out << Right(OfHorses(history.pool) ? "horse" : "combo", kLabelWidth)
+        << Right("odds", kFlowOddsWidth) << Right("share", kShareWidth);
+    if (flow.totals) {
+      out << Right("stake", kStakeWidth) << Right("±", kBoundWidth + 1)
+          << Right("new money", kNewMoneyWidth) << Right("of new", kOfNewWidth);
+    } else {
+      out << Right("change", kShareWidth);
+    }
+    out << '\n';
+    for (const FlowEntry& entry : reading.entries) {
+      std::string line = Right(FlowLabel(history, entry.column), kLabelWidth);
+      line += Right(entry.odds ? Fixed(*entry.odds, 1) : "-", kFlowOddsWidth);
+      line += Right(entry.stake ? Percent(entry.stake->share) : "-", kShareWidth);
+      if (flow.totals) {
+        const bool yen = entry.stake && entry.stake->yen;
+        line += Right(yen ? Yen(*entry.stake->yen) : "-", kStakeWidth);
+        line += Right(yen && entry.stake->boundYen ? Yen(*entry.stake->boundYen) : "", kBoundWidth);
+        const bool known = entry.change && entry.change->yen;
+        line += Right(known ? Yen(*entry.change->yen, true) : "", kNewMoneyWidth);
+        line += Right(entry.change && entry.change->shareOfNewMoney
+                          ? Percent(*entry.change->shareOfNewMoney)
+                          : "",
+                      kOfNewWidth);
+        if (entry.change && entry.change->bigBet) line += "  " + std::string(kBigBetMark);
+      } else if (entry.change) {
+        line += Right(Points(entry.change->shareAfter - entry.change->shareBefore), kShareWidth);
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out << line << '\n';
+    }
+  }
+}
+
+namespace {
+
+std::string Shortest(double value) {
+  text::FixedText<48> text;
+  text.Format("%.10g", value);
+  return std::string(text.view());
+}
+
+std::string Whole(double yen) {
+  return std::to_string(std::llround(yen));
+}
+
+}  // namespace
+
+void WriteFlowCsv(std::ostream& out, const MoneyFlow& flow) {
+  const OddsHistory& history = *flow.history;
+  out << "as_of,recorded_at,pool_yen,new_money_yen,combination,odds,share,stake_yen,"
+         "stake_bound_yen,share_before,new_yen,share_of_new_money,big_bet\r\n";
+  for (const FlowReading& reading : flow.readings) {
+    const HistoryRow& row = history.rows[reading.row];
+    std::string head = FlowAsOf(row) + "," + row.recordedAt + ",";
+    if (reading.totalYen) head += std::to_string(*reading.totalYen);
+    head += ",";
+    if (reading.newMoneyYen) head += std::to_string(*reading.newMoneyYen);
+    for (const FlowEntry& entry : reading.entries) {
+      out << head << ',' << FlowLabel(history, entry.column) << ',';
+      if (entry.odds) out << Shortest(*entry.odds);
+      out << ',';
+      if (entry.stake) out << Shortest(entry.stake->share);
+      out << ',';
+      if (entry.stake && entry.stake->yen) out << Whole(*entry.stake->yen);
+      out << ',';
+      if (entry.stake && entry.stake->boundYen) out << Whole(*entry.stake->boundYen);
+      out << ',';
+      if (entry.change) out << Shortest(entry.change->shareBefore);
+      out << ',';
+      if (entry.change && entry.change->yen) out << Whole(*entry.change->yen);
+      out << ',';
+      if (entry.change && entry.change->shareOfNewMoney) {
+        out << Shortest(*entry.change->shareOfNewMoney);
+      }
+      out << ',';
+      if (entry.change) out << (entry.change->bigBet ? '1' : '0');
+      out << "\r\n";
+    }
+  }
+}
+
+void WriteFlowJson(std::ostream& out, const MoneyFlow& flow) {
+  using Json = nlohmann::ordered_json;
+  const OddsHistory& history = *flow.history;
+  const auto orNull = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+  const auto wholeOrNull = [](const std::optional<double>& yen) {
+    return yen ? Json(std::llround(*yen)) : Json(nullptr);
+  };
+  Json readings = Json::array();
+  for (const FlowReading& reading : flow.readings) {
+    const HistoryRow& row = history.rows[reading.row];
+    Json entries = Json::array();
+    for (const FlowEntry& entry : reading.entries) {
+      const history::OddsColumn& c = history.columns[entry.column];
+      Json item = {{"combination", FlowLabel(history, entry.column)}, {"first", c.first}};
+      if (c.second) item["second"] = *c.second;
+      if (c.third) item["third"] = *c.third;
+      item["odds"] = orNull(entry.odds);
+      item["share"] = entry.stake ? Json(entry.stake->share) : Json(nullptr);
+      item["stake_yen"] = entry.stake ? wholeOrNull(entry.stake->yen) : Json(nullptr);
+      item["stake_bound_yen"] = entry.stake ? wholeOrNull(entry.stake->boundYen) : Json(nullptr);
+      if (entry.change) {
+        item["share_before"] = entry.change->shareBefore;
+        item["new_yen"] = wholeOrNull(entry.change->yen);
+        item["share_of_new_money"] = orNull(entry.change->shareOfNewMoney);
+        item["big_bet"] = entry.change->bigBet;
+      }
+      entries.push_back(item);
+    }
+    Json object = {{"as_of", FlowAsOf(row)},
+                   {"recorded_at", row.recordedAt},
+                   {"pool_yen", orNull(reading.totalYen)},
+                   {"new_money_yen", orNull(reading.newMoneyYen)},
+                   {"priced", reading.priced},
+                   {"combinations", entries}};
+    readings.push_back(object);
+  }
+  const history::RecordedRace& race = history.race;
+  const Json document = {
+      {"race", race.baseName},
+      {"date", history::FormatRaceDate(race.date)},
+      {"place", race.place},
+      {"race_number", race.raceNumber},
+      {"name", Json::array({race.name[0], race.name[1], race.name[2]})},
+      {"bet", oddsfile::NameOf(history.pool)},
+      {"totals", flow.totals},
+      {"big_bet", {{"share_times", flow.rule.shareTimes}, {"least_yen", flow.rule.leastYen}}},
+      {"readings", readings},
+  };
+  out << document.dump(2) << '\n';
+}
