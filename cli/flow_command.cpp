@@ -24,7 +24,8 @@ struct FlowArguments {
   FlowFormat format = FlowFormat::kTable;
   bool all = false;
   std::optional<std::size_t> top;
-  money::BigBetRule rule = money::DefaultBigBetRule();
+  std::optional<double> shareTimes;
+  std::optional<double> leastYen;
   std::string output;
   std::string race;
 };
@@ -60,8 +61,11 @@ void Run(const FlowArguments& arguments) {
     const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
     const history::OddsHistory history = LoadHistoryOrFail(*store, race, pool);
     const std::vector<history::PoolSales> sales = history::LoadPoolSales(*store, race, pool);
+    money::BigBetRule rule = money::DefaultBigBetRule(pool);
+    if (arguments.shareTimes) rule.shareTimes = *arguments.shareTimes;
+    if (arguments.leastYen) rule.leastYen = *arguments.leastYen;
     const MoneyFlow flow =
-        FlowOf(history, sales, arguments.rule, {std::nullopt, arguments.top, arguments.all});
+        FlowOf(history, sales, rule, {std::nullopt, arguments.top, arguments.all});
     switch (arguments.format) {
       case FlowFormat::kTable:
         WriteFlowTable(text, flow);
@@ -112,18 +116,22 @@ void AddFlowCommand(CLI::App& app, int& status) {
                    "Only the N with the most new money at each reading, most first")
       ->check(CLI::PositiveNumber)
       ->excludes(all);
-  const money::BigBetRule defaults = money::DefaultBigBetRule();
   command
-      ->add_option("--big-times", arguments->rule.shareTimes,
+      ->add_option("--big-times", arguments->shareTimes,
                    "A big bet takes at least K times its share of the pool in the new money "
                    "(default: " +
-                       Number(defaults.shareTimes) + ")")
+                       Number(money::DefaultBigBetRule().shareTimes) + ")")
       ->type_name("K")
       ->check(FiniteAtLeast(0.0, false));
   command
-      ->add_option("--big-yen", arguments->rule.leastYen,
-                   "...and at least M yen of it (default: " + Number(defaults.leastYen) +
-                       "); big bets need the pool's totals")
+      ->add_option("--big-yen", arguments->leastYen,
+                   "...and at least M yen of it (default: " +
+                       Number(money::DefaultBigBetRule(oddsfile::Pool::Win).leastYen) +
+                       " for a pool of horses, " +
+                       Number(money::DefaultBigBetRule(oddsfile::Pool::Quinella).leastYen) +
+                       " of pairs, " +
+                       Number(money::DefaultBigBetRule(oddsfile::Pool::Trifecta).leastYen) +
+                       " of triples); big bets need the pool's totals")
       ->type_name("M")
       ->check(FiniteAtLeast(0.0, true));
   command->add_option("-o,--output", arguments->output,

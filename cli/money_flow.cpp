@@ -35,14 +35,26 @@ struct Dense {
   std::vector<std::optional<money::NewMoney>> changes;
 };
 
+// Place pays three horses where eight or more start, two where five to
+// seven do: those with odds at the reading are the starters.
+constexpr std::size_t kStartersForThreePlaces = 8;
+constexpr int kPlacesOfASmallField = 2;
+constexpr int kPlacesOfAField = 3;
+
 money::PoolReading ReadingOf(const OddsHistory& history, const HistoryRow& row,
                              std::optional<std::int64_t> total) {
   money::PoolReading reading{history.pool, total, {}};
   reading.combinations.reserve(row.odds.size());
   for (std::size_t column = 0; column < row.odds.size(); ++column) {
     // Place and wide: the low end of the range stands for the odds.
-    if (row.odds[column])
-      reading.combinations.push_back({static_cast<int>(column), *row.odds[column]});
+    if (!row.odds[column]) continue;
+    reading.combinations.push_back({static_cast<int>(column), *row.odds[column],
+                                    row.status[column] == oddsfile::OddsStatus::AtLeast});
+  }
+  if (history.pool == oddsfile::Pool::Place) {
+    reading.payingEntries = reading.combinations.size() >= kStartersForThreePlaces
+                                ? kPlacesOfAField
+                                : kPlacesOfASmallField;
   }
   return reading;
 }
@@ -181,13 +193,14 @@ std::string FlowLabel(const OddsHistory& history, std::size_t column) {
   return history::ColumnLabel(history.columns[column], history.pool);
 }
 
+// In two lines of the table's head.
 std::string RuleInWords(const money::BigBetRule& rule) {
   text::FixedText<32> times;
   times.Format("%g", rule.shareTimes);
-  return "a big bet (" + std::string(kBigBetMark) + ") takes at least " +
-         std::string(times.view()) +
-         " times its share of the pool in the new money, and at least " + Yen(rule.leastYen) +
-         " yen";
+  const std::string mark(kBigBetMark);
+  return mark + ": a big bet, at least " + std::string(times.view()) +
+         " times its share of the pool before in the new money\n" +
+         std::string(mark.size() + 2, ' ') + "and at least " + Yen(rule.leastYen) + " yen of it";
 }
 
 }  // namespace
@@ -197,8 +210,7 @@ void WriteFlowTable(std::ostream& out, const MoneyFlow& flow) {
   const oddsfile::PoolInfo& info = oddsfile::InfoOf(history.pool);
   out << history.race.baseName << ' ' << RaceTitle(history.race) << ' ' << info.name << '\n';
   if (flow.totals) {
-    out << "stakes are estimates (odds are rounded down to 10 yen per 100): each is within its "
-           "± of the true stake\n";
+    out << "stakes are estimates (the odds are rounded down): each within its ± of the true\n";
     out << RuleInWords(flow.rule) << '\n';
   } else {
     out << "no pool totals recorded (no M file read at the odds' times): shares and their "
@@ -271,7 +283,7 @@ std::string Whole(double yen) {
 void WriteFlowCsv(std::ostream& out, const MoneyFlow& flow) {
   const OddsHistory& history = *flow.history;
   out << "as_of,recorded_at,pool_yen,new_money_yen,combination,odds,share,stake_yen,"
-         "stake_bound_yen,share_before,new_yen,share_of_new_money,big_bet\r\n";
+         "stake_bound_yen,share_before,new_yen,new_bound_yen,share_of_new_money,big_bet\r\n";
   for (const FlowReading& reading : flow.readings) {
     const HistoryRow& row = history.rows[reading.row];
     std::string head = FlowAsOf(row) + "," + row.recordedAt + ",";
@@ -291,6 +303,8 @@ void WriteFlowCsv(std::ostream& out, const MoneyFlow& flow) {
       if (entry.change) out << Shortest(entry.change->shareBefore);
       out << ',';
       if (entry.change && entry.change->yen) out << Whole(*entry.change->yen);
+      out << ',';
+      if (entry.change && entry.change->boundYen) out << Whole(*entry.change->boundYen);
       out << ',';
       if (entry.change && entry.change->shareOfNewMoney) {
         out << Shortest(*entry.change->shareOfNewMoney);
@@ -325,6 +339,7 @@ void WriteFlowJson(std::ostream& out, const MoneyFlow& flow) {
       if (entry.change) {
         item["share_before"] = entry.change->shareBefore;
         item["new_yen"] = wholeOrNull(entry.change->yen);
+        item["new_bound_yen"] = wholeOrNull(entry.change->boundYen);
         item["share_of_new_money"] = orNull(entry.change->shareOfNewMoney);
         item["big_bet"] = entry.change->bigBet;
       }
