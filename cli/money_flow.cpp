@@ -29,11 +29,55 @@ bool OfHorses(oddsfile::Pool pool) {
   return oddsfile::InfoOf(pool).numbers == 1;
 }
 
-// The readings' stakes and changes, by column, for one reading.
-struct Dense {
-  std::vector<std::optional<money::Stake>> stakes;
-  std::vector<std::optional<money::NewMoney>> changes;
+// One reading's stakes and changes as the arithmetic gave them, found by
+// column (a trifecta's thousands, so by index rather than copied).
+class Dense {
+ public:
+  explicit Dense(std::size_t columns) : stakeAt_(columns, kNone), changeAt_(columns, kNone) {}
+
+  void Clear() {
+    for (const money::Stake& stake : stakes_) stakeAt_[Column(stake.key)] = kNone;
+    for (const money::NewMoney& change : changes_) changeAt_[Column(change.key)] = kNone;
+    stakes_.clear();
+    changes_.clear();
+  }
+  void Add(const std::vector<money::Stake>& stakes) {
+    for (const money::Stake& stake : stakes) {
+      if (Column(stake.key) >= stakeAt_.size()) continue;
+      stakeAt_[Column(stake.key)] = stakes_.size();
+      stakes_.push_back(stake);
+    }
+  }
+  void Add(const std::vector<money::NewMoney>& changes) {
+    for (const money::NewMoney& change : changes) {
+      if (Column(change.key) >= changeAt_.size()) continue;
+      changeAt_[Column(change.key)] = changes_.size();
+      changes_.push_back(change);
+    }
+  }
+  const money::Stake* StakeOf(std::size_t column) const {
+    return stakeAt_[column] == kNone ? nullptr : &stakes_[stakeAt_[column]];
+  }
+  const money::NewMoney* ChangeOf(std::size_t column) const {
+    return changeAt_[column] == kNone ? nullptr : &changes_[changeAt_[column]];
+  }
+  bool Priced(std::size_t column) const {
+    return stakeAt_[column] != kNone || changeAt_[column] != kNone;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static std::size_t Column(int key) { return static_cast<std::size_t>(key); }
+  std::vector<std::size_t> stakeAt_;
+  std::vector<std::size_t> changeAt_;
+  std::vector<money::Stake> stakes_;
+  std::vector<money::NewMoney> changes_;
 };
+
+template <typename T>
+std::optional<T> Copied(const T* value) {
+  return value != nullptr ? std::optional<T>(*value) : std::nullopt;
+}
 
 // Place pays three horses where eight or more start, two where five to
 // seven do: those with odds at the reading are the starters.
@@ -41,10 +85,12 @@ constexpr std::size_t kStartersForThreePlaces = 8;
 constexpr int kPlacesOfASmallField = 2;
 constexpr int kPlacesOfAField = 3;
 
-money::PoolReading ReadingOf(const OddsHistory& history, const HistoryRow& row,
-                             std::optional<std::int64_t> total) {
-  money::PoolReading reading{history.pool, total, {}};
-  reading.combinations.reserve(row.odds.size());
+// Into `reading`, whose room is used again.
+void ReadingOf(const OddsHistory& history, const HistoryRow& row, std::optional<std::int64_t> total,
+               money::PoolReading& reading) {
+  reading.pool = history.pool;
+  reading.totalYen = total;
+  reading.combinations.clear();
   for (std::size_t column = 0; column < row.odds.size(); ++column) {
     // Place and wide: the low end of the range stands for the odds.
     if (!row.odds[column]) continue;
@@ -56,45 +102,45 @@ money::PoolReading ReadingOf(const OddsHistory& history, const HistoryRow& row,
                                 ? kPlacesOfAField
                                 : kPlacesOfASmallField;
   }
-  return reading;
 }
 
-// What ranks an entry among a reading's: its new money, or without totals
+// What ranks a column among a reading's: its new money, or without totals
 // the change of its share; at the first reading its share.
-double NewMoneyRank(const FlowEntry& entry) {
-  if (entry.change) {
-    if (entry.change->yen) return *entry.change->yen;
-    return entry.change->shareAfter - entry.change->shareBefore;
+double NewMoneyRank(const Dense& dense, std::size_t column) {
+  if (const money::NewMoney* change = dense.ChangeOf(column)) {
+    if (change->yen) return *change->yen;
+    return change->shareAfter - change->shareBefore;
   }
-  return entry.stake ? entry.stake->share : 0.0;
+  const money::Stake* stake = dense.StakeOf(column);
+  return stake != nullptr ? stake->share : 0.0;
 }
 
+// The columns a reading keeps; `ranked` is room the readings share.
 std::vector<std::size_t> KeptColumns(const OddsHistory& history, const Dense& dense,
-                                     const FlowChoice& choice, std::vector<FlowEntry>& made) {
-  const std::size_t columns = history.columns.size();
-  std::vector<std::size_t> priced;
-  for (std::size_t column = 0; column < columns; ++column) {
-    if (dense.stakes[column] || dense.changes[column]) priced.push_back(column);
-  }
+                                     const FlowChoice& choice,
+                                     std::vector<std::pair<double, std::size_t>>& ranked) {
   if (choice.columns) return *choice.columns;
-  const bool everyOne = choice.all || (!choice.top && OfHorses(history.pool));
-  if (everyOne) return priced;
-  const std::size_t top = choice.top.value_or(kFlowTopCombinations);
-  made.clear();
-  made.reserve(priced.size());
-  for (const std::size_t column : priced) {
-    made.push_back({column, std::nullopt, dense.stakes[column], dense.changes[column]});
+  const std::size_t columns = history.columns.size();
+  const auto priced = [&dense](std::size_t column) { return dense.Priced(column); };
+  if (choice.all || (!choice.top && OfHorses(history.pool))) {
+    std::vector<std::size_t> every;
+    for (std::size_t column = 0; column < columns; ++column) {
+      if (priced(column)) every.push_back(column);
+    }
+    return every;
   }
-  const std::size_t kept = std::min(top, made.size());
-  std::partial_sort(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(kept), made.end(),
-                    [](const FlowEntry& a, const FlowEntry& b) {
-                      const double x = NewMoneyRank(a);
-                      const double y = NewMoneyRank(b);
-                      if (x != y) return x > y;
-                      return a.column < b.column;
+  ranked.clear();
+  for (std::size_t column = 0; column < columns; ++column) {
+    if (priced(column)) ranked.emplace_back(NewMoneyRank(dense, column), column);
+  }
+  const std::size_t kept = std::min(choice.top.value_or(kFlowTopCombinations), ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept),
+                    ranked.end(), [](const auto& a, const auto& b) {
+                      if (a.first != b.first) return a.first > b.first;
+                      return a.second < b.second;
                     });
   std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < kept; ++i) chosen.push_back(made[i].column);
+  for (std::size_t i = 0; i < kept; ++i) chosen.push_back(ranked[i].second);
   return chosen;
 }
 
@@ -107,45 +153,56 @@ MoneyFlow FlowOf(const OddsHistory& history, const std::vector<history::PoolSale
   flow.rule = rule;
   flow.every = !choice.columns && (choice.all || (!choice.top && OfHorses(history.pool)));
   const std::size_t columns = history.columns.size();
-  Dense dense{std::vector<std::optional<money::Stake>>(columns),
-              std::vector<std::optional<money::NewMoney>>(columns)};
-  std::vector<FlowEntry> scratch;
-  std::optional<money::PoolReading> before;
+  Dense dense(columns);
+  std::vector<std::pair<double, std::size_t>> ranked;
+  money::PoolReading before;
+  money::PoolReading reading;
+  money::PoolReading keptReading;
   for (std::size_t rowIndex = 0; rowIndex < history.rows.size(); ++rowIndex) {
     const HistoryRow& row = history.rows[rowIndex];
-    money::PoolReading reading =
-        ReadingOf(history, row, history::SalesAt(sales, row.hour, row.minute));
+    ReadingOf(history, row, history::SalesAt(sales, row.hour, row.minute), reading);
     FlowReading out;
     out.row = rowIndex;
     out.totalYen = reading.totalYen;
     if (reading.totalYen) flow.totals = true;
 
-    std::fill(dense.stakes.begin(), dense.stakes.end(), std::nullopt);
-    std::fill(dense.changes.begin(), dense.changes.end(), std::nullopt);
-    for (const money::Stake& stake : money::StakesOf(reading).stakes) {
-      const auto column = static_cast<std::size_t>(stake.key);
-      if (column < columns) dense.stakes[column] = stake;
-    }
-    if (before) {
-      const money::PoolFlow between = money::FlowBetween(*before, reading, rule);
+    dense.Clear();
+    // With a total each stake is its own odds' alone, so once the new money
+    // ranks the combinations only those kept need theirs (a trifecta's
+    // thousands a reading add up over a day); without one the shares are
+    // of the whole pool.
+    const bool first = rowIndex == 0;
+    const bool everyStake = first || !reading.totalYen;
+    if (everyStake) dense.Add(money::StakesOf(reading).stakes);
+    if (!first) {
+      const money::PoolFlow between = money::FlowBetween(before, reading, rule);
       out.newMoneyYen = between.newMoneyYen;
-      for (const money::NewMoney& change : between.combinations) {
-        const auto column = static_cast<std::size_t>(change.key);
-        if (column < columns) dense.changes[column] = change;
-      }
+      dense.Add(between.combinations);
     }
-    out.priced = static_cast<std::size_t>(std::count_if(
-        dense.stakes.begin(), dense.stakes.end(), [](const auto& s) { return s.has_value(); }));
     for (std::size_t column = 0; column < columns; ++column) {
-      if (!dense.stakes[column] && dense.changes[column]) ++out.priced;
+      if (dense.Priced(column)) ++out.priced;
     }
-    for (const std::size_t column : KeptColumns(history, dense, choice, scratch)) {
+    const std::vector<std::size_t> kept = KeptColumns(history, dense, choice, ranked);
+    if (!everyStake) {
+      keptReading.pool = reading.pool;
+      keptReading.totalYen = reading.totalYen;
+      keptReading.payingEntries = reading.payingEntries;
+      keptReading.combinations.clear();
+      for (const std::size_t column : kept) {
+        if (column < columns && row.odds[column]) {
+          keptReading.combinations.push_back({static_cast<int>(column), *row.odds[column],
+                                              row.status[column] == oddsfile::OddsStatus::AtLeast});
+        }
+      }
+      dense.Add(money::StakesOf(keptReading).stakes);
+    }
+    for (const std::size_t column : kept) {
       if (column >= columns) continue;
-      out.entries.push_back(
-          {column, row.odds[column], dense.stakes[column], dense.changes[column]});
+      out.entries.push_back({column, row.odds[column], Copied(dense.StakeOf(column)),
+                             Copied(dense.ChangeOf(column))});
     }
     flow.readings.push_back(std::move(out));
-    before = std::move(reading);
+    std::swap(before, reading);
   }
   return flow;
 }
