@@ -1,9 +1,9 @@
 #include "cli/commands.h"
 
-#include <cmath>
 #include <optional>
 #include <sstream>
 
+#include "cli/big_bet_options.h"
 #include "cli/choice_option.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
@@ -11,7 +11,6 @@
 #include "forms/output_file.h"
 #include "history/pool_sales.h"
 #include "oddsfile/file_kind_set.h"
-#include "text/fixed_text.h"
 
 namespace {
 
@@ -24,32 +23,10 @@ struct FlowArguments {
   FlowFormat format = FlowFormat::kTable;
   bool all = false;
   std::optional<std::size_t> top;
-  std::optional<double> shareTimes;
-  std::optional<double> leastYen;
+  BigBetOptions bigBets;
   std::string output;
   std::string race;
 };
-
-std::string Number(double value) {
-  text::FixedText<32> text;
-  text.Format("%.15g", value);
-  return std::string(text.view());
-}
-
-// A finite number above `least` (or at it, with `orEqual`): CLI11's own
-// checks let "nan" through.
-CLI::Validator FiniteAtLeast(double least, bool orEqual) {
-  return CLI::Validator(
-      [least, orEqual](const std::string& given) -> std::string {
-        double value = 0.0;
-        if (!CLI::detail::lexical_cast(given, value) || !std::isfinite(value) || value < least ||
-            (!orEqual && value == least)) {
-          return given + ": not a number " + (orEqual ? "of at least " : "above ") + Number(least);
-        }
-        return {};
-      },
-      "NUMBER");
-}
 
 void Run(const FlowArguments& arguments) {
   const std::optional<history::RaceDate> date = DateOption(arguments.date);
@@ -61,11 +38,8 @@ void Run(const FlowArguments& arguments) {
     const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
     const history::OddsHistory history = LoadHistoryOrFail(*store, race, pool);
     const std::vector<history::PoolSales> sales = history::LoadPoolSales(*store, race, pool);
-    money::BigBetRule rule = money::DefaultBigBetRule(pool);
-    if (arguments.shareTimes) rule.shareTimes = *arguments.shareTimes;
-    if (arguments.leastYen) rule.leastYen = *arguments.leastYen;
-    const MoneyFlow flow =
-        FlowOf(history, sales, rule, {std::nullopt, arguments.top, arguments.all});
+    const MoneyFlow flow = FlowOf(history, sales, arguments.bigBets.RuleFor(pool),
+                                  {std::nullopt, arguments.top, arguments.all});
     switch (arguments.format) {
       case FlowFormat::kTable:
         WriteFlowTable(text, flow);
@@ -116,24 +90,7 @@ void AddFlowCommand(CLI::App& app, int& status) {
                    "Only the N with the most new money at each reading, most first")
       ->check(CLI::PositiveNumber)
       ->excludes(all);
-  command
-      ->add_option("--big-times", arguments->shareTimes,
-                   "A big bet takes at least K times its share of the pool in the new money "
-                   "(default: " +
-                       Number(money::DefaultBigBetRule().shareTimes) + ")")
-      ->type_name("K")
-      ->check(FiniteAtLeast(0.0, false));
-  command
-      ->add_option("--big-yen", arguments->leastYen,
-                   "...and at least M yen of it (default: " +
-                       Number(money::DefaultBigBetRule(oddsfile::Pool::Win).leastYen) +
-                       " for a pool of horses, " +
-                       Number(money::DefaultBigBetRule(oddsfile::Pool::Quinella).leastYen) +
-                       " of pairs, " +
-                       Number(money::DefaultBigBetRule(oddsfile::Pool::Trifecta).leastYen) +
-                       " of triples); big bets need the pool's totals")
-      ->type_name("M")
-      ->check(FiniteAtLeast(0.0, true));
+  AddBigBetOptions(command, arguments->bigBets);
   command->add_option("-o,--output", arguments->output,
                       "the file to write (default: standard output)");
   command

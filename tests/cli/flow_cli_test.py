@@ -355,14 +355,20 @@ class MoneyChart(RecordedDay):
         # at the last reading first: horse 1, 2, 7, ...).
         colour = lambda s: s[s.index("rgb("):s.index(")", s.index("rgb(")) + 1]
         self.assertIn(colour(marks[0]), {colour(s) for s in lines})
-        texts = "".join(ElementTree.parse(svg).getroot().itertext())
         png = self.path("money.png")
         run("chart", "--money", "--db", self.db, "-o", png, "O0511.QXT")
         with open(png, "rb") as f:
             head = f.read(24)
         self.assertEqual(head[:8], b"\x89PNG\r\n\x1a\n")
         self.assertEqual(struct.unpack(">II", head[16:24]), (960, 600))
-        del texts
+        # A rule that makes no big bet marks none.
+        run("chart", "--money", "--big-yen", "2000000", "--db", self.db, "--top", "4", "-o", svg,
+            "O0511.QXT")
+        self.assertFalse(any("stroke-width:2.5;" in s for s in self.styles(svg)))
+        result = run("chart", "--big-yen", "5", "--db", self.db, "-o", svg, "O0511.QXT",
+                     check=False)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--big-yen requires --money", result.stderr)
 
     def test_the_odds_chart_is_unchanged_by_the_money_one(self):
         plain, again = self.path("odds.svg"), self.path("odds-again.svg")
