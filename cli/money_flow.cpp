@@ -115,6 +115,21 @@ double NewMoneyRank(const Dense& dense, std::size_t column) {
   return stake != nullptr ? stake->share : 0.0;
 }
 
+// The columns of the `top` highest ranks, highest first (the lower column
+// first between equals).
+std::vector<std::size_t> TopRanked(std::vector<std::pair<double, std::size_t>>& ranked,
+                                   std::size_t top) {
+  const std::size_t kept = std::min(top, ranked.size());
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept),
+                    ranked.end(), [](const auto& a, const auto& b) {
+                      if (a.first != b.first) return a.first > b.first;
+                      return a.second < b.second;
+                    });
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0; i < kept; ++i) chosen.push_back(ranked[i].second);
+  return chosen;
+}
+
 // The columns a reading keeps; `ranked` is room the readings share.
 std::vector<std::size_t> KeptColumns(const OddsHistory& history, const Dense& dense,
                                      const FlowChoice& choice,
@@ -133,15 +148,30 @@ std::vector<std::size_t> KeptColumns(const OddsHistory& history, const Dense& de
   for (std::size_t column = 0; column < columns; ++column) {
     if (priced(column)) ranked.emplace_back(NewMoneyRank(dense, column), column);
   }
-  const std::size_t kept = std::min(choice.top.value_or(kFlowTopCombinations), ranked.size());
-  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept),
-                    ranked.end(), [](const auto& a, const auto& b) {
-                      if (a.first != b.first) return a.first > b.first;
-                      return a.second < b.second;
-                    });
-  std::vector<std::size_t> chosen;
-  for (std::size_t i = 0; i < kept; ++i) chosen.push_back(ranked[i].second);
-  return chosen;
+  return TopRanked(ranked, choice.top.value_or(kFlowTopCombinations));
+}
+
+}  // namespace
+
+namespace {
+
+// The reading's combinations of `kept` alone, with its total.
+void KeptReadingOf(const OddsHistory& history, const HistoryRow& row,
+                   const money::PoolReading& whole, const std::vector<std::size_t>& kept,
+                   money::PoolReading& reading) {
+  reading.pool = whole.pool;
+  reading.totalYen = whole.totalYen;
+  reading.payingEntries = whole.payingEntries;
+  reading.combinations.clear();
+  for (const std::size_t column : kept) {
+    if (column >= history.columns.size() || !row.odds[column]) continue;
+    reading.combinations.push_back({static_cast<int>(column), *row.odds[column],
+                                    row.status[column] == oddsfile::OddsStatus::AtLeast});
+  }
+}
+
+bool UsableTotal(const money::PoolReading& reading) {
+  return reading.totalYen && *reading.totalYen >= 0;
 }
 
 }  // namespace
@@ -155,9 +185,13 @@ MoneyFlow FlowOf(const OddsHistory& history, const std::vector<history::PoolSale
   const std::size_t columns = history.columns.size();
   Dense dense(columns);
   std::vector<std::pair<double, std::size_t>> ranked;
+  // Each column's stake in yen at the reading before and at this one.
+  std::vector<std::optional<double>> yenBefore(columns);
+  std::vector<std::optional<double>> yenNow(columns);
   money::PoolReading before;
   money::PoolReading reading;
-  money::PoolReading keptReading;
+  money::PoolReading keptBefore;
+  money::PoolReading keptNow;
   for (std::size_t rowIndex = 0; rowIndex < history.rows.size(); ++rowIndex) {
     const HistoryRow& row = history.rows[rowIndex];
     ReadingOf(history, row, history::SalesAt(sales, row.hour, row.minute), reading);
@@ -167,34 +201,48 @@ MoneyFlow FlowOf(const OddsHistory& history, const std::vector<history::PoolSale
     if (reading.totalYen) flow.totals = true;
 
     dense.Clear();
-    // With a total each stake is its own odds' alone, so once the new money
-    // ranks the combinations only those kept need theirs (a trifecta's
-    // thousands a reading add up over a day); without one the shares are
-    // of the whole pool.
+    std::fill(yenNow.begin(), yenNow.end(), std::nullopt);
+    const money::PoolStakes stakes = money::StakesOf(reading);
+    dense.Add(stakes.stakes);
+    for (const money::Stake& stake : stakes.stakes) {
+      if (static_cast<std::size_t>(stake.key) < columns) {
+        yenNow[static_cast<std::size_t>(stake.key)] = stake.yen;
+      }
+    }
+    std::vector<std::size_t> kept;
     const bool first = rowIndex == 0;
-    const bool everyStake = first || !reading.totalYen;
-    if (everyStake) dense.Add(money::StakesOf(reading).stakes);
-    if (!first) {
-      const money::PoolFlow between = money::FlowBetween(before, reading, rule);
+    // Where both readings have totals each combination's stake, new money
+    // and big bet are its own odds' alone: the new money ranks them, and only
+    // those kept go through the arithmetic of a change (a trifecta's
+    // thousands a reading add up over a day). Without totals the shares are
+    // of the whole pool.
+    if (!first && !flow.every && UsableTotal(reading) && UsableTotal(before)) {
+      ranked.clear();
+      for (std::size_t column = 0; column < columns; ++column) {
+        if (!yenNow[column] && !yenBefore[column]) continue;
+        ++out.priced;
+        ranked.emplace_back(yenNow[column].value_or(0.0) - yenBefore[column].value_or(0.0), column);
+      }
+      if (choice.columns) {
+        kept = *choice.columns;
+      } else {
+        kept = TopRanked(ranked, choice.top.value_or(kFlowTopCombinations));
+      }
+      KeptReadingOf(history, history.rows[rowIndex - 1], before, kept, keptBefore);
+      KeptReadingOf(history, row, reading, kept, keptNow);
+      const money::PoolFlow between = money::FlowBetween(keptBefore, keptNow, rule);
       out.newMoneyYen = between.newMoneyYen;
       dense.Add(between.combinations);
-    }
-    for (std::size_t column = 0; column < columns; ++column) {
-      if (dense.Priced(column)) ++out.priced;
-    }
-    const std::vector<std::size_t> kept = KeptColumns(history, dense, choice, ranked);
-    if (!everyStake) {
-      keptReading.pool = reading.pool;
-      keptReading.totalYen = reading.totalYen;
-      keptReading.payingEntries = reading.payingEntries;
-      keptReading.combinations.clear();
-      for (const std::size_t column : kept) {
-        if (column < columns && row.odds[column]) {
-          keptReading.combinations.push_back({static_cast<int>(column), *row.odds[column],
-                                              row.status[column] == oddsfile::OddsStatus::AtLeast});
-        }
+    } else {
+      if (!first) {
+        const money::PoolFlow between = money::FlowBetween(before, reading, rule);
+        out.newMoneyYen = between.newMoneyYen;
+        dense.Add(between.combinations);
       }
-      dense.Add(money::StakesOf(keptReading).stakes);
+      for (std::size_t column = 0; column < columns; ++column) {
+        if (dense.Priced(column)) ++out.priced;
+      }
+      kept = KeptColumns(history, dense, choice, ranked);
     }
     for (const std::size_t column : kept) {
       if (column >= columns) continue;
@@ -203,6 +251,7 @@ MoneyFlow FlowOf(const OddsHistory& history, const std::vector<history::PoolSale
     }
     flow.readings.push_back(std::move(out));
     std::swap(before, reading);
+    std::swap(yenBefore, yenNow);
   }
   return flow;
 }
