@@ -2,8 +2,8 @@
 // horses read 80 times, two minutes apart, every reading a file of every
 // pool and the pools' totals (growing by 1 % a reading), the win chances
 // wandering as a market's do. Each pool's flow is a whole run of the
-// program (the table, to /dev/null), and so is every pool's in turn (the
-// goal: within 100 ms).
+// program (the table or JSON, to /dev/null; the goal: within 100 ms), and
+// every pool's table in turn is nine.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -118,18 +118,20 @@ const RecordedDay& TheDay() {
   return day;
 }
 
-bench::Finished Flow(oddsfile::Pool pool) {
+bench::Finished Flow(oddsfile::Pool pool, const std::string& format = "table") {
   return bench::RunProgram({TARVEX_ODDS_PROGRAM, "flow", "--db", TheDay().db(), "--bet",
-                            std::string(oddsfile::NameOf(pool)), kBaseName},
+                            std::string(oddsfile::NameOf(pool)), "--format", format, kBaseName},
                            "/dev/null", "/dev/null");
 }
 
+// range(1): the table (0) or JSON (1).
 void BM_FlowOfOnePool(benchmark::State& state) {
   const auto pool = static_cast<oddsfile::Pool>(state.range(0));
-  state.SetLabel(std::string(oddsfile::NameOf(pool)));
+  const std::string format = state.range(1) == 0 ? "table" : "json";
+  state.SetLabel(std::string(oddsfile::NameOf(pool)) + " " + format);
   TheDay();
   for (auto _ : state) {
-    const bench::Finished run = Flow(pool);
+    const bench::Finished run = Flow(pool, format);
     if (!run.ok) {
       state.SkipWithError("tarvex-odds flow failed");
       break;
@@ -156,7 +158,8 @@ void BM_FlowOfEveryPool(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FlowOfOnePool)
-    ->DenseRange(0, static_cast<int>(oddsfile::kPoolCount) - 1)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(oddsfile::kPoolCount) - 1, 1),
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_FlowOfEveryPool)->Unit(benchmark::kMillisecond)->UseManualTime();
