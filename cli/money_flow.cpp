@@ -281,8 +281,10 @@ std::string Fixed(double value, int decimals) {
   return std::string(text.view());
 }
 
+// Two decimals, three below 1 % (a trifecta's shares are mostly there).
 std::string Percent(double share) {
-  return Fixed(share * kFlowPercent, 2) + "%";
+  const double percent = share * kFlowPercent;
+  return Fixed(percent, std::abs(percent) < 1.0 ? 3 : 2) + "%";
 }
 
 std::string Points(double change) {

@@ -110,6 +110,19 @@ def untotalled_race_at(index, win):
             "z": z_part(TIMES[index], win[index], race_number=12)}
 
 
+# A race whose M file was not written at 09:35: that reading has no total
+# (the M file of 09:30 still lies there, of another as-of time).
+MISSED = 1
+
+
+def race_missing_a_total_at(index, win):
+    race = {"format": "tarvex-odds/2", "race": "O0513.QXT",
+            "z": z_part(TIMES[index], win[index], race_number=13)}
+    if index != MISSED:
+        race["totals"] = {"win": round(sum(win[index].values()))}
+    return race
+
+
 def display_width(text):
     return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in text)
 
@@ -138,7 +151,8 @@ class RecordedDay(unittest.TestCase):
             source = os.path.join(cls.tmp.name, "reading%d.json" % index)
             with open(source, "w", encoding="utf-8") as f:
                 json.dump([race_at(index, cls.win, cls.trifecta),
-                           untotalled_race_at(index, cls.win)], f)
+                           untotalled_race_at(index, cls.win),
+                           race_missing_a_total_at(index, cls.win)], f)
             run("import", "--force", "-o", data, source)
             run("record", "--db", cls.db, "--settle-ms", "0", data)
 
@@ -278,6 +292,19 @@ class Flow(RecordedDay):
                     self.assertFalse(entry["big_bet"])
         rows = self.flow_csv(race="O0512.QXT")
         self.assertEqual({row["stake_yen"] for row in rows}, {""})
+
+    def test_a_reading_without_its_total_has_no_yen_nor_the_one_after_new_money(self):
+        table = self.flow(race="O0513.QXT").splitlines()
+        self.assertIn("09:35  pool total not recorded", table)
+        self.assertIn("09:40  pool 14,000,000 yen", table)
+        self.assertIn("09:45  pool 15,000,000 yen, new money +1,000,000 yen", table)
+        readings = self.flow_json(race="O0513.QXT")["readings"]
+        self.assertEqual([r["pool_yen"] for r in readings],
+                         [10_000_000, None, 14_000_000, 15_000_000])
+        self.assertEqual([r["new_money_yen"] for r in readings], [None, None, None, 1_000_000])
+        for reading in readings[1:3]:
+            self.assertEqual({e["new_yen"] for e in reading["combinations"]}, {None})
+            self.assertFalse(any(e["big_bet"] for e in reading["combinations"]))
 
     def test_the_big_bet_rule_from_the_command_line(self):
         cases = [
