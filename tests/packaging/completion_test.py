@@ -29,7 +29,7 @@ CASES = {
         (["--version", ""], []),
     ],
     "tarvex-odds": [
-        ([""], ["chart", "check", "export", "flow", "history", "import", "record"]),
+        ([""], ["chart", "check", "export", "flow", "history", "import", "record", "synth"]),
         (["ch"], ["chart", "check"]),
         (["--"], ["--help", "--version"]),
         (["export", "--"], ["--format", "--help", "--output", "--schema", "--to"]),
@@ -58,6 +58,9 @@ CASES = {
         (["flow", "--b"], ["--bet", "--big-times", "--big-yen"]),
         (["flow", "--format", ""], ["csv", "json", "table"]),
         (["chart", "--m"], ["--money"]),
+        (["synth", "--format", ""], ["json", "table"]),
+        (["synth", "--data", ""], ["dir_a/", "dir_b/"]),
+        (["synth", "--at", ""], []),
     ],
 }
 
