@@ -79,7 +79,7 @@ ChartData MoneyChartOf(const history::OddsHistory& history,
   ChartData data;
   data.scale = flow.totals ? chart::ChartScale::kYen : chart::ChartScale::kShare;
   data.title = RaceTitle(history.race) + " " + std::string(oddsfile::InfoOf(history.pool).label) +
-               (flow.totals ? " stakes (yen)" : " shares of the pool (no totals recorded)");
+               (flow.totals ? " stakes (yen)" : " shares (no totals recorded)");
   for (const history::HistoryRow& row : history.rows) {
     data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
   }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <string>
 
 #include "cli/history_access.h"
@@ -30,7 +29,8 @@ bool OfHorses(oddsfile::Pool pool) {
 }
 
 // One reading's stakes and changes as the arithmetic gave them, found by
-// column (a trifecta's thousands, so by index rather than copied).
+// column; the room is kept from reading to reading (a trifecta has
+// thousands a reading).
 class Dense {
  public:
   explicit Dense(std::size_t columns) : stakeAt_(columns, kNone), changeAt_(columns, kNone) {}
