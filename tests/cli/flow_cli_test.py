@@ -200,6 +200,10 @@ class Flow(RecordedDay):
             self.assertEqual(horses, [str(h) for h in range(1, HORSES + 1)], at)
             marked = [line.split()[0] for line in block[2:] if line.endswith("BIG")]
             self.assertEqual(marked, [str(RUSHED)] if at == RUSH else [], at)
+        # --top: the horses with the most new money, the rush first.
+        top = self.flow_json("--top", "2")["readings"]
+        self.assertEqual([e["first"] for e in top[2]["combinations"]], [RUSHED, 1])
+        self.assertEqual([e["first"] for e in top[0]["combinations"]], [1, 2])  # the largest
 
     def test_every_stake_and_new_money_lies_within_its_bound(self):
         document = self.flow_json()
