@@ -321,12 +321,16 @@ void WriteFlowTable(std::ostream& out, const MoneyFlow& flow) {
     out << "stakes are estimates (the odds are rounded down): each within its ± of the true\n";
     out << RuleInWords(flow.rule) << '\n';
   } else {
-    out << "no pool totals recorded (no M file read at the odds' times): shares and their "
+    out << "no pool totals recorded (no M file at the odds' times): shares and their "
            "changes only\n";
   }
   if (info.range) out << info.name << ": from the lower bound of each range\n";
   if (!flow.every) {
-    out << "at each reading those with the most new money (--all shows every one)\n";
+    out << (flow.totals ? "at each reading those with the most new money, at the first the largest "
+                          "stakes;\n"
+                        : "at each reading those whose share grew the most, at the first the "
+                          "largest;\n")
+        << "--all shows every one\n";
   }
   for (const FlowReading& reading : flow.readings) {
     const HistoryRow& row = history.rows[reading.row];

@@ -278,6 +278,8 @@ class Flow(RecordedDay):
     def test_without_totals_shares_and_their_changes_alone(self):
         table = self.flow(race="O0512.QXT").splitlines()
         self.assertIn("no pool totals recorded", table[1])
+        for line in table:
+            self.assertLessEqual(display_width(line), 80, line)
         self.assertNotIn("BIG", "\n".join(table))
         self.assertIn("09:30", table[3])
         self.assertEqual(table[4].split(), ["horse", "odds", "share", "change"])
