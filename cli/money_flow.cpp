@@ -321,8 +321,7 @@ void WriteFlowTable(std::ostream& out, const MoneyFlow& flow) {
     out << "stakes are estimates (the odds are rounded down): each within its ± of the true\n";
     out << RuleInWords(flow.rule) << '\n';
   } else {
-    out << "no pool totals recorded (no M file at the odds' times): shares and their "
-           "changes only\n";
+    out << "no pool totals recorded (no M file at the odds' times): shares and changes only\n";
   }
   if (info.range) out << info.name << ": from the lower bound of each range\n";
   if (!flow.every) {
