@@ -18,7 +18,7 @@ namespace chart {
 // Changes whenever the table below does: a module of another build of the
 // table is refused rather than called. The sizes of the chart's data catch
 // a field added without it.
-inline constexpr int kChartModuleInterface = 1;
+inline constexpr int kChartModuleInterface = 2;
 inline constexpr char kChartModuleEntry[] = "tarvex_chart_module";
 
 struct ChartModule {

@@ -49,6 +49,20 @@ constexpr std::array<int, 9> kTimeSteps = {1, 2, 5, 10, 15, 20, 30, 60, 120};
 constexpr std::array<double, 6> kOddsTickMantissas = {1.0, 1.5, 2.0, 3.0, 5.0, 7.0};
 constexpr double kDecade = 10.0;
 
+// A chart of money: its scale from 0 to a little above the most, with
+// about this many ticks at a round step (1, 2 or 5 of a power of ten).
+constexpr double kValuePadding = 1.1;
+constexpr double kMostValueTicks = 8;
+constexpr std::array<double, 3> kValueStepMantissas = {1.0, 2.0, 5.0};
+constexpr double kEmptyYenHighest = 1'000'000.0;
+constexpr double kEmptyShareHighest = 1.0;
+constexpr double kMillion = 1'000'000.0;
+constexpr double kThousand = 1'000.0;
+constexpr double kPercent = 100.0;
+// A big bet: a ring about its point, in the line's colour.
+constexpr double kMarkRadius = 7.0;
+constexpr double kMarkWidth = 2.5;
+
 constexpr std::string_view kTitleFont = "Noto Sans CJK JP Bold 15";
 constexpr std::string_view kTickFont = "Noto Sans CJK JP 10";
 constexpr std::string_view kLabelFont = "Noto Sans CJK JP Bold 10";
@@ -125,23 +139,65 @@ std::string OddsLabel(double odds) {
   return text.data();
 }
 
+// "12M", "500k", "750" yen; "25%" of a pool.
+std::string ValueLabel(double value, ChartScale scale) {
+  std::array<char, 32> text{};
+  if (scale == ChartScale::kShare) {
+    std::snprintf(text.data(), text.size(), "%g%%", value * kPercent);
+  } else if (value >= kMillion) {
+    std::snprintf(text.data(), text.size(), "%gM", value / kMillion);
+  } else if (value >= kThousand) {
+    std::snprintf(text.data(), text.size(), "%gk", value / kThousand);
+  } else {
+    std::snprintf(text.data(), text.size(), "%g", value);
+  }
+  return text.data();
+}
+
+void DrawValueTick(cairo_t* cairo, const ChartGeometry& g, double value, const std::string& text) {
+  const double y = std::round(g.Y(value)) + 0.5;
+  SetColour(cairo, kGrid);
+  cairo_move_to(cairo, g.plotLeft, y);
+  cairo_line_to(cairo, g.plotRight, y);
+  cairo_stroke(cairo);
+  SetColour(cairo, kInk);
+  const Text label(cairo, kTickFont, text);
+  label.DrawAt(g.plotLeft - kTickLabelGap - label.width(), y - label.height() / 2);
+}
+
+// Ticks at the smallest round step that gives few enough of them, from 0.
+void DrawValueTicks(cairo_t* cairo, const ChartGeometry& g) {
+  const double span = g.highestOdds - g.lowestOdds;
+  if (!std::isfinite(span) || span <= 0) return;
+  double step = 0;
+  for (double power = std::pow(kDecade, std::floor(std::log10(span / kMostValueTicks))); step == 0;
+       power *= kDecade) {
+    for (const double mantissa : kValueStepMantissas) {
+      if (span / (mantissa * power) <= kMostValueTicks) {
+        step = mantissa * power;
+        break;
+      }
+    }
+  }
+  for (double i = 0; i * step <= g.highestOdds; ++i) {
+    DrawValueTick(cairo, g, i * step, ValueLabel(i * step, g.scale));
+  }
+}
+
 void DrawGrid(cairo_t* cairo, const ChartGeometry& g) {
   cairo_set_line_width(cairo, kGridWidth);
-  // Odds ticks at 1, 1.5, 2, 3, 5 and 7 of every decade in range.
-  const int firstDecade = static_cast<int>(std::floor(std::log10(g.lowestOdds)));
-  const int lastDecade = static_cast<int>(std::ceil(std::log10(g.highestOdds)));
-  for (int decade = firstDecade; decade <= lastDecade; ++decade) {
-    for (const double mantissa : kOddsTickMantissas) {
-      const double odds = mantissa * std::pow(kDecade, decade);
-      if (odds < g.lowestOdds || odds > g.highestOdds) continue;
-      const double y = std::round(g.Y(odds)) + 0.5;
-      SetColour(cairo, kGrid);
-      cairo_move_to(cairo, g.plotLeft, y);
-      cairo_line_to(cairo, g.plotRight, y);
-      cairo_stroke(cairo);
-      SetColour(cairo, kInk);
-      const Text label(cairo, kTickFont, OddsLabel(odds));
-      label.DrawAt(g.plotLeft - kTickLabelGap - label.width(), y - label.height() / 2);
+  if (g.scale != ChartScale::kOddsLog) {
+    DrawValueTicks(cairo, g);
+  } else {
+    // Odds ticks at 1, 1.5, 2, 3, 5 and 7 of every decade in range.
+    const int firstDecade = static_cast<int>(std::floor(std::log10(g.lowestOdds)));
+    const int lastDecade = static_cast<int>(std::ceil(std::log10(g.highestOdds)));
+    for (int decade = firstDecade; decade <= lastDecade; ++decade) {
+      for (const double mantissa : kOddsTickMantissas) {
+        const double odds = mantissa * std::pow(kDecade, decade);
+        if (odds < g.lowestOdds || odds > g.highestOdds) continue;
+        DrawValueTick(cairo, g, odds, OddsLabel(odds));
+      }
     }
   }
   // Time ticks at the smallest round step that gives few enough of them.
@@ -248,6 +304,20 @@ void DrawLine(cairo_t* cairo, const ChartData& data, const ChartGeometry& g, std
   MarkPoints(cairo, data, g, line.upper);
 }
 
+// Each marked point of a line: a ring about it.
+void DrawMarks(cairo_t* cairo, const ChartData& data, const ChartGeometry& g, std::size_t index) {
+  const ChartLine& line = data.lines[index];
+  if (line.marked.empty()) return;
+  SetColour(cairo, LineColour(index));
+  cairo_set_line_width(cairo, kMarkWidth);
+  for (const std::size_t i : line.marked) {
+    if (i >= line.odds.size() || i >= data.minutes.size() || !line.odds[i]) continue;
+    cairo_new_sub_path(cairo);
+    cairo_arc(cairo, g.X(data.minutes[i]), g.Y(*line.odds[i]), kMarkRadius, 0, 2 * M_PI);
+    cairo_stroke(cairo);
+  }
+}
+
 struct EndLabel {
   std::size_t line;
   double x;
@@ -299,6 +369,9 @@ double ChartGeometry::X(double minute) const {
 }
 
 double ChartGeometry::Y(double odds) const {
+  if (scale != ChartScale::kOddsLog) {
+    return plotBottom - (odds - lowestOdds) / (highestOdds - lowestOdds) * (plotBottom - plotTop);
+  }
   const double low = std::log(lowestOdds);
   const double high = std::log(highestOdds);
   return plotBottom - (std::log(odds) - low) / (high - low) * (plotBottom - plotTop);
@@ -339,6 +412,14 @@ ChartGeometry LayOutChart(const ChartData& data) {
       }
     }
   }
+  g.scale = data.scale;
+  if (data.scale != ChartScale::kOddsLog) {
+    g.lowestOdds = 0;
+    g.highestOdds = highest > 0
+                        ? highest * kValuePadding
+                        : (data.scale == ChartScale::kYen ? kEmptyYenHighest : kEmptyShareHighest);
+    return g;
+  }
   if (highest == 0) {
     lowest = kLowestOddsShown;
     highest = kEmptyChartHighest;
@@ -354,6 +435,7 @@ void DrawChart(cairo_t* cairo, const ChartData& data, const ChartGeometry& geome
   cairo_paint(cairo);
   DrawGrid(cairo, geometry);
   for (std::size_t i = 0; i < data.lines.size(); ++i) DrawLine(cairo, data, geometry, i);
+  for (std::size_t i = 0; i < data.lines.size(); ++i) DrawMarks(cairo, data, geometry, i);
   DrawEndLabels(cairo, data, geometry);
   SetColour(cairo, kInk);
   const Text title(cairo, kTitleFont, data.title);

@@ -13,7 +13,9 @@ typedef struct _cairo cairo_t;
 namespace chart {
 
 // A chart of odds over the as-of times: odds on a log scale, one line per
-// horse or pair, each labelled with its number at its end.
+// horse or pair, each labelled with its number at its end. The same chart
+// draws money: stakes in yen, or shares of a pool, on a scale from 0, with
+// the big bets marked on their lines.
 
 class ChartError : public std::runtime_error {
  public:
@@ -22,12 +24,22 @@ class ChartError : public std::runtime_error {
 
 struct ChartLine {
   std::string label;
-  // One per time of the chart; none where there are no odds.
+  // One per time of the chart; none where there are no odds. In a chart of
+  // money, the stakes or shares.
   std::vector<std::optional<double>> odds;
   // For odds given as a range (place): the upper bounds, one per time, with
   // `odds` the lower ones. The line is then drawn as both bounds and the
   // band between them; empty for odds of one value.
   std::vector<std::optional<double>> upper = {};
+  // The times (indexes into the chart's) marked on the line: big bets.
+  std::vector<std::size_t> marked = {};
+};
+
+// What a chart's values are, and so its scale.
+enum class ChartScale {
+  kOddsLog,  // odds, on a log scale
+  kYen,      // stakes in yen, from 0
+  kShare,    // shares of a pool (0 to 1), from 0
 };
 
 // How opaque the band between a range's bounds is over the background.
@@ -38,6 +50,7 @@ struct ChartData {
   // The as-of times in minutes of the day, in order.
   std::vector<int> minutes;
   std::vector<ChartLine> lines;
+  ChartScale scale = ChartScale::kOddsLog;
 };
 
 struct Rgb {
@@ -59,8 +72,10 @@ struct ChartGeometry {
   double plotBottom = 0;
   double firstMinute = 0;
   double lastMinute = 0;
+  // The values the scale spans (odds, or yen or a share).
   double lowestOdds = 0;
   double highestOdds = 0;
+  ChartScale scale = ChartScale::kOddsLog;
 
   double X(double minute) const;
   double Y(double odds) const;

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "chart/odds_chart.h"
+#include "cli/big_bet_options.h"
 #include "cli/chart_drawer.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
+#include "cli/money_flow.h"
 #include "forms/output_file.h"
+#include "history/pool_sales.h"
 #include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_layout.h"
 
@@ -38,6 +41,8 @@ struct ChartArguments {
   std::string date;
   std::string bet = "win";
   std::size_t top = 8;
+  bool money = false;
+  BigBetOptions bigBets;
   std::string output;
   std::string race;
 };
@@ -58,6 +63,40 @@ ChartData ChartOf(const history::OddsHistory& history, std::size_t top) {
       if (oddsfile::InfoOf(history.pool).range) line.upper.push_back(row.oddsMax[column]);
     }
     data.lines.push_back(std::move(line));
+  }
+  return data;
+}
+
+// Stakes over time, a line per horse or combination (the most popular at
+// the last snapshot), its big bets marked; shares where no totals were
+// recorded.
+ChartData MoneyChartOf(const history::OddsHistory& history,
+                       const std::vector<history::PoolSales>& sales, const money::BigBetRule& rule,
+                       std::size_t top) {
+  FlowChoice choice;
+  choice.columns = history::MostPopularColumns(history, top);
+  const MoneyFlow flow = FlowOf(history, sales, rule, choice);
+  ChartData data;
+  data.scale = flow.totals ? chart::ChartScale::kYen : chart::ChartScale::kShare;
+  data.title = RaceTitle(history.race) + " " + std::string(oddsfile::InfoOf(history.pool).label) +
+               (flow.totals ? " stakes (yen)" : " shares (no totals recorded)");
+  for (const history::HistoryRow& row : history.rows) {
+    data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
+  }
+  for (const std::size_t column : *choice.columns) {
+    chart::ChartLine line;
+    line.label = history::ColumnLabel(history.columns[column], history.pool);
+    data.lines.push_back(std::move(line));
+  }
+  for (std::size_t time = 0; time < flow.readings.size(); ++time) {
+    const FlowReading& reading = flow.readings[time];
+    for (std::size_t i = 0; i < data.lines.size(); ++i) {
+      const FlowEntry& entry = reading.entries[i];
+      std::optional<double> value;
+      if (entry.stake) value = flow.totals ? entry.stake->yen : entry.stake->share;
+      data.lines[i].odds.push_back(value);
+      if (entry.change && entry.change->bigBet) data.lines[i].marked.push_back(time);
+    }
   }
   return data;
 }
@@ -83,13 +122,17 @@ void Run(const ChartArguments& arguments) {
   const std::unique_ptr<history::HistoryStore> store = OpenHistory(arguments.db, false);
   RefuseOutputOverInputs(arguments.output, *store, arguments.race, "chart");
   history::OddsHistory history;
+  std::vector<history::PoolSales> sales;
   try {
     const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
     history = LoadHistoryOrFail(*store, race, pool);
+    if (arguments.money) sales = history::LoadPoolSales(*store, race, pool);
   } catch (const history::HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
-  const ChartData chart = ChartOf(history, arguments.top);
+  const ChartData chart =
+      arguments.money ? MoneyChartOf(history, sales, arguments.bigBets.RuleFor(pool), arguments.top)
+                      : ChartOf(history, arguments.top);
   const ChartDrawer drawer;
   WarnOfMissingFonts(drawer, arguments.output, chart);
   odds_io::OutputFile out(arguments.output);
@@ -130,6 +173,13 @@ void AddChartCommand(CLI::App& app, int& status) {
       ->add_option("--top", arguments->top,
                    "How many lines: the most popular at the last snapshot (default: 8)")
       ->check(CLI::Range(1, MostLines()));
+  CLI::Option* money = command->add_flag(
+      "--money", arguments->money,
+      "Draw the money instead: each line's stake in yen over time (its share of the pool where "
+      "no totals were recorded), big bets marked with a ring; place and wide from the lower "
+      "bound of each range");
+  AddBigBetOptions(command, arguments->bigBets)->needs(money);
+  command->get_option("--big-yen")->needs(money);
   command->add_option("-o,--output", arguments->output, "FILE.png or FILE.svg")->required();
   command
       ->add_option("RACE", arguments->race,

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   AddRecordCommand(app, status);
   AddHistoryCommand(app, status);
   AddChartCommand(app, status);
+  AddFlowCommand(app, status);
   AddSynthCommand(app, status);
 #else
   AddMissingCommands(app, status);

@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kMissing = {"record", "history", "chart"};
+// flow reads the history; synth, which may too, is built with the commands it
+// shares the history with.
+constexpr std::array<std::string_view, 5> kMissing = {"record", "history", "chart", "flow",
+                                                      "synth"};
 
 }  // namespace
 

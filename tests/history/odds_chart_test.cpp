@@ -170,6 +170,52 @@ TEST(OddsChart, ARangeIsDrawnAsItsBoundsAndTheBandBetween) {
   EXPECT_TRUE(Near(PixelAt(image.get(), x, lower + kOutside), Rgb{1, 1, 1}));
 }
 
+// Stakes in yen: a scale from 0, straight; the big bet a ring about its
+// point, in its line's colour, and no ring about the points beside it.
+TEST(OddsChart, MoneyIsDrawnFromZeroWithItsBigBetsRinged) {
+  constexpr double kRing = 7.0;  // the ring's radius
+  ChartData data;
+  data.title = "単勝 stakes (yen)";
+  data.scale = ChartScale::kYen;
+  data.minutes = {9 * 60 + 30, 9 * 60 + 50, 10 * 60 + 10};
+  data.lines = {{"7", {500'000.0, 600'000.0, 2'100'000.0}, {}, {2}},
+                {"1", {3'000'000.0, 3'600'000.0, 3'800'000.0}}};
+  TempDir dir;
+  const std::string path = dir.str() + "/money.png";
+  WriteChartFile(path, data);
+  const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
+      cairo_image_surface_create_from_png(path.c_str()));
+  ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+  const ChartGeometry g = LayOutChart(data);
+  EXPECT_EQ(g.lowestOdds, 0.0);
+  EXPECT_GT(g.highestOdds, 3'800'000.0);
+  EXPECT_NEAR(g.Y(0), g.plotBottom, 1e-9);
+  // Straight: equal steps of yen are equal heights.
+  EXPECT_NEAR(g.Y(1'000'000) - g.Y(2'000'000), g.Y(2'000'000) - g.Y(3'000'000), 1e-9);
+  cairo_surface_flush(image.get());
+  const Rgb colour = LineColour(0);
+  const ChartLine& line = data.lines[0];
+  for (std::size_t i = 0; i < data.minutes.size(); ++i) {
+    SCOPED_TRACE("time " + std::to_string(i));
+    const double x = g.X(data.minutes[i]);
+    const double y = g.Y(*line.odds[i]);
+    EXPECT_TRUE(Near(PixelAt(image.get(), x, y), colour));
+    // Straight above the point, on the ring where there is one.
+    EXPECT_EQ(ColourWithinAPixel(image.get(), x, y - kRing, colour), i == 2);
+  }
+  // The odds chart of the same lines has no ring.
+  data.scale = ChartScale::kOddsLog;
+  data.lines[0].marked.clear();
+  const std::string odds = dir.str() + "/odds.png";
+  WriteChartFile(odds, data);
+  const std::unique_ptr<cairo_surface_t, SurfaceDeleter> plain(
+      cairo_image_surface_create_from_png(odds.c_str()));
+  const ChartGeometry o = LayOutChart(data);
+  cairo_surface_flush(plain.get());
+  EXPECT_FALSE(
+      ColourWithinAPixel(plain.get(), o.X(data.minutes[2]), o.Y(*line.odds[2]) - kRing, colour));
+}
+
 // This machine has a font with Japanese (the build's packages include one):
 // nothing of a chart's texts is missing. A text no font can have is.
 TEST(OddsChart, CharactersWithoutFontAreThoseNoFontHas) {

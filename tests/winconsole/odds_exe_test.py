@@ -237,10 +237,10 @@ class OddsExe(unittest.TestCase):
 
     def test_the_commands_left_out_say_so(self):
         help_text = self.done("--help").stdout
-        for command in (b"record", b"history", b"chart"):
+        for command in (b"record", b"history", b"chart", b"flow", b"synth"):
             self.assertNotIn(b"\n  " + command, help_text)
         for args in (("record", windows_path(self.demo_data)), ("history", "--help"),
-                     ("chart", "O0501.QXT")):
+                     ("chart", "O0501.QXT"), ("flow", "O0501.QXT"), ("synth", "--help")):
             result = run(*args)
             self.assertEqual(result.returncode, 2, args)
             self.assertIn(b"tarvex-odds: %s is not in this build of tarvex-odds" %

@@ -1,0 +1,103 @@
+#include "cli/commands.h"
+
+#include <optional>
+#include <sstream>
+
+#include "cli/big_bet_options.h"
+#include "cli/choice_option.h"
+#include "cli/command_failure.h"
+#include "cli/history_access.h"
+#include "cli/money_flow.h"
+#include "forms/output_file.h"
+#include "history/pool_sales.h"
+#include "oddsfile/file_kind_set.h"
+
+namespace {
+
+enum class FlowFormat { kTable, kCsv, kJson };
+
+struct FlowArguments {
+  std::string db;
+  std::string date;
+  std::string bet = "win";
+  FlowFormat format = FlowFormat::kTable;
+  bool all = false;
+  std::optional<std::size_t> top;
+  BigBetOptions bigBets;
+  std::string output;
+  std::string race;
+};
+
+void Run(const FlowArguments& arguments) {
+  const std::optional<history::RaceDate> date = DateOption(arguments.date);
+  const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
+  const std::unique_ptr<history::HistoryStore> store = OpenHistory(arguments.db, false);
+  RefuseOutputOverInputs(arguments.output, *store, arguments.race, "flow");
+  std::ostringstream text;
+  try {
+    const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
+    const history::OddsHistory history = LoadHistoryOrFail(*store, race, pool);
+    const std::vector<history::PoolSales> sales = history::LoadPoolSales(*store, race, pool);
+    const MoneyFlow flow = FlowOf(history, sales, arguments.bigBets.RuleFor(pool),
+                                  {std::nullopt, arguments.top, arguments.all});
+    switch (arguments.format) {
+      case FlowFormat::kTable:
+        WriteFlowTable(text, flow);
+        break;
+      case FlowFormat::kCsv:
+        WriteFlowCsv(text, flow);
+        break;
+      case FlowFormat::kJson:
+        WriteFlowJson(text, flow);
+        break;
+    }
+  } catch (const history::HistoryError& error) {
+    throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
+  }
+  odds_io::OutputFile out(arguments.output);
+  if (out.IsOpen()) out.Write(text.view());
+  if (!out.IsOpen() || !out.Finish()) {
+    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
+  }
+}
+
+}  // namespace
+
+void AddFlowCommand(CLI::App& app, int& status) {
+  auto arguments = std::make_shared<FlowArguments>();
+  CLI::App* command = app.add_subcommand(
+      "flow",
+      "Show where a race's money went, reading by reading: the pool's total and new money, each "
+      "horse's (or the top combinations') stake, share and new money, big bets marked.");
+  command->add_option("--db", arguments->db, "The history database (default as for record)");
+  command->add_option("--date", arguments->date,
+                      "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
+  command
+      ->add_option("--bet", arguments->bet,
+                   "Which pool (default: win); place and wide from the lower bound of each range")
+      ->check(CLI::IsMember(oddsfile::EveryPoolName()));
+  odds_io::AddChoiceOption<FlowFormat>(
+      command, "--format", arguments->format,
+      {{"table", FlowFormat::kTable}, {"csv", FlowFormat::kCsv}, {"json", FlowFormat::kJson}},
+      "table (default): a block per reading; csv: a row per reading and horse or combination; "
+      "json: the race, the big-bet rule and its readings");
+  CLI::Option* all = command->add_flag(
+      "--all", arguments->all,
+      "Every combination at each reading (by default a pool of horses shows every horse, a pool "
+      "of combinations the 10 with the most new money)");
+  command
+      ->add_option("--top", arguments->top,
+                   "Only the N with the most new money at each reading, most first")
+      ->check(CLI::PositiveNumber)
+      ->excludes(all);
+  AddBigBetOptions(command, arguments->bigBets);
+  command->add_option("-o,--output", arguments->output,
+                      "the file to write (default: standard output)");
+  command
+      ->add_option("RACE", arguments->race,
+                   "A race's base name (O0511.QXT) or the path of its " +
+                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
+      ->required();
+  command->callback(
+      [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });
+}
