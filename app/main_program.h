@@ -10,6 +10,7 @@
 #include "odds/odds.h"
 #include "settings/settings.h"
 #include "text/fixed_text.h"
+#include "views/money_view.h"
 
 // What the content area shows, to draw it again after a new reading.
 enum class ShownView {
@@ -20,6 +21,7 @@ enum class ShownView {
   View,           // the current mode's view with the selection
   Sorted,         // the current view once in popularity order
   Top,            // the thirty most popular
+  Money,          // the money view (F11), on its page
 };
 
 // The objects that live for the whole run.
@@ -42,6 +44,11 @@ struct MainProgram {
   // race there: when none did, the user is told why after the run.
   bool scanned = false;
   bool raceFound = false;
+  // The loaded race's readings before the one shown, for the money view;
+  // its page; and whether a big bet rings the bell (--bell).
+  views::MoneyReadings moneyReadings;
+  int moneyPage = 0;
+  bool bell = false;
 };
 
 // Runs the program from start-up to shut-down on the current console; with

@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/main_program.h"
 #include "app/race_loading.h"
+#include "app/race_money.h"
 #include "app/viewer_files.h"
 #include "odds/odds_moves.h"
 #include "oddsfile/odds_file_shape.h"
@@ -48,6 +50,8 @@ void ReadRaceAgain(MainProgram& program) {
   fresh->page = before.page;
   fresh->topShown = before.topShown;
   SetOddsMoves(*fresh, before, changed);
-  program.race = std::move(fresh);
+  std::unique_ptr<cOdds> replaced = std::exchange(program.race, std::move(fresh));
+  KeepMoneyReading(program, *replaced);
+  replaced.reset();
   RedrawShownView(program);
 }

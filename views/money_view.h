@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "money/pool_money.h"
+#include "odds/odds.h"
+#include "oddsfile/pool_table.h"
+
+// The money view (F11): where the money in the win pool stands and where the
+// new money went since the reading before and since the first one seen; on
+// its second page the combinations of exacta, trio and trifecta that took the
+// most new money.
+namespace views {
+
+// The pools the view follows, in the order a reading keeps them: win on the
+// first page, the other three side by side on the second.
+inline constexpr std::array kMoneyPools = {oddsfile::Pool::Win, oddsfile::Pool::Exacta,
+                                           oddsfile::Pool::Trio, oddsfile::Pool::Trifecta};
+inline constexpr int kMoneyPages = 2;
+// The second page's list of each pool.
+inline constexpr std::size_t kTopNewMoneyShown = 10;
+
+// One reading of the race's money: each followed pool's odds and total as the
+// arithmetic takes them. A combination's key is its numbers (see
+// MoneyKeyOf), so that it stays the same from one reading to the next.
+struct MoneyReading {
+  std::array<money::PoolReading, kMoneyPools.size()> pools;
+};
+MoneyReading MoneyReadingOf(const cOdds& race);
+
+int MoneyKeyOf(const std::array<std::int16_t, 3>& numbers);
+std::array<std::int16_t, 3> NumbersOfMoneyKey(int key);
+
+// What the viewer keeps of the loaded race's readings before the one shown:
+// the first it saw and the one just before. Neither before a second reading.
+struct MoneyReadings {
+  std::optional<MoneyReading> first;
+  std::optional<MoneyReading> before;
+};
+
+// One horse's row of the first page. Amounts are in yen, shares 0 to 1.
+struct HorseMoney {
+  int number = 0;
+  double winOdds = 0.0;  // 0: none (scratched, or no money yet)
+  OddsMove winMove = OddsMove::Same;
+  double share = 0.0;
+  std::optional<double> stakeYen;
+  // With both readings' totals the new money in yen; the shares' change
+  // always, where the earlier reading was kept.
+  std::optional<double> newSinceBeforeYen;
+  std::optional<double> newSinceFirstYen;
+  std::optional<double> shareSinceBefore;
+  std::optional<double> shareSinceFirst;
+  bool bigBet = false;
+};
+
+struct WinMoney {
+  // The reading shown has the win pool's total: the view shows yen, else
+  // shares only and says so.
+  std::optional<std::int64_t> totalYen;
+  std::optional<std::int64_t> newSinceBeforeYen;
+  // In the race's reading order, every horse of the table.
+  std::vector<HorseMoney> horses;
+};
+WinMoney WinMoneyOf(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept);
+
+// One line of the second page: a combination and the new money on it since
+// the reading before (in yen with totals; its share's change always).
+struct ComboMoney {
+  std::array<std::int16_t, 3> numbers{};
+  std::optional<double> newYen;
+  double shareChange = 0.0;
+  bool bigBet = false;
+};
+struct PoolNewMoney {
+  oddsfile::Pool pool = oddsfile::Pool::Exacta;
+  std::optional<std::int64_t> totalYen;
+  std::optional<std::int64_t> newMoneyYen;
+  // The most new money first (by the share's gain without totals); only
+  // those that gained, at most kTopNewMoneyShown.
+  std::vector<ComboMoney> top;
+};
+PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReading& now,
+                           const std::optional<MoneyReading>& before);
+
+// Whether any followed pool took a big bet between two readings.
+bool HasBigBet(const MoneyReading& before, const MoneyReading& now);
+
+// Draws a page of the view (0 or 1, kept within) into the cleared content
+// area.
+void ShowMoneyView(const cOdds& race, const MoneyReadings& kept, int page);
+
+}  // namespace views
