@@ -42,7 +42,7 @@ constexpr auto kBigBet = ToSjis("大口");
 constexpr auto kScratched = ToSjis("取消");
 constexpr auto kNoVotes = ToSjis("発売前");
 constexpr auto kNoReadingBefore = ToSjis("前回の読み込みがまだありません");
-constexpr auto kComboHead = ToSjis("組番");
+constexpr auto kTopTitle = ToSjis("前回からの新規資金 上位10");
 constexpr auto kNewMoneyHead = ToSjis("新規万円");
 constexpr auto kNewShareHead = ToSjis("比率増");
 constexpr auto kKeys = ToSjis("{F11}:資金  {PgUp}{PgDn}:頁  {F5}:単勝");
@@ -72,7 +72,7 @@ constexpr int kMarkColumn = kSinceFirstColumn + kAmountWidth + 2;
 constexpr std::array<int, 3> kListColumns = {2, 28, 54};
 constexpr int kComboWidth = 9;  // " %2d-%2d-%2d"
 constexpr int kNewColumnOffset = kComboWidth + 1;
-constexpr int kListMarkOffset = kNewColumnOffset + kAmountWidth + 1;
+constexpr int kListMarkOffset = kNewColumnOffset + kAmountWidth + 2;
 constexpr int kPoolTotalRow = kFirstRow + static_cast<int>(kTopNewMoneyShown) + 1;
 
 std::size_t PlaceOf(oddsfile::Pool pool) {
@@ -99,8 +99,9 @@ money::PoolReading ReadingOfPool(const cOdds& race, oddsfile::Pool pool) {
   if (odds == nullptr) return reading;
   reading.combinations.reserve(odds->combos.size());
   for (const cComboOdds& combo : odds->combos) {
-    reading.combinations.push_back(
-        {MoneyKeyOf(combo.numbers), HasComboOdds(combo) ? combo.odds : 0.0});
+    reading.combinations.push_back({MoneyKeyOf(combo.numbers),
+                                    HasComboOdds(combo) ? combo.odds : 0.0,
+                                    combo.status == oddsfile::OddsStatus::AtLeast});
   }
   return reading;
 }
@@ -186,7 +187,7 @@ void ShowWinPage(const cOdds& race, const MoneyReading& now, const MoneyReadings
     MarkedRow row;
     row.Add(number.view());
     if (horse.winOdds > 0.0) {
-      row.AddValue("%6.1f", horse.winOdds, horse.winMove);
+      row.AddValue("%6.2f", horse.winOdds, horse.winMove);
     } else {
       AddCentred(row, anyOdds ? kScratched.view() : kNoVotes.view(), kOddsWidth);
     }
@@ -219,18 +220,15 @@ void ShowWinPage(const cOdds& race, const MoneyReading& now, const MoneyReadings
 void ShowCombinationPage(const MoneyReading& now, const MoneyReadings& kept) {
   const oddsfile::Pool pools[] = {oddsfile::Pool::Exacta, oddsfile::Pool::Trio,
                                   oddsfile::Pool::Trifecta};
-  if (!kept.before) Write(kHorseColumn, kHeadLineRow, kNoReadingBefore.view(), kBlack);
+  FixedText<64> title;
+  title.Append(kTitle.view());
+  title.Append(" ");
+  title.Append(kept.before ? kTopTitle.view() : kNoReadingBefore.view());
+  Write(kHorseColumn, kHeadLineRow, title.view(), kBlack);
   for (std::size_t p = 0; p < std::size(pools); ++p) {
     const int column = kListColumns[p];
     const PoolNewMoney pool = TopNewMoneyOf(pools[p], now, kept.before);
-    if (kept.before) {
-      FixedText<64> caption;
-      caption.Append(kTitle.view());
-      caption.Append(" ");
-      caption.Append(PoolLabel(pools[p]));
-      Write(column, kHeadLineRow, caption.view(), kBlack);
-    }
-    Write(column + 1, kHeadRow, kComboHead.view(), kBlack);
+    Write(column + 1, kHeadRow, PoolLabel(pools[p]), kBlack);
     Write(column + kNewColumnOffset + 1, kHeadRow,
           pool.totalYen ? kNewMoneyHead.view() : kNewShareHead.view(), kBlack);
     int counter = 0;

@@ -1,0 +1,219 @@
+#include "views/money_view.h"
+
+#include <cstdint>
+#include <string>
+
+#include "tests/views/view_test_support.h"
+#include "text/cp932_text.h"
+
+using oddsfile::Pool;
+using views::HorseMoney;
+using views::MoneyReadingOf;
+using views::MoneyReadings;
+using views::WinMoneyOf;
+
+namespace {
+
+constexpr int kFirstRow = 6;
+constexpr int kMarkColumn = 59;
+constexpr int kPoolTotalRow = 17;  // under the second page's lists
+constexpr std::int64_t kMillion = 1'000'000;
+
+// Three readings of a race of three horses, worked by hand. The win pool
+// pays back 0.8, so horse n at odds o holds 0.8 T / o:
+//   first   T =  8M: 2.0, 3.2, 6.4  -> 3.2M, 2M, 1M
+//   before  T = 10M: 2.0, 4.0, 8.0  -> 4M,   2M, 1M
+//   now     T = 14M: 2.8, 5.6, 2.8  -> 4M,   2M, 4M
+// so between the last two horse 3 takes 3M of the 4M that came in, three
+// quarters of the new money against a tenth of the pool: a big bet (at
+// least three times its share and at least a million yen).
+struct Reading {
+  std::optional<std::int64_t> total;
+  double odds[3];
+};
+constexpr Reading kFirst{8 * kMillion, {2.0, 3.2, 6.4}};
+constexpr Reading kBefore{10 * kMillion, {2.0, 4.0, 8.0}};
+constexpr Reading kNow{14 * kMillion, {2.8, 5.6, 2.8}};
+
+void Load(cOdds& race, const Reading& reading) {
+  for (int i = 0; i < 3; ++i) SetHorse(race, i, i + 1, reading.odds[i], 1.1, 1.9);
+  race.horseCount = 3;
+  race.totals = {};
+  race.totals[static_cast<std::size_t>(Pool::Win)] = reading.total;
+}
+
+MoneyReadings Kept(const Reading& first, const Reading& before) {
+  cOdds earlier;
+  Load(earlier, first);
+  MoneyReadings kept;
+  kept.first = MoneyReadingOf(earlier);
+  Load(earlier, before);
+  kept.before = MoneyReadingOf(earlier);
+  return kept;
+}
+
+// A row's text from a column on, in UTF-8, its trailing blanks taken off.
+std::string RowFrom(int row, int column) {
+  bool replaced = false;
+  std::string text =
+      text::DecodeCp932(ScreenRow(row).substr(static_cast<std::size_t>(column - 1)), replaced);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+class MoneyView : public ViewTest {};
+
+TEST_F(MoneyView, WithTotalsEachHorseHasItsStakeShareAndNewMoney) {
+  Load(race, kNow);
+  const MoneyReadings kept = Kept(kFirst, kBefore);
+  const views::WinMoney win = WinMoneyOf(race, MoneyReadingOf(race), kept);
+  ASSERT_EQ(win.horses.size(), 3u);
+  EXPECT_EQ(win.totalYen, 14 * kMillion);
+  EXPECT_EQ(win.newSinceBeforeYen, 4 * kMillion);
+  struct Want {
+    double stake, share, sinceBefore, sinceFirst;
+    bool bigBet;
+  };
+  const Want wants[] = {{4e6, 0.8 / 2.8, 0.0, 0.8e6, false},
+                        {2e6, 0.8 / 5.6, 0.0, 0.0, false},
+                        {4e6, 0.8 / 2.8, 3e6, 3e6, true}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    const HorseMoney& horse = win.horses[static_cast<std::size_t>(i)];
+    EXPECT_EQ(horse.number, i + 1);
+    EXPECT_NEAR(*horse.stakeYen, wants[i].stake, 1.0);
+    EXPECT_NEAR(horse.share, wants[i].share, 1e-9);
+    EXPECT_NEAR(*horse.newSinceBeforeYen, wants[i].sinceBefore, 1.0);
+    EXPECT_NEAR(*horse.newSinceFirstYen, wants[i].sinceFirst, 1.0);
+    EXPECT_EQ(horse.bigBet, wants[i].bigBet);
+  }
+
+  views::ShowMoneyView(race, kept, 0);
+  EXPECT_EQ(RowFrom(4, 3), "資金の流れ 単勝  売上 1400万円  前回から +400万円  金額は推定");
+  EXPECT_EQ(RowFrom(kFirstRow, 3), "  1  [  2.80]        400   28.6%         +0        +80");
+  EXPECT_EQ(RowFrom(kFirstRow + 1, 3), "  2  [  5.60]        200   14.3%         +0         +0");
+  EXPECT_EQ(RowFrom(kFirstRow + 2, 3),
+            "  3  [  2.80]        400   28.6%       +300       +300  大口");
+  // The mark in light red on its grey row; none on the other rows.
+  EXPECT_EQ(ScreenColors(kMarkColumn, kFirstRow + 2, 4), Colors("C8", 4));
+  EXPECT_EQ(ScreenColors(kMarkColumn, kFirstRow, 4), Colors(kOnGrey, 4));
+  EXPECT_NE(RowText(24).find("頁   1/2"), std::string::npos);
+}
+
+TEST_F(MoneyView, WithoutTotalsSharesAndTheirChangesOnlyAndTheHeadLineSaysSo) {
+  // Normalised over the pool: 1/2, 1/4, 1/8 of 7/8 before; 1/2, 1/4, 1/4 now.
+  const Reading before{std::nullopt, {2.0, 4.0, 8.0}};
+  const Reading now{std::nullopt, {2.0, 4.0, 4.0}};
+  Load(race, now);
+  const MoneyReadings kept = Kept(before, before);
+  const views::WinMoney win = WinMoneyOf(race, MoneyReadingOf(race), kept);
+  EXPECT_FALSE(win.totalYen);
+  EXPECT_FALSE(win.newSinceBeforeYen);
+  const double sharesBefore[] = {4.0 / 7, 2.0 / 7, 1.0 / 7};
+  const double sharesNow[] = {0.5, 0.25, 0.25};
+  for (int i = 0; i < 3; ++i) {
+    const HorseMoney& horse = win.horses[static_cast<std::size_t>(i)];
+    EXPECT_FALSE(horse.stakeYen);
+    EXPECT_FALSE(horse.newSinceBeforeYen);
+    EXPECT_FALSE(horse.bigBet);
+    EXPECT_NEAR(horse.share, sharesNow[i], 1e-9);
+    EXPECT_NEAR(*horse.shareSinceBefore, sharesNow[i] - sharesBefore[i], 1e-9);
+  }
+
+  views::ShowMoneyView(race, kept, 0);
+  EXPECT_EQ(RowFrom(4, 3), "資金の流れ 単勝  売上なし：比率とその変化(ポイント)のみ");
+  // No stake head, and the changes in points.
+  EXPECT_EQ(RowFrom(5, 3), " 馬番  単勝                 比率   前回から   初回から");
+  EXPECT_EQ(RowFrom(kFirstRow, 3), "  1  [  2.00]              50.0%      -7.14      -7.14");
+  EXPECT_EQ(RowFrom(kFirstRow + 2, 3), "  3  [  4.00]              25.0%     +10.71     +10.71");
+}
+
+TEST_F(MoneyView, AScratchedHorseHasNoStakeAndTheOthersKeepTheirs) {
+  Load(race, kBefore);
+  race.horses[1]->win = 0.0;
+  views::ShowMoneyView(race, {}, 0);
+  const views::WinMoney win = WinMoneyOf(race, MoneyReadingOf(race), {});
+  EXPECT_FALSE(win.horses[1].stakeYen);
+  EXPECT_EQ(win.horses[1].share, 0.0);
+  EXPECT_NEAR(*win.horses[2].stakeYen, 1e6, 1.0);
+  EXPECT_EQ(RowFrom(kFirstRow + 1, 3), "  2  [ 取消 ]");
+  EXPECT_EQ(RowFrom(kFirstRow + 2, 3), "  3  [  8.00]        100   10.0%");
+  // Before any money every horse stands without odds.
+  for (int i = 0; i < 3; ++i) race.horses[static_cast<std::size_t>(i)]->win = 0.0;
+  views::ShowMoneyView(race, {}, 0);
+  EXPECT_EQ(RowFrom(kFirstRow, 3), "  1  [発売前]");
+}
+
+// The trifecta pays back 0.725: 1-2-3 at 72.5 in 10M holds 100,000 yen.
+void AddTrifecta(cOdds& race, int a, int b, int c, double odds) {
+  cComboOdds& combo = race.trifecta.combos.emplace_back();
+  combo.order = static_cast<std::int16_t>(race.trifecta.combos.size());
+  combo.numbers = {static_cast<std::int16_t>(a), static_cast<std::int16_t>(b),
+                   static_cast<std::int16_t>(c)};
+  combo.odds = odds;
+}
+
+TEST_F(MoneyView, SecondPageListsTheMostNewMoneyAndMarksTheBigBet) {
+  // Before (10M): 1-2-3 100k, 2-1-3 50k, 3-2-1 1M, 3-1-2 200k.
+  // Now (12M):    1-2-3 600k (+500k: a quarter of the new 2M against a
+  //               hundredth of the pool, a big bet), 2-1-3 87k (+37k),
+  //               3-2-1 1.2M (+200k, a tenth against a tenth), 3-1-2 less.
+  cOdds before;
+  Load(before, kBefore);
+  before.totals[static_cast<std::size_t>(Pool::Trifecta)] = 10 * kMillion;
+  AddTrifecta(before, 1, 2, 3, 72.5);
+  AddTrifecta(before, 2, 1, 3, 145.0);
+  AddTrifecta(before, 3, 2, 1, 7.25);
+  AddTrifecta(before, 3, 1, 2, 36.25);
+  Load(race, kNow);
+  race.totals[static_cast<std::size_t>(Pool::Trifecta)] = 12 * kMillion;
+  AddTrifecta(race, 1, 2, 3, 14.5);
+  AddTrifecta(race, 2, 1, 3, 100.0);
+  AddTrifecta(race, 3, 2, 1, 7.25);
+  AddTrifecta(race, 3, 1, 2, 87.0);
+  MoneyReadings kept;
+  kept.before = MoneyReadingOf(before);
+  kept.first = kept.before;
+
+  const views::PoolNewMoney top =
+      views::TopNewMoneyOf(Pool::Trifecta, MoneyReadingOf(race), kept.before);
+  EXPECT_EQ(top.newMoneyYen, 2 * kMillion);
+  ASSERT_EQ(top.top.size(), 3u);  // 3-1-2 lost money: not listed
+  const std::array<std::int16_t, 3> order[] = {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}};
+  const bool big[] = {true, false, false};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(top.top[i].numbers, order[i]) << i;
+    EXPECT_EQ(top.top[i].bigBet, big[i]) << i;
+  }
+  EXPECT_TRUE(views::HasBigBet(*kept.before, MoneyReadingOf(race)));
+
+  views::ShowMoneyView(race, kept, 1);
+  EXPECT_EQ(RowFrom(5, 55), "3連単     新規万円");
+  EXPECT_EQ(RowFrom(kFirstRow, 54), "  1- 2- 3       +50  大口");
+  EXPECT_EQ(RowFrom(kFirstRow + 1, 54), "  3- 2- 1       +20");
+  EXPECT_EQ(RowFrom(kFirstRow + 2, 54), "  2- 1- 3        +4");
+  EXPECT_EQ(RowFrom(kPoolTotalRow, 55), "売上     1200万円");
+  EXPECT_NE(RowText(24).find("頁   2/2"), std::string::npos);
+}
+
+TEST_F(MoneyView, SecondPageKeepsTenAndSaysWhenThereIsNoReadingBefore) {
+  cOdds before;
+  before.totals[static_cast<std::size_t>(Pool::Trifecta)] = 10 * kMillion;
+  race.totals[static_cast<std::size_t>(Pool::Trifecta)] = 20 * kMillion;
+  // Twelve triples, each holding 100k before and more by its number now.
+  for (int c = 3; c <= 14; ++c) {
+    AddTrifecta(before, 1, 2, c, 72.5);
+    AddTrifecta(race, 1, 2, c, 14.5e6 / (100'000.0 + 10'000.0 * c));
+  }
+  const views::PoolNewMoney top =
+      views::TopNewMoneyOf(Pool::Trifecta, MoneyReadingOf(race), MoneyReadingOf(before));
+  ASSERT_EQ(top.top.size(), views::kTopNewMoneyShown);
+  for (std::size_t i = 0; i < top.top.size(); ++i)
+    EXPECT_EQ(top.top[i].numbers[2], 14 - static_cast<int>(i));
+
+  views::ShowMoneyView(race, {}, 1);
+  EXPECT_EQ(RowFrom(4, 3), "資金の流れ 前回の読み込みがまだありません");
+  EXPECT_EQ(RowText(kFirstRow), "");
+}
+
+}  // namespace
