@@ -227,6 +227,8 @@ void ShowCombinationPage(const MoneyReading& now, const MoneyReadings& kept) {
   Write(kHorseColumn, kHeadLineRow, title.view(), kBlack);
   for (std::size_t p = 0; p < std::size(pools); ++p) {
     const int column = kListColumns[p];
+    // A pool the race has no file of takes no column.
+    if (now.pools[PlaceOf(pools[p])].combinations.empty()) continue;
     const PoolNewMoney pool = TopNewMoneyOf(pools[p], now, kept.before);
     Write(column + 1, kHeadRow, PoolLabel(pools[p]), kBlack);
     Write(column + kNewColumnOffset + 1, kHeadRow,
