@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -44,9 +45,11 @@ struct MainProgram {
   // race there: when none did, the user is told why after the run.
   bool scanned = false;
   bool raceFound = false;
-  // The loaded race's readings before the one shown, for the money view;
-  // its page; and whether a big bet rings the bell (--bell).
+  // The loaded race's readings for the money view, what it shows of the
+  // one on screen (where F11 acts), its page; and whether a big bet rings
+  // the bell (--bell).
   views::MoneyReadings moneyReadings;
+  std::optional<views::MoneyFigures> moneyFigures;
   int moneyPage = 0;
   bool bell = false;
 };

@@ -1,9 +1,26 @@
 #include "app/race_money.h"
 
+#include <utility>
+
 #include "app/main_program.h"
 #include "console/console.h"
 #include "odds/odds.h"
 #include "views/money_view.h"
+
+namespace {
+
+// Works out what the view shows of the reading on screen, once: its keys
+// then only draw. Only where F11 acts, so a run that cannot show the view
+// spends nothing on it.
+void WorkOutFigures(MainProgram& program) {
+  program.moneyFigures.reset();
+  if (!MoneyViewActs(program)) return;
+  views::MoneyReadings& kept = program.moneyReadings;
+  kept.shown = views::MoneyReadingOf(*program.race);
+  program.moneyFigures = views::MoneyFiguresOf(*program.race, *kept.shown, kept);
+}
+
+}  // namespace
 
 bool MoneyViewActs(const MainProgram& program) {
   if (!program.race || !program.settings) return false;
@@ -26,20 +43,27 @@ void TurnMoneyPage(MainProgram& program, bool forward) {
 
 void RedrawMoneyView(MainProgram& program) {
   if (!program.race) return;
+  if (!program.moneyFigures) WorkOutFigures(program);
+  if (!program.moneyFigures) return;
   program.contentArea->Restore();
-  views::ShowMoneyView(*program.race, program.moneyReadings, program.moneyPage);
+  views::ShowMoneyView(*program.race, *program.moneyFigures, program.moneyPage);
 }
 
 void ForgetMoneyReadings(MainProgram& program) {
   program.moneyReadings = {};
+  WorkOutFigures(program);
 }
 
 void KeepMoneyReading(MainProgram& program, const cOdds& replaced) {
   views::MoneyReadings& kept = program.moneyReadings;
-  kept.before = views::MoneyReadingOf(replaced);
-  if (!kept.first) kept.first = kept.before;
-  if (program.bell && program.race &&
-      views::HasBigBet(*kept.before, views::MoneyReadingOf(*program.race))) {
-    console::RingBell();
+  // The reading shown until now was worked out already where the view acts.
+  if (kept.shown) {
+    kept.before = std::move(kept.shown);
+  } else {
+    kept.before = views::MoneyReadingOf(replaced);
   }
+  kept.shown.reset();
+  if (!kept.first) kept.first = kept.before;
+  WorkOutFigures(program);
+  if (program.bell && program.moneyFigures && program.moneyFigures->bigBet) console::RingBell();
 }

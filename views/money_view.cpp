@@ -168,8 +168,7 @@ void WriteBigBetMark(int column, int row, std::int16_t background) {
                    kBigBet.view(), kBigBetColor, background);
 }
 
-void ShowWinPage(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept) {
-  const WinMoney win = WinMoneyOf(race, now, kept);
+void ShowWinPage(const WinMoney& win) {
   WriteHeadLine(win.totalYen, win.newSinceBeforeYen, PoolLabel(oddsfile::Pool::Win));
   Write(kHorseColumn + 1, kHeadRow, kHorseHead.view(), kBlack);
   Write(kWinColumn + 1, kHeadRow, kWinHead.view(), kBlack);
@@ -217,26 +216,23 @@ void ShowWinPage(const cOdds& race, const MoneyReading& now, const MoneyReadings
   }
 }
 
-void ShowCombinationPage(const MoneyReading& now, const MoneyReadings& kept) {
-  const oddsfile::Pool pools[] = {oddsfile::Pool::Exacta, oddsfile::Pool::Trio,
-                                  oddsfile::Pool::Trifecta};
+void ShowCombinationPage(const MoneyFigures& figures) {
   FixedText<64> title;
   title.Append(kTitle.view());
   title.Append(" ");
-  title.Append(kept.before ? kTopTitle.view() : kNoReadingBefore.view());
+  title.Append(figures.readingBefore ? kTopTitle.view() : kNoReadingBefore.view());
   Write(kHorseColumn, kHeadLineRow, title.view(), kBlack);
-  for (std::size_t p = 0; p < std::size(pools); ++p) {
+  for (std::size_t p = 0; p < kTopNewMoneyPools.size(); ++p) {
+    if (!figures.poolShown[p]) continue;
     const int column = kListColumns[p];
-    // A pool the race has no file of takes no column.
-    if (now.pools[PlaceOf(pools[p])].combinations.empty()) continue;
-    const PoolNewMoney pool = TopNewMoneyOf(pools[p], now, kept.before);
-    Write(column + 1, kHeadRow, PoolLabel(pools[p]), kBlack);
+    const PoolNewMoney& pool = figures.pools[p];
+    Write(column + 1, kHeadRow, PoolLabel(pool.pool), kBlack);
     Write(column + kNewColumnOffset + 1, kHeadRow,
           pool.totalYen ? kNewMoneyHead.view() : kNewShareHead.view(), kBlack);
     int counter = 0;
     for (const ComboMoney& combo : pool.top) {
       FixedText<32> text;
-      if (oddsfile::InfoOf(pools[p]).numbers == 3) {
+      if (oddsfile::InfoOf(pool.pool).numbers == 3) {
         text.Format(" %2d-%2d-%2d ", combo.numbers[0], combo.numbers[1], combo.numbers[2]);
       } else {
         text.Format(" %2d-%2d    ", combo.numbers[0], combo.numbers[1]);
@@ -354,6 +350,7 @@ PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReading& now,
     combo.newYen = change.yen;
     combo.shareChange = change.shareAfter - change.shareBefore;
     combo.bigBet = change.bigBet;
+    result.bigBet = result.bigBet || change.bigBet;
     const bool gain = combo.newYen ? *combo.newYen > 0.0 : combo.shareChange > 0.0;
     if (gain) gained.push_back(combo);
   }
@@ -372,24 +369,28 @@ PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReading& now,
   return result;
 }
 
-bool HasBigBet(const MoneyReading& before, const MoneyReading& now) {
-  for (std::size_t i = 0; i < kMoneyPools.size(); ++i) {
-    const money::PoolFlow flow = money::FlowBetween(before.pools[i], now.pools[i]);
-    for (const money::NewMoney& change : flow.combinations) {
-      if (change.bigBet) return true;
-    }
+MoneyFigures MoneyFiguresOf(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept) {
+  MoneyFigures figures;
+  figures.win = WinMoneyOf(race, now, kept);
+  figures.readingBefore = kept.before.has_value();
+  figures.bigBet = std::any_of(figures.win.horses.begin(), figures.win.horses.end(),
+                               [](const HorseMoney& horse) { return horse.bigBet; });
+  for (std::size_t p = 0; p < kTopNewMoneyPools.size(); ++p) {
+    const oddsfile::Pool pool = kTopNewMoneyPools[p];
+    figures.poolShown[p] = !now.pools[PlaceOf(pool)].combinations.empty();
+    figures.pools[p] = TopNewMoneyOf(pool, now, kept.before);
+    figures.bigBet = figures.bigBet || figures.pools[p].bigBet;
   }
-  return false;
+  return figures;
 }
 
-void ShowMoneyView(const cOdds& race, const MoneyReadings& kept, int page) {
-  const MoneyReading now = MoneyReadingOf(race);
+void ShowMoneyView(const cOdds& race, const MoneyFigures& figures, int page) {
   WriteRaceHeading(race.zHeadline.view(), race.zRaceName.view());
   const int shown = std::clamp(page, 0, kMoneyPages - 1);
   if (shown == 0) {
-    ShowWinPage(race, now, kept);
+    ShowWinPage(figures.win);
   } else {
-    ShowCombinationPage(now, kept);
+    ShowCombinationPage(figures);
   }
   WriteKeys(shown, kMoneyPages);
 }

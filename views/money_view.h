@@ -35,11 +35,13 @@ MoneyReading MoneyReadingOf(const cOdds& race);
 int MoneyKeyOf(const std::array<std::int16_t, 3>& numbers);
 std::array<std::int16_t, 3> NumbersOfMoneyKey(int key);
 
-// What the viewer keeps of the loaded race's readings before the one shown:
-// the first it saw and the one just before. Neither before a second reading.
+// What the viewer keeps of the loaded race's readings: the first it saw and
+// the one just before the one shown (neither before a second reading), and
+// the one shown, which becomes the one before when the next comes.
 struct MoneyReadings {
   std::optional<MoneyReading> first;
   std::optional<MoneyReading> before;
+  std::optional<MoneyReading> shown;
 };
 
 // One horse's row of the first page. Amounts are in yen, shares 0 to 1.
@@ -83,15 +85,31 @@ struct PoolNewMoney {
   // The most new money first (by the share's gain without totals); only
   // those that gained, at most kTopNewMoneyShown.
   std::vector<ComboMoney> top;
+  // Whether any of the pool's combinations took a big bet, listed or not.
+  bool bigBet = false;
 };
 PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReading& now,
                            const std::optional<MoneyReading>& before);
 
-// Whether any followed pool took a big bet between two readings.
-bool HasBigBet(const MoneyReading& before, const MoneyReading& now);
+// The second page's pools, in its order.
+inline constexpr std::array kTopNewMoneyPools = {oddsfile::Pool::Exacta, oddsfile::Pool::Trio,
+                                                 oddsfile::Pool::Trifecta};
+
+// Everything the view shows of one reading, worked out once when it comes
+// so that the view's keys only draw.
+struct MoneyFigures {
+  WinMoney win;
+  std::array<PoolNewMoney, kTopNewMoneyPools.size()> pools;
+  // The race has a file of the pool: a pool without one takes no column.
+  std::array<bool, kTopNewMoneyPools.size()> poolShown{};
+  bool readingBefore = false;
+  // A big bet in any followed pool since the reading before.
+  bool bigBet = false;
+};
+MoneyFigures MoneyFiguresOf(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept);
 
 // Draws a page of the view (0 or 1, kept within) into the cleared content
 // area.
-void ShowMoneyView(const cOdds& race, const MoneyReadings& kept, int page);
+void ShowMoneyView(const cOdds& race, const MoneyFigures& figures, int page);
 
 }  // namespace views

@@ -69,7 +69,8 @@ TEST(MoneyViewKeys, F11ActsWithFollowOrTotalsAndOtherwiseDoesNothing) {
     }
     EXPECT_TRUE(ProgramRun::Row(f11, kHeadLineRow).starts_with("  資金の流れ 単勝"));
     EXPECT_NE(ProgramRun::Row(pageDown, 24).find("頁   2/2"), std::string::npos);
-    EXPECT_NE(ProgramRun::Row(pageDown, 5).find("3連単"), std::string::npos);
+    EXPECT_NE(ProgramRun::Row(pageDown, kHeadLineRow).find("前回の読み込みがまだありません"),
+              std::string::npos);
     EXPECT_EQ(ScreenTextUtf8(pageUp), ScreenTextUtf8(f11));
     // Up: the win table of the horse before, nothing of the view left.
     EXPECT_EQ(ScreenTextUtf8(run.Before(11)), ScreenTextUtf8(loaded));

@@ -61,6 +61,10 @@ std::string RowFrom(int row, int column) {
   return text;
 }
 
+void Show(const cOdds& race, const MoneyReadings& kept, int page) {
+  views::ShowMoneyView(race, views::MoneyFiguresOf(race, MoneyReadingOf(race), kept), page);
+}
+
 class MoneyView : public ViewTest {};
 
 TEST_F(MoneyView, WithTotalsEachHorseHasItsStakeShareAndNewMoney) {
@@ -88,7 +92,7 @@ TEST_F(MoneyView, WithTotalsEachHorseHasItsStakeShareAndNewMoney) {
     EXPECT_EQ(horse.bigBet, wants[i].bigBet);
   }
 
-  views::ShowMoneyView(race, kept, 0);
+  Show(race, kept, 0);
   EXPECT_EQ(RowFrom(4, 3), "資金の流れ 単勝  売上 1400万円  前回から +400万円  金額は推定");
   EXPECT_EQ(RowFrom(kFirstRow, 3), "  1  [  2.80]        400   28.6%         +0        +80");
   EXPECT_EQ(RowFrom(kFirstRow + 1, 3), "  2  [  5.60]        200   14.3%         +0         +0");
@@ -120,7 +124,7 @@ TEST_F(MoneyView, WithoutTotalsSharesAndTheirChangesOnlyAndTheHeadLineSaysSo) {
     EXPECT_NEAR(*horse.shareSinceBefore, sharesNow[i] - sharesBefore[i], 1e-9);
   }
 
-  views::ShowMoneyView(race, kept, 0);
+  Show(race, kept, 0);
   EXPECT_EQ(RowFrom(4, 3), "資金の流れ 単勝  売上なし：比率とその変化(ポイント)のみ");
   // No stake head, and the changes in points.
   EXPECT_EQ(RowFrom(5, 3), " 馬番  単勝                 比率   前回から   初回から");
@@ -131,7 +135,7 @@ TEST_F(MoneyView, WithoutTotalsSharesAndTheirChangesOnlyAndTheHeadLineSaysSo) {
 TEST_F(MoneyView, AScratchedHorseHasNoStakeAndTheOthersKeepTheirs) {
   Load(race, kBefore);
   race.horses[1]->win = 0.0;
-  views::ShowMoneyView(race, {}, 0);
+  Show(race, {}, 0);
   const views::WinMoney win = WinMoneyOf(race, MoneyReadingOf(race), {});
   EXPECT_FALSE(win.horses[1].stakeYen);
   EXPECT_EQ(win.horses[1].share, 0.0);
@@ -140,7 +144,7 @@ TEST_F(MoneyView, AScratchedHorseHasNoStakeAndTheOthersKeepTheirs) {
   EXPECT_EQ(RowFrom(kFirstRow + 2, 3), "  3  [  8.00]        100   10.0%");
   // Before any money every horse stands without odds.
   for (int i = 0; i < 3; ++i) race.horses[static_cast<std::size_t>(i)]->win = 0.0;
-  views::ShowMoneyView(race, {}, 0);
+  Show(race, {}, 0);
   EXPECT_EQ(RowFrom(kFirstRow, 3), "  1  [発売前]");
 }
 
@@ -185,9 +189,9 @@ TEST_F(MoneyView, SecondPageListsTheMostNewMoneyAndMarksTheBigBet) {
     EXPECT_EQ(top.top[i].numbers, order[i]) << i;
     EXPECT_EQ(top.top[i].bigBet, big[i]) << i;
   }
-  EXPECT_TRUE(views::HasBigBet(*kept.before, MoneyReadingOf(race)));
+  EXPECT_TRUE(views::MoneyFiguresOf(race, MoneyReadingOf(race), kept).bigBet);
 
-  views::ShowMoneyView(race, kept, 1);
+  Show(race, kept, 1);
   EXPECT_EQ(RowFrom(5, 55), "3連単     新規万円");
   EXPECT_EQ(RowFrom(kFirstRow, 54), "  1- 2- 3       +50  大口");
   EXPECT_EQ(RowFrom(kFirstRow + 1, 54), "  3- 2- 1       +20");
@@ -196,24 +200,44 @@ TEST_F(MoneyView, SecondPageListsTheMostNewMoneyAndMarksTheBigBet) {
   EXPECT_NE(RowText(24).find("頁   2/2"), std::string::npos);
 }
 
-TEST_F(MoneyView, SecondPageKeepsTenAndSaysWhenThereIsNoReadingBefore) {
+TEST_F(MoneyView, SecondPageKeepsTenAndABigBetBeyondThemStillCounts) {
+  // From 10M to 40M (29M paid back): twelve triples holding 100k each gain
+  // 200k and 10k a number more, a tiny share of the new 30M; 2-1-3 goes from
+  // 1k to 151k, less than any of them but fifty times its share of the pool
+  // before: a big bet the list does not show, which the bell must still hear.
   cOdds before;
   before.totals[static_cast<std::size_t>(Pool::Trifecta)] = 10 * kMillion;
-  race.totals[static_cast<std::size_t>(Pool::Trifecta)] = 20 * kMillion;
-  // Twelve triples, each holding 100k before and more by its number now.
+  race.totals[static_cast<std::size_t>(Pool::Trifecta)] = 40 * kMillion;
   for (int c = 3; c <= 14; ++c) {
     AddTrifecta(before, 1, 2, c, 72.5);
-    AddTrifecta(race, 1, 2, c, 14.5e6 / (100'000.0 + 10'000.0 * c));
+    AddTrifecta(race, 1, 2, c, 29e6 / (300'000.0 + 10'000.0 * c));
   }
-  const views::PoolNewMoney top =
-      views::TopNewMoneyOf(Pool::Trifecta, MoneyReadingOf(race), MoneyReadingOf(before));
+  AddTrifecta(before, 2, 1, 3, 7250.0);
+  AddTrifecta(race, 2, 1, 3, 29e6 / 151'000.0);
+  MoneyReadings kept;
+  kept.before = MoneyReadingOf(before);
+  const views::MoneyFigures figures = views::MoneyFiguresOf(race, MoneyReadingOf(race), kept);
+  const views::PoolNewMoney& top = figures.pools[2];
   ASSERT_EQ(top.top.size(), views::kTopNewMoneyShown);
-  for (std::size_t i = 0; i < top.top.size(); ++i)
+  for (std::size_t i = 0; i < top.top.size(); ++i) {
     EXPECT_EQ(top.top[i].numbers[2], 14 - static_cast<int>(i));
+    EXPECT_FALSE(top.top[i].bigBet) << i;
+  }
+  EXPECT_TRUE(top.bigBet);
+  EXPECT_TRUE(figures.bigBet);
+  // The pools the race has no file of take no column.
+  EXPECT_FALSE(figures.poolShown[0]);
+  EXPECT_FALSE(figures.poolShown[1]);
+  EXPECT_TRUE(figures.poolShown[2]);
+}
 
-  views::ShowMoneyView(race, {}, 1);
+TEST_F(MoneyView, SecondPageSaysWhenThereIsNoReadingBefore) {
+  AddTrifecta(race, 1, 2, 3, 72.5);
+  Show(race, {}, 1);
   EXPECT_EQ(RowFrom(4, 3), "資金の流れ 前回の読み込みがまだありません");
+  EXPECT_EQ(RowFrom(5, 55), "3連単     比率増");
   EXPECT_EQ(RowText(kFirstRow), "");
+  EXPECT_EQ(RowText(5).find("馬単"), std::string::npos);
 }
 
 }  // namespace
