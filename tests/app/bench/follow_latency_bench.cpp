@@ -13,6 +13,10 @@
 //                             writer was done (the goal: none), after_close
 //                             the time from its close to the last byte
 //   BM_PlainInotifyLoop       the floor
+//   BM_EveryPoolRenameToRedrawn  as the first, in a race with every pool's
+//                             file and their sales (M)
+//   BM_MoneyViewRenameToRedrawn  the same with the money view (F11) open:
+//                             its figures worked out again for the reading
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "oddsfile/file_kind.h"
+#include "tests/oddsfile/pool_files.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/open_temporary.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +56,7 @@ constexpr int kHorses = 18;
 constexpr int kQuietMs = 150;
 constexpr const char* kF9 = "\x1b[20~";
 constexpr const char* kEnter = "\r";
+constexpr const char* kF11 = "\x1b[23~";
 
 std::string ZReading(int iteration) {
   odds_maker::ZFile file = odds_fixtures::SampleZFile(kHorses);
@@ -147,10 +154,12 @@ class FollowedProgram {
 };
 
 // A data directory of one race, and tarvex --follow started there with its
-// win table shown.
+// win table shown; with `everyPool`, the race has every pool's file and
+// their sales, and with `money` the money view is shown.
 class FollowedRace {
  public:
-  FollowedRace() : program_(Prepared(dir_)) {}
+  explicit FollowedRace(bool everyPool = false, bool money = false)
+      : money_(money), program_(Prepared(dir_, everyPool)) {}
 
   // Why it could not be started, or none.
   const char* Start() {
@@ -159,6 +168,10 @@ class FollowedRace {
     program_.ReadFrame();
     program_.Type(kEnter);
     if (!program_.ReadFrame()) return "the race was not loaded";
+    if (money_) {
+      program_.Type(kF11);
+      if (!program_.ReadFrame()) return "the money view did not show";
+    }
     return nullptr;
   }
 
@@ -167,20 +180,28 @@ class FollowedRace {
   const FollowedProgram& program() const { return program_; }
 
  private:
-  static const std::filesystem::path& Prepared(const TempDir& dir) {
+  static const std::filesystem::path& Prepared(const TempDir& dir, bool everyPool) {
     dir.Write("tarvex.env", "[TOSKA]=data\r\n");
     std::filesystem::create_directory(dir.path() / "data");
     dir.Write("data/ZO0511.QXT", ZReading(0));
     dir.Write("data/UO0511.QXT", UReading(0));
+    if (everyPool) {
+      for (const pool_files::PoolKind& pool : pool_files::kPoolKinds) {
+        dir.Write(std::string("data/") + oddsfile::TypeLetter(pool.kind) + "O0511.QXT",
+                  odds_maker::CombinationFileBytes(pool_files::FullFile(pool.pool, kHorses)));
+      }
+      dir.Write("data/MO0511.QXT", odds_maker::TotalsFileBytes(pool_files::FullTotals()));
+    }
     return dir.path();
   }
 
   TempDir dir_;
+  bool money_ = false;
   FollowedProgram program_;
 };
 
-void BM_RenameToRedrawn(benchmark::State& state) {
-  FollowedRace race;
+void RenameToRedrawn(benchmark::State& state, bool everyPool, bool money) {
+  FollowedRace race(everyPool, money);
   if (const char* failure = race.Start()) {
     state.SkipWithError(failure);
     return;
@@ -201,6 +222,9 @@ void BM_RenameToRedrawn(benchmark::State& state) {
     milliseconds.push_back(took.count() * 1000.0);
   }
   Report(state, std::move(milliseconds));
+}
+void BM_RenameToRedrawn(benchmark::State& state) {
+  RenameToRedrawn(state, false, false);
 }
 BENCHMARK(BM_RenameToRedrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
@@ -343,6 +367,22 @@ void BM_PlainInotifyLoop(benchmark::State& state) {
   Report(state, std::move(milliseconds));
 }
 BENCHMARK(BM_PlainInotifyLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_EveryPoolRenameToRedrawn(benchmark::State& state) {
+  RenameToRedrawn(state, true, false);
+}
+BENCHMARK(BM_EveryPoolRenameToRedrawn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
+void BM_MoneyViewRenameToRedrawn(benchmark::State& state) {
+  RenameToRedrawn(state, true, true);
+}
+BENCHMARK(BM_MoneyViewRenameToRedrawn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 }  // namespace
 
