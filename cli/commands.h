@@ -13,3 +13,5 @@ void AddCheckCommand(CLI::App& app, int& status);
 void AddRecordCommand(CLI::App& app, int& status);
 void AddHistoryCommand(CLI::App& app, int& status);
 void AddChartCommand(CLI::App& app, int& status);
+// A set of bets as one: combined odds, stakes for an equal return.
+void AddSynthCommand(CLI::App& app, int& status);

@@ -334,10 +334,25 @@ std::vector<DayRace> DayRaces() {
   return races;
 }
 
-// A smooth wander between -1 and 1 for one horse of one race: random
-// values at knots kKnotMinutes apart, eased from one to the next.
-double Wander(const DayRace& race, std::size_t horse, int minute) {
-  constexpr int kKnotMinutes = 25;
+// How much of a race's sales is in at `minute`, from 0 to 1 at its last
+// reading: a little by the first reading, then a steady trickle through the
+// day, and most of it in the last quarter of an hour, as bettors wait for
+// the paddock and the last odds.
+double MoneyIn(const DayRace& race, int minute) {
+  if (minute >= race.lastReadingMinute) return 1.0;
+  constexpr double kEarlyMoney = 0.01;   // in before the first reading
+  constexpr double kSteadyMoney = 0.4;   // of the rest, spread evenly over the day
+  constexpr double kLateMinutes = 15.0;  // the late money's time scale
+  const double span = std::max(1, race.lastReadingMinute - kFirstReadingMinute);
+  const double toGo = std::min(static_cast<double>(race.lastReadingMinute - minute), span);
+  const double steady = kSteadyMoney * (1.0 - toGo / span);
+  const double late = (1.0 - kSteadyMoney) * std::exp(-toGo / kLateMinutes);
+  return kEarlyMoney + (1.0 - kEarlyMoney) * (steady + late);
+}
+
+// A smooth wander between -1 and 1 for one horse of one race along `at`,
+// a position in knots: random values at whole knots, eased between them.
+double Wander(const DayRace& race, std::size_t horse, double at) {
   constexpr std::uint32_t kRaceFactor = 7919;
   constexpr std::uint32_t kHorseFactor = 104729;
   constexpr int kRaceCode = 100;
@@ -349,30 +364,40 @@ double Wander(const DayRace& race, std::size_t horse, int minute) {
         static_cast<std::uint32_t>(horse) * kHorseFactor + static_cast<std::uint32_t>(index));
     return 2.0 * (static_cast<double>(random()) + 0.5) / 4294967296.0 - 1.0;
   };
-  const int since = minute - kFirstReadingMinute;
-  const int index = since / kKnotMinutes;
-  const double t = static_cast<double>(since % kKnotMinutes) / kKnotMinutes;
+  const int index = static_cast<int>(std::floor(at));
+  const double t = at - index;
   const double eased = t * t * (3.0 - 2.0 * t);
   return knot(index) + (knot(index + 1) - knot(index)) * eased;
 }
 
 // The chances as the pool stood at `minute`: early money spreads wider than
 // the last, so the favourites shorten as the post nears, and the odds
-// wander, less as the pool grows. The last reading is the final chances
-// exactly.
+// wander. Both go by the money, not the clock (the log of the share of the
+// sales in), so the odds move only as fast as new money can move them: a
+// combination's stake grows by the pool's new money times its share times
+// one plus how fast its share moves per unit of log money, so that rate
+// stays well above -1.
+// The last reading is the final chances exactly.
 std::vector<double> ChancesAt(const DayRace& race, int minute) {
-  const int span = std::max(1, race.lastReadingMinute - kFirstReadingMinute);
-  const double waiting =
-      std::clamp(static_cast<double>(race.lastReadingMinute - minute) / span, 0.0, 1.0);
-  if (waiting == 0.0) return race.finalChances;
-  constexpr double kEarlyFlattening = 0.6;
-  constexpr double kEarlyWander = 0.12;
-  const double exponent = 1.0 - kEarlyFlattening * waiting;
+  if (minute >= race.lastReadingMinute) return race.finalChances;
+  // How fast the flattening goes per unit of log money: from kEarlySlope
+  // at kMorningMoney down to kLateSlope at the last, where the late rush's
+  // money has to melt away too. A trifecta of three outsiders feels it
+  // three times over and still gains.
+  constexpr double kEarlySlope = 0.11;
+  constexpr double kLateSlope = 0.08;
+  constexpr double kMorningMoney = -4.6;  // the log of the money in at 9:30
+  constexpr double kWanderSize = 0.03;
+  constexpr double kKnotsPerLogMoney = 0.5;
+  const double money = std::log(MoneyIn(race, minute));  // below 0, 0 at the last
+  const double flattening =
+      kLateSlope * money - (kEarlySlope - kLateSlope) * money * money / (2.0 * -kMorningMoney);
+  const double exponent = 1.0 + flattening;
   std::vector<double> chances;
   double total = 0.0;
   for (std::size_t i = 0; i < race.finalChances.size(); ++i) {
-    chances.push_back(std::pow(race.finalChances[i], exponent) *
-                      std::exp(kEarlyWander * waiting * Wander(race, i, minute)));
+    const double wander = Wander(race, i, -money * kKnotsPerLogMoney) - Wander(race, i, 0.0);
+    chances.push_back(std::pow(race.finalChances[i], exponent) * std::exp(kWanderSize * wander));
     total += chances.back();
   }
   for (double& c : chances) c /= total;
@@ -397,24 +422,93 @@ long long FinalSales(const DayRace& day) {
 // quinella), and a little bracket exacta, as local racing sells it.
 constexpr double kSalesShares[] = {0.065, 0.085, 0.02, 0.125, 0.075, 0.07, 0.205, 0.355, 0.015};
 
-// The sales at `minute`: a few per cent when the day's first reading is
-// taken, most of the money in the last minutes, all of it at the last
-// reading; in units of 100 yen, as the feed gives them.
+// The planted big bet: at its minute a late rush puts kRushShare of the
+// horse's own stake again on it, in win and in the trifectas with it first
+// (each in proportion to what it held), on top of the minute's usual money.
+// The last reading stays as the final chances have it: after the rush the
+// crowd backs the horse less than its chance, and the pools' lead over the
+// day's curve melts into the money still to come.
+constexpr int kRushCourse = 5;
+constexpr int kRushRace = 10;
+constexpr int kRushHorse = 12;
+constexpr int kRushMinutesBeforeLast = 15;
+constexpr double kRushShare = 0.3;
+
+bool IsRushRace(const DayRace& day) {
+  return day.course->code == kRushCourse && day.race->number == kRushRace;
+}
+
+int RushMinute(const DayRace& day) {
+  return day.lastReadingMinute - kRushMinutesBeforeLast;
+}
+
+// The rush's excess at `minute` as a share of the crowd's money in its
+// pools (0 before the rush and at the last reading). It shrinks as the rest
+// of the money comes in, slower than the horse's own stake grows
+// (kRushShare below (1 - money in) / money in at the rush), so no stake and
+// no total ever falls.
+double RushExcess(const DayRace& day, int minute) {
+  const int rush = RushMinute(day);
+  if (!IsRushRace(day) || minute < rush || minute >= day.lastReadingMinute) return 0.0;
+  const std::size_t horse = kRushHorse - 1;
+  const double chance = ChancesAt(day, rush)[horse];
+  const double atRush = MoneyIn(day, rush);
+  const double now = MoneyIn(day, minute);
+  return kRushShare * chance * atRush * (1.0 - now) / ((1.0 - atRush) * now);
+}
+
+// The sales at `minute`, as MoneyIn has them come in, the rush's excess
+// in its pools; in units of 100 yen, as the feed gives them.
 std::vector<odds_maker::Total> SalesAt(const DayRace& day, int minute) {
-  constexpr double kEarlyShare = 0.04;
-  constexpr double kLateMoney = 3.0;  // the power the share grows by
   constexpr long long kUnit = 100;
-  const int span = std::max(1, day.lastReadingMinute - kFirstReadingMinute);
-  const double gone =
-      std::clamp(static_cast<double>(minute - kFirstReadingMinute) / span, 0.0, 1.0);
-  const double share = kEarlyShare + (1.0 - kEarlyShare) * std::pow(gone, kLateMoney);
+  const double share = MoneyIn(day, minute);
+  const double rush = RushExcess(day, minute);
   std::vector<odds_maker::Total> totals;
   int code = 1;
   for (const double poolShare : kSalesShares) {
-    const double yen = static_cast<double>(FinalSales(day)) * poolShare * share;
+    const bool rushed =
+        code == oddsfile::TotalsCodeOf(Pool::Win) || code == oddsfile::TotalsCodeOf(Pool::Trifecta);
+    const double yen =
+        static_cast<double>(FinalSales(day)) * poolShare * share * (rushed ? 1.0 + rush : 1.0);
     totals.push_back({code++, static_cast<long long>(yen / kUnit) * kUnit});
   }
   return totals;
+}
+
+// The rush race's win odds with the excess on the horse, the others' stakes
+// the crowd's share of the rest.
+void RushWin(const std::vector<double>& chances, double excess,
+             std::vector<odds_maker::Horse>& horses) {
+  const std::size_t rushed = kRushHorse - 1;
+  for (std::size_t i = 0; i < horses.size(); ++i) {
+    odds_maker::Horse& h = horses[i];
+    const double share = (chances[i] + (i == rushed ? excess : 0.0)) / (1.0 + excess);
+    h.win = Tenths(ReturnOf(Pool::Win) / share, 9999.9);
+    h.placeMax = std::min(h.placeMax, std::max(1.0, h.win - 0.1));
+    h.placeMin = std::min(h.placeMin, h.placeMax);
+  }
+}
+
+// The same in the trifecta: the excess shared over the horse's trifectas as
+// first in proportion to their own stakes.
+void RushTrifecta(const std::vector<double>& chances, double excess,
+                  std::vector<odds_maker::Combination>& trifecta) {
+  const std::size_t rushed = kRushHorse - 1;
+  for (odds_maker::Combination& c : trifecta) {
+    const auto i = static_cast<std::size_t>(c.first - 1);
+    const double chance = InOrder(chances, i, static_cast<std::size_t>(c.second - 1),
+                                  static_cast<std::size_t>(c.third - 1));
+    const double share =
+        (chance + (i == rushed ? excess * chance / chances[rushed] : 0.0)) / (1.0 + excess);
+    c = Priced(c.first, c.second, c.third, ReturnOf(Pool::Trifecta) / share, Pool::Trifecta);
+  }
+}
+
+// A race's files' name after their type letter.
+std::string BaseName(const DayRace& day) {
+  char base[16];
+  std::snprintf(base, sizeof base, "O%02d%02d.QXT", day.course->code, day.race->number);
+  return base;
 }
 
 void AddFiles(const DayRace& day, int minute, Pools pools,
@@ -422,7 +516,9 @@ void AddFiles(const DayRace& day, int minute, Pools pools,
   const Course& course = *day.course;
   const Race& race = *day.race;
   const std::vector<double> chances = ChancesAt(day, minute);
-  const RaceOdds odds = OddsFromProbabilities(chances);
+  const double rush = RushExcess(day, minute);
+  RaceOdds odds = OddsFromProbabilities(chances);
+  if (rush > 0.0) RushWin(chances, rush, odds.horses);
   odds_maker::Header header;
   header.year = 2024;
   header.month = 11;
@@ -437,25 +533,25 @@ void AddFiles(const DayRace& day, int minute, Pools pools,
   header.name2 = race.name2;
   header.rest = race.rest;
 
-  char base[16];
-  std::snprintf(base, sizeof base, "O%02d%02d.QXT", course.code, race.number);
+  const std::string base = BaseName(day);
   const bool tokyo = course.code == 5;
   // Tokyo's last race has only its Z file, Kyoto's only its U file.
   if (!(race.number == 12 && !tokyo)) {
     odds_maker::ZFile z{header, odds.horses, odds.brackets};
     std::string bytes = odds_maker::ZFileBytes(z);
     if (!tokyo && race.number == 11) bytes = odds_maker::WithCrLfLineEnds(bytes);
-    files.push_back({std::string("Z") + base, bytes});
+    files.push_back({"Z" + base, bytes});
   }
   if (!(race.number == 12 && tokyo)) {
     odds_maker::UFile u{header, odds.quinellas};
     u.header.horseCount = race.runners;
-    files.push_back({std::string("U") + base, odds_maker::UFileBytes(u)});
+    files.push_back({"U" + base, odds_maker::UFileBytes(u)});
   }
   if (pools != Pools::Every) return;
 
   header.horseCount = race.runners;
-  const PoolOdds more = PoolOddsFromProbabilities(chances);
+  PoolOdds more = PoolOddsFromProbabilities(chances);
+  if (rush > 0.0) RushTrifecta(chances, rush, more.trifecta);
   const std::pair<Pool, const std::vector<odds_maker::Combination>*> kinds[] = {
       {Pool::Wide, &more.wide},
       {Pool::Exacta, &more.exacta},
@@ -465,12 +561,12 @@ void AddFiles(const DayRace& day, int minute, Pools pools,
   };
   for (const auto& [pool, records] : kinds) {
     const odds_maker::CombinationFile file{pool, header, *records};
-    files.push_back({odds_maker::LayoutOf(pool).letter + std::string(base),
-                     odds_maker::CombinationFileBytes(file)});
+    files.push_back(
+        {odds_maker::LayoutOf(pool).letter + base, odds_maker::CombinationFileBytes(file)});
   }
   const odds_maker::TotalsFile totals{header, SalesAt(day, minute)};
-  files.push_back({oddsfile::TypeLetter(oddsfile::FileKind::M) + std::string(base),
-                   odds_maker::TotalsFileBytes(totals)});
+  files.push_back(
+      {oddsfile::TypeLetter(oddsfile::FileKind::M) + base, odds_maker::TotalsFileBytes(totals)});
 }
 
 }  // namespace
@@ -487,6 +583,14 @@ std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools) {
     AddFiles(race, std::clamp(minute, kFirstReadingMinute, race.lastReadingMinute), pools, files);
   }
   return files;
+}
+
+PlantedBet ThePlantedBet() {
+  for (const DayRace& race : DayRaces()) {
+    if (!IsRushRace(race)) continue;
+    return {BaseName(race), kRushHorse, RushMinute(race)};
+  }
+  return {};
 }
 
 std::vector<odds_maker::MadeFile> MakeDemoDay(Pools pools) {

@@ -65,8 +65,21 @@ int LastReadingMinute();
 
 // The files as they stood at `minute` of the day: each race's reading of
 // that minute, or its last one once that has passed.
-// The sales grow through the day, most of the money coming near the post.
+// The sales grow through the day, most of the money coming near the post,
+// and each reading's odds are what its stakes give: no stake ever falls,
+// and the odds move only as the new money moves them.
 std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools = Pools::ZAndU);
+
+// The day's one planted big bet: at `minute` a late rush on `horse` of the
+// race whose files are named `race` after their type letter, in win and in
+// the trifectas with it first, large enough for the default big-bet rule to
+// mark it at that reading and at no other.
+struct PlantedBet {
+  std::string race;
+  int horse = 0;
+  int minute = 0;
+};
+PlantedBet ThePlantedBet();
 
 // Writes the files whose bytes differ from what the directory holds, each
 // through a file beside it renamed over its name, so that a reader sees the
