@@ -260,6 +260,7 @@ void ShowCombinationPage(const MoneyFigures& figures) {
         text.Clear();
         text.Append(kNewLabel.view());
         text.Append(line.view());
+        text.Append(kManYen.view());
         Write(column + 1, kPoolTotalRow + 1, text.view(), kBlack);
       }
     }

@@ -1,11 +1,13 @@
 """The money view (F11) in tmux: on a race with sales totals, at 80x25 and
-80x24; doing nothing on a race of Z and U files alone; and followed through a
+80x24; doing nothing on a race of Z and U files alone; followed through a
 replay whose third reading brings a late rush on one horse, marked there and
-not before, with --bell ringing then.
-Usage: money_view_test.py <tarvex> <make-odds> [test class]."""
+not before, with --bell ringing then; and the demo day replayed minute by
+minute over the planted big bet.
+Usage: money_view_test.py <tarvex> <make-odds> <make-demo-day> <demo> [test class]."""
 
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,6 +19,8 @@ from tmux_harness import Tmux, text_at
 
 PROGRAM = None
 MAKE_ODDS = None
+MAKE_DEMO_DAY = None
+DEMO = None
 
 LIGHT_RED = 9  # tmux's number of the PC's light red
 HEAD_LINE_ROW = 4
@@ -184,7 +188,59 @@ class Replay(MoneyCase):
         self.assertEqual(text_at(rows[FIRST_ROW - 1], 54, 25), "  4- 1- 2       +88  大口")
 
 
+class DemoDay(MoneyCase):
+    """The demo day's planted big bet: a late rush on horse 12 of Tokyo's
+    10th race at 14:47, in win and in the trifectas with it first."""
+
+    RACE_DOWNS = 9  # Tokyo's races lead the pick list: the 10th is nine down
+    HORSE = 12
+    RUSH = 47
+
+    def at(self, minute):
+        """The day's files as they stood at 14:`minute`, as replay.sh writes
+        them (each changed file renamed over the old one)."""
+        subprocess.run([MAKE_DEMO_DAY, "--every-pool", "--at", "14:%02d" % minute, self.data],
+                       check=True, timeout=60, stdout=subprocess.DEVNULL)
+
+    def test_the_planted_big_bet_is_marked_at_its_reading_alone(self):
+        os.rmdir(self.data)
+        shutil.copytree(os.path.join(DEMO, "data"), self.data)
+        self.at(self.RUSH - 3)
+        tmux = Tmux()
+        self.addCleanup(tmux.close)
+        tmux.start(["sh", "-c", "cd %s && exec %s --follow --bell" % (
+            shlex.quote(self.directory.name), shlex.quote(PROGRAM))])
+        tmux.wait_for_text("Tarvex Ver 1.00")
+        tmux.send_keys("F9")
+        tmux.wait_for(lambda rows: text_at(rows[4], 7, 1) == ">", "the pick list")
+        tmux.send_keys(*(["Down"] * self.RACE_DOWNS), "Enter")
+        tmux.wait_for_text("10レース [14時44分現在]")
+        self.open_money_view(tmux)
+        horse_row = FIRST_ROW + self.HORSE - 1
+        for minute in range(self.RUSH - 2, self.RUSH + 2):
+            with self.subTest(minute=minute):
+                self.at(minute)
+                rows = tmux.wait_for_text("14時%02d分現在" % minute)
+                marked = [row for row in range(1, 25) if "大口" in rows[row - 1]]
+                if minute == self.RUSH:
+                    self.assertEqual(marked, [horse_row])
+                    self.assertEqual(text_at(rows[horse_row - 1], 3, 6), " %2d  [" % self.HORSE)
+                    tmux.wait_until(lambda: tmux.pane("window_bell_flag") == "1", "the bell")
+                    # The trifectas with it first took the most new money, each a big bet.
+                    tmux.send_keys("NPage")
+                    rows = tmux.wait_for(lambda rows: "頁   2/2" in rows[23], "page 2")
+                    for row in rows[FIRST_ROW - 1:FIRST_ROW + 9]:
+                        self.assertEqual(text_at(row, 54, 3), " %d" % self.HORSE)
+                        self.assertEqual(text_at(row, 75, 4), "大口")
+                    tmux.send_keys("PPage")
+                    tmux.wait_for(lambda rows: "頁   1/2" in rows[23], "page 1")
+                else:
+                    self.assertEqual(marked, [])
+                    if minute < self.RUSH:
+                        self.assertEqual(tmux.pane("window_bell_flag"), "0")
+
+
 if __name__ == "__main__":
     tmux_harness.require_tmux()
-    PROGRAM, MAKE_ODDS = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    PROGRAM, MAKE_ODDS, MAKE_DEMO_DAY, DEMO = (os.path.abspath(a) for a in sys.argv[1:5])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[5:], verbosity=2)
