@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "console/console.h"
+#include "console/glyphs.h"
+#include "odds/odds.h"
 #include "tests/app/program_run.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/screen_text.h"
+#include "text/iconv_converter.h"
+#include "views/money_view.h"
 
 namespace Key = console::Key;
 
@@ -108,6 +113,71 @@ TEST(MoneyViewKeys, ANewReadingMarksTheBigBetAndRingsTheBellWhenAsked) {
     EXPECT_EQ(bellsBeforeTheRush, 0);
     EXPECT_EQ(run.keys.bells, bell ? 1 : 0);
   }
+}
+
+// Every text the view draws, on both pages, with totals and without, is of
+// JIS X 0208 (none of code page 932's own codes), so a Shift-JIS or EUC-JP
+// terminal shows it as well as a UTF-8 one.
+TEST(MoneyViewTexts, EveryCharacterIsOneEveryJapaneseCharacterSetHas) {
+  ScriptedKeys keys;
+  ScopedTestPresenter console(keys);
+  const text::IconvConverter jis("UTF-8", "SHIFT_JIS");
+  ASSERT_TRUE(jis.IsOpen());
+  std::set<std::string> drawn;
+  std::set<std::string> lost;
+  const auto look = [&] {
+    for (int row = console::kFirstContentRow; row <= console::kLastContentRow; ++row) {
+      for (const console::Glyph& glyph : console::PairRow(console::ConsoleScreen(), row)) {
+        if (glyph.width != 2) continue;
+        const std::string bytes(reinterpret_cast<const char*>(glyph.bytes.data()), 2);
+        drawn.insert(std::string(glyph.utf8));
+        if (jis.Convert(bytes).value_or("?") != glyph.utf8) lost.insert(std::string(glyph.utf8));
+      }
+    }
+  };
+  for (const bool totals : {true, false}) {
+    cOdds before;
+    cOdds now;
+    for (cOdds* race : {&before, &now}) {
+      for (int i = 0; i < kHorses; ++i) {
+        cOddsType1& horse = *race->horses[static_cast<std::size_t>(i)];
+        horse.number = static_cast<std::int16_t>(i + 1);
+        horse.win = (race == &now ? kNow : kBefore)[i];
+      }
+      race->horseCount = kHorses;
+      cComboOdds& combo = race->trifecta.combos.emplace_back();
+      combo.numbers = {1, 2, 3};
+      combo.odds = race == &now ? 14.5 : 72.5;
+      if (!totals) continue;
+      race->totals[static_cast<std::size_t>(oddsfile::Pool::Win)] =
+          (race == &now ? 14 : 10) * kMillion;
+      race->totals[static_cast<std::size_t>(oddsfile::Pool::Trifecta)] =
+          (race == &now ? 12 : 10) * kMillion;
+    }
+    now.horses[1]->win = 0.0;  // scratched
+    views::MoneyReadings kept;
+    kept.before = views::MoneyReadingOf(before);
+    kept.first = kept.before;
+    for (const views::MoneyReadings& readings : {kept, views::MoneyReadings{}}) {
+      const views::MoneyFigures figures =
+          views::MoneyFiguresOf(now, views::MoneyReadingOf(now), readings);
+      for (int page = 0; page < views::kMoneyPages; ++page) {
+        console::ClearScreen();
+        views::ShowMoneyView(now, figures, page);
+        look();
+      }
+    }
+    for (int i = 0; i < kHorses; ++i) now.horses[static_cast<std::size_t>(i)]->win = 0.0;
+    console::ClearScreen();
+    views::ShowMoneyView(now, views::MoneyFiguresOf(now, views::MoneyReadingOf(now), {}), 0);
+    look();
+  }
+  // The drawings reached every kind of text: the marks, both head lines,
+  // the words for horses without odds and for no reading before.
+  for (const char* shown : {"大", "推", "な", "取", "発", "規", "増", "ま"}) {
+    EXPECT_EQ(drawn.count(shown), 1u) << shown;
+  }
+  EXPECT_TRUE(lost.empty()) << testing::PrintToString(lost);
 }
 
 }  // namespace
