@@ -51,7 +51,7 @@ void LoadRace(MainProgram& program) {
   }
   if (before) {
     SetOddsMoves(*program.race, *before, CompareReadings(*program.race, *before));
-    KeepMoneyReading(program, *before);
+    TakeMoneyReading(program);
   } else {
     ForgetMoneyReadings(program);
   }

@@ -1,6 +1,6 @@
 #include "app/race_money.h"
 
-#include <utility>
+#include <cstddef>
 
 #include "app/main_program.h"
 #include "console/console.h"
@@ -9,15 +9,16 @@
 
 namespace {
 
-// Works out what the view shows of the reading on screen, once: its keys
-// then only draw. Only where F11 acts, so a run that cannot show the view
-// spends nothing on it.
-void WorkOutFigures(MainProgram& program) {
+// Takes the race on screen as a new reading and works out what the view
+// shows of it, once: its keys then only draw. Only where F11 acts, so a run
+// that cannot show the view spends nothing on it. Which pools moved on.
+views::MoneyPoolsMoved TakeReading(MainProgram& program) {
   program.moneyFigures.reset();
-  if (!MoneyViewActs(program)) return;
-  views::MoneyReadings& kept = program.moneyReadings;
-  kept.shown = views::MoneyReadingOf(*program.race);
-  program.moneyFigures = views::MoneyFiguresOf(*program.race, *kept.shown, kept);
+  if (!MoneyViewActs(program)) return {};
+  const views::MoneyPoolsMoved moved =
+      views::TakeMoneyReading(program.moneyReadings, *program.race);
+  program.moneyFigures = views::MoneyFiguresOf(*program.race, program.moneyReadings);
+  return moved;
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void TurnMoneyPage(MainProgram& program, bool forward) {
 
 void RedrawMoneyView(MainProgram& program) {
   if (!program.race) return;
-  if (!program.moneyFigures) WorkOutFigures(program);
+  if (!program.moneyFigures) TakeReading(program);
   if (!program.moneyFigures) return;
   program.contentArea->Restore();
   views::ShowMoneyView(*program.race, *program.moneyFigures, program.moneyPage);
@@ -51,19 +52,17 @@ void RedrawMoneyView(MainProgram& program) {
 
 void ForgetMoneyReadings(MainProgram& program) {
   program.moneyReadings = {};
-  WorkOutFigures(program);
+  TakeReading(program);
 }
 
-void KeepMoneyReading(MainProgram& program, const cOdds& replaced) {
-  views::MoneyReadings& kept = program.moneyReadings;
-  // The reading shown until now was worked out already where the view acts.
-  if (kept.shown) {
-    kept.before = std::move(kept.shown);
-  } else {
-    kept.before = views::MoneyReadingOf(replaced);
+void TakeMoneyReading(MainProgram& program) {
+  const views::MoneyPoolsMoved moved = TakeReading(program);
+  if (!program.bell || !program.moneyFigures) return;
+  // A big bet rings once, at the reading its pool moved on to.
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    if (moved[i] && program.moneyFigures->bigBets[i]) {
+      console::RingBell();
+      return;
+    }
   }
-  kept.shown.reset();
-  if (!kept.first) kept.first = kept.before;
-  WorkOutFigures(program);
-  if (program.bell && program.moneyFigures && program.moneyFigures->bigBet) console::RingBell();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-class cOdds;
 struct MainProgram;
 
 // The money view (F11) and the readings it keeps.
@@ -21,7 +20,8 @@ void RedrawMoneyView(MainProgram& program);
 // Another race is loaded: the readings kept of the one before go.
 void ForgetMoneyReadings(MainProgram& program);
 
-// `replaced`, the reading shown until now, has made way for a new one of
-// the same race: it becomes the reading before (and the first, when none
-// was kept yet). With --bell a big bet between the two rings the bell.
-void KeepMoneyReading(MainProgram& program, const cOdds& replaced);
+// A new reading of the same race is on screen: each pool whose odds and
+// total both moved on takes it (views::TakeMoneyReading), the reading it
+// stood at becoming the one before. With --bell a big bet in a pool that
+// moved on rings the bell.
+void TakeMoneyReading(MainProgram& program);

@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "app/main_program.h"
 #include "app/race_loading.h"
@@ -50,8 +49,7 @@ void ReadRaceAgain(MainProgram& program) {
   fresh->page = before.page;
   fresh->topShown = before.topShown;
   SetOddsMoves(*fresh, before, changed);
-  std::unique_ptr<cOdds> replaced = std::exchange(program.race, std::move(fresh));
-  KeepMoneyReading(program, *replaced);
-  replaced.reset();
+  program.race = std::move(fresh);
+  TakeMoneyReading(program);
   RedrawShownView(program);
 }

@@ -267,6 +267,32 @@ void ShowCombinationPage(const MoneyFigures& figures) {
   }
 }
 
+// Whether two readings of a pool price its combinations alike.
+bool SameOdds(const money::PoolReading& a, const money::PoolReading& b) {
+  return std::equal(a.combinations.begin(), a.combinations.end(), b.combinations.begin(),
+                    b.combinations.end(),
+                    [](const money::PricedCombination& x, const money::PricedCombination& y) {
+                      return x.key == y.key && x.odds == y.odds && x.atLeast == y.atLeast;
+                    });
+}
+
+// A header's date and time as one number that grows with them.
+int TakenAt(const oddsfile::OddsFileHeaderFields& header) {
+  constexpr int kDaysAMonth = 31;
+  constexpr int kHoursADay = 24;
+  constexpr int kMinutesAnHour = 60;
+  return ((header.month * kDaysAMonth + header.day) * kHoursADay + header.hour) * kMinutesAnHour +
+         header.minute;
+}
+
+bool MovedOn(const money::PoolReading& now, int nowTakenAt, const money::PoolReading& fresh,
+             int freshTakenAt) {
+  if (SameOdds(now, fresh) && nowTakenAt == freshTakenAt) return false;
+  // Without a total on either side the odds alone tell.
+  if (!now.totalYen && !fresh.totalYen) return true;
+  return now.totalYen != fresh.totalYen;
+}
+
 }  // namespace
 
 int MoneyKeyOf(const std::array<std::int16_t, 3>& numbers) {
@@ -283,39 +309,62 @@ MoneyReading MoneyReadingOf(const cOdds& race) {
   MoneyReading reading;
   for (std::size_t i = 0; i < kMoneyPools.size(); ++i) {
     reading.pools[i] = ReadingOfPool(race, kMoneyPools[i]);
+    const cPoolOdds* pool = PoolOddsOf(race, kMoneyPools[i]);
+    reading.takenAt[i] = TakenAt(pool != nullptr ? pool->header : race.zHeader);
   }
   return reading;
 }
 
-WinMoney WinMoneyOf(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept) {
-  const std::size_t win = PlaceOf(oddsfile::Pool::Win);
-  const money::PoolReading& reading = now.pools[win];
-  WinMoney result;
-  result.totalYen = reading.totalYen;
-
-  std::unordered_map<int, HorseMoney> byKey;
-  const money::PoolStakes stakes = money::StakesOf(reading);
-  for (const money::Stake& stake : stakes.stakes) {
-    HorseMoney& horse = byKey[stake.key];
-    horse.share = stake.share;
-    horse.stakeYen = stake.yen;
-  }
-  if (kept.before) {
-    const money::PoolFlow flow = money::FlowBetween(kept.before->pools[win], reading);
-    result.newSinceBeforeYen = flow.newMoneyYen;
-    for (const money::NewMoney& change : flow.combinations) {
-      HorseMoney& horse = byKey[change.key];
-      horse.newSinceBeforeYen = change.yen;
-      horse.shareSinceBefore = change.shareAfter - change.shareBefore;
-      horse.bigBet = change.bigBet;
+MoneyPoolsMoved TakeMoneyReading(MoneyReadings& kept, const cOdds& race) {
+  MoneyReading reading = MoneyReadingOf(race);
+  MoneyPoolsMoved moved{};
+  for (std::size_t i = 0; i < kMoneyPools.size(); ++i) {
+    money::PoolReading& fresh = reading.pools[i];
+    std::optional<money::PoolReading>& now = kept.now[i];
+    if (!now) {
+      now = std::move(fresh);
+      kept.nowTakenAt[i] = reading.takenAt[i];
+      continue;
     }
+    if (!MovedOn(*now, kept.nowTakenAt[i], fresh, reading.takenAt[i])) continue;
+    if (!kept.first[i]) kept.first[i] = *now;
+    kept.before[i] = std::move(now);
+    now = std::move(fresh);
+    kept.nowTakenAt[i] = reading.takenAt[i];
+    moved[i] = true;
   }
-  if (kept.first) {
-    const money::PoolFlow flow = money::FlowBetween(kept.first->pools[win], reading);
-    for (const money::NewMoney& change : flow.combinations) {
-      HorseMoney& horse = byKey[change.key];
-      horse.newSinceFirstYen = change.yen;
-      horse.shareSinceFirst = change.shareAfter - change.shareBefore;
+  return moved;
+}
+
+WinMoney WinMoneyOf(const cOdds& race, const MoneyReadings& kept) {
+  const std::size_t win = PlaceOf(oddsfile::Pool::Win);
+  WinMoney result;
+  std::unordered_map<int, HorseMoney> byKey;
+  if (const std::optional<money::PoolReading>& now = kept.now[win]) {
+    result.totalYen = now->totalYen;
+    const money::PoolStakes stakes = money::StakesOf(*now);
+    for (const money::Stake& stake : stakes.stakes) {
+      HorseMoney& horse = byKey[stake.key];
+      horse.share = stake.share;
+      horse.stakeYen = stake.yen;
+    }
+    if (kept.before[win]) {
+      const money::PoolFlow flow = money::FlowBetween(*kept.before[win], *now);
+      result.newSinceBeforeYen = flow.newMoneyYen;
+      for (const money::NewMoney& change : flow.combinations) {
+        HorseMoney& horse = byKey[change.key];
+        horse.newSinceBeforeYen = change.yen;
+        horse.shareSinceBefore = change.shareAfter - change.shareBefore;
+        horse.bigBet = change.bigBet;
+      }
+    }
+    if (kept.first[win]) {
+      const money::PoolFlow flow = money::FlowBetween(*kept.first[win], *now);
+      for (const money::NewMoney& change : flow.combinations) {
+        HorseMoney& horse = byKey[change.key];
+        horse.newSinceFirstYen = change.yen;
+        horse.shareSinceFirst = change.shareAfter - change.shareBefore;
+      }
     }
   }
 
@@ -335,14 +384,15 @@ WinMoney WinMoneyOf(const cOdds& race, const MoneyReading& now, const MoneyReadi
   return result;
 }
 
-PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReading& now,
-                           const std::optional<MoneyReading>& before) {
+PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReadings& kept) {
   const std::size_t place = PlaceOf(pool);
   PoolNewMoney result;
   result.pool = pool;
-  result.totalYen = now.pools[place].totalYen;
-  if (!before) return result;
-  const money::PoolFlow flow = money::FlowBetween(before->pools[place], now.pools[place]);
+  const std::optional<money::PoolReading>& now = kept.now[place];
+  if (!now) return result;
+  result.totalYen = now->totalYen;
+  if (!kept.before[place]) return result;
+  const money::PoolFlow flow = money::FlowBetween(*kept.before[place], *now);
   result.newMoneyYen = flow.newMoneyYen;
   std::vector<ComboMoney> gained;
   for (const money::NewMoney& change : flow.combinations) {
@@ -370,18 +420,22 @@ PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReading& now,
   return result;
 }
 
-MoneyFigures MoneyFiguresOf(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept) {
+MoneyFigures MoneyFiguresOf(const cOdds& race, const MoneyReadings& kept) {
   MoneyFigures figures;
-  figures.win = WinMoneyOf(race, now, kept);
-  figures.readingBefore = kept.before.has_value();
-  figures.bigBet = std::any_of(figures.win.horses.begin(), figures.win.horses.end(),
-                               [](const HorseMoney& horse) { return horse.bigBet; });
+  figures.win = WinMoneyOf(race, kept);
+  figures.bigBets[PlaceOf(oddsfile::Pool::Win)] =
+      std::any_of(figures.win.horses.begin(), figures.win.horses.end(),
+                  [](const HorseMoney& horse) { return horse.bigBet; });
   for (std::size_t p = 0; p < kTopNewMoneyPools.size(); ++p) {
     const oddsfile::Pool pool = kTopNewMoneyPools[p];
-    figures.poolShown[p] = !now.pools[PlaceOf(pool)].combinations.empty();
-    figures.pools[p] = TopNewMoneyOf(pool, now, kept.before);
-    figures.bigBet = figures.bigBet || figures.pools[p].bigBet;
+    const std::size_t place = PlaceOf(pool);
+    figures.poolShown[p] = kept.now[place] && !kept.now[place]->combinations.empty();
+    figures.readingBefore = figures.readingBefore || kept.before[place].has_value();
+    figures.pools[p] = TopNewMoneyOf(pool, kept);
+    figures.bigBets[place] = figures.pools[p].bigBet;
   }
+  figures.bigBet =
+      std::find(figures.bigBets.begin(), figures.bigBets.end(), true) != figures.bigBets.end();
   return figures;
 }
 

@@ -29,20 +29,34 @@ inline constexpr std::size_t kTopNewMoneyShown = 10;
 // MoneyKeyOf), so that it stays the same from one reading to the next.
 struct MoneyReading {
   std::array<money::PoolReading, kMoneyPools.size()> pools;
+  // When each pool's odds were taken, from its file's header (its date and
+  // time as one number): odds may stand still while the money grows.
+  std::array<int, kMoneyPools.size()> takenAt{};
 };
 MoneyReading MoneyReadingOf(const cOdds& race);
 
 int MoneyKeyOf(const std::array<std::int16_t, 3>& numbers);
 std::array<std::int16_t, 3> NumbersOfMoneyKey(int key);
 
-// What the viewer keeps of the loaded race's readings: the first it saw and
-// the one just before the one shown (neither before a second reading), and
-// the one shown, which becomes the one before when the next comes.
+// What the viewer keeps of the loaded race's money, pool by pool (in
+// kMoneyPools' order): the reading it stands at now, the one before it and
+// the first seen (neither of those before a second).
 struct MoneyReadings {
-  std::optional<MoneyReading> first;
-  std::optional<MoneyReading> before;
-  std::optional<MoneyReading> shown;
+  using Pools = std::array<std::optional<money::PoolReading>, kMoneyPools.size()>;
+  Pools first;
+  Pools before;
+  Pools now;
+  std::array<int, kMoneyPools.size()> nowTakenAt{};
 };
+
+// Takes a new reading of the race. A pool moves on to it only once both its
+// odds (or the time they were taken) and its total have changed since the
+// reading it stands at (its odds alone where it has no total): a reading's
+// files come one after another, and odds set against a total of another
+// minute would tell of money that never came. Which pools moved on; at the
+// first reading, none.
+using MoneyPoolsMoved = std::array<bool, kMoneyPools.size()>;
+MoneyPoolsMoved TakeMoneyReading(MoneyReadings& kept, const cOdds& race);
 
 // One horse's row of the first page. Amounts are in yen, shares 0 to 1.
 struct HorseMoney {
@@ -68,7 +82,8 @@ struct WinMoney {
   // In the race's reading order, every horse of the table.
   std::vector<HorseMoney> horses;
 };
-WinMoney WinMoneyOf(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept);
+// The win pool's figures where `kept` stands, the odds shown the race's.
+WinMoney WinMoneyOf(const cOdds& race, const MoneyReadings& kept);
 
 // One line of the second page: a combination and the new money on it since
 // the reading before (in yen with totals; its share's change always).
@@ -88,8 +103,7 @@ struct PoolNewMoney {
   // Whether any of the pool's combinations took a big bet, listed or not.
   bool bigBet = false;
 };
-PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReading& now,
-                           const std::optional<MoneyReading>& before);
+PoolNewMoney TopNewMoneyOf(oddsfile::Pool pool, const MoneyReadings& kept);
 
 // The second page's pools, in its order.
 inline constexpr std::array kTopNewMoneyPools = {oddsfile::Pool::Exacta, oddsfile::Pool::Trio,
@@ -103,10 +117,12 @@ struct MoneyFigures {
   // The race has a file of the pool: a pool without one takes no column.
   std::array<bool, kTopNewMoneyPools.size()> poolShown{};
   bool readingBefore = false;
-  // A big bet in any followed pool since the reading before.
+  // Each followed pool's big bets since the reading before it (in
+  // kMoneyPools' order), and whether there is one in any.
+  std::array<bool, kMoneyPools.size()> bigBets{};
   bool bigBet = false;
 };
-MoneyFigures MoneyFiguresOf(const cOdds& race, const MoneyReading& now, const MoneyReadings& kept);
+MoneyFigures MoneyFiguresOf(const cOdds& race, const MoneyReadings& kept);
 
 // Draws a page of the view (0 or 1, kept within) into the cleared content
 // area.

@@ -155,12 +155,13 @@ TEST(MoneyViewTexts, EveryCharacterIsOneEveryJapaneseCharacterSetHas) {
           (race == &now ? 12 : 10) * kMillion;
     }
     now.horses[1]->win = 0.0;  // scratched
-    views::MoneyReadings kept;
-    kept.before = views::MoneyReadingOf(before);
-    kept.first = kept.before;
-    for (const views::MoneyReadings& readings : {kept, views::MoneyReadings{}}) {
-      const views::MoneyFigures figures =
-          views::MoneyFiguresOf(now, views::MoneyReadingOf(now), readings);
+    views::MoneyReadings followed;
+    views::TakeMoneyReading(followed, before);
+    views::TakeMoneyReading(followed, now);
+    views::MoneyReadings once;
+    views::TakeMoneyReading(once, now);
+    for (const views::MoneyReadings& readings : {followed, once}) {
+      const views::MoneyFigures figures = views::MoneyFiguresOf(now, readings);
       for (int page = 0; page < views::kMoneyPages; ++page) {
         console::ClearScreen();
         views::ShowMoneyView(now, figures, page);
@@ -169,7 +170,9 @@ TEST(MoneyViewTexts, EveryCharacterIsOneEveryJapaneseCharacterSetHas) {
     }
     for (int i = 0; i < kHorses; ++i) now.horses[static_cast<std::size_t>(i)]->win = 0.0;
     console::ClearScreen();
-    views::ShowMoneyView(now, views::MoneyFiguresOf(now, views::MoneyReadingOf(now), {}), 0);
+    views::MoneyReadings unsold;
+    views::TakeMoneyReading(unsold, now);
+    views::ShowMoneyView(now, views::MoneyFiguresOf(now, unsold), 0);
     look();
   }
   // The drawings reached every kind of text: the marks, both head lines,

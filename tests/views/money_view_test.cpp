@@ -1,6 +1,7 @@
 #include "views/money_view.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "tests/views/view_test_support.h"
@@ -8,7 +9,6 @@
 
 using oddsfile::Pool;
 using views::HorseMoney;
-using views::MoneyReadingOf;
 using views::MoneyReadings;
 using views::WinMoneyOf;
 
@@ -42,13 +42,22 @@ void Load(cOdds& race, const Reading& reading) {
   race.totals[static_cast<std::size_t>(Pool::Win)] = reading.total;
 }
 
-MoneyReadings Kept(const Reading& first, const Reading& before) {
-  cOdds earlier;
-  Load(earlier, first);
+// The races taken as readings one after another, as the viewer takes them.
+MoneyReadings Taken(std::initializer_list<const cOdds*> races) {
   MoneyReadings kept;
-  kept.first = MoneyReadingOf(earlier);
-  Load(earlier, before);
-  kept.before = MoneyReadingOf(earlier);
+  for (const cOdds* race : races) views::TakeMoneyReading(kept, *race);
+  return kept;
+}
+
+// The win readings, then the race.
+MoneyReadings Taken(std::initializer_list<Reading> earlier, const cOdds& race) {
+  MoneyReadings kept;
+  for (const Reading& reading : earlier) {
+    cOdds before;
+    Load(before, reading);
+    views::TakeMoneyReading(kept, before);
+  }
+  views::TakeMoneyReading(kept, race);
   return kept;
 }
 
@@ -62,15 +71,15 @@ std::string RowFrom(int row, int column) {
 }
 
 void Show(const cOdds& race, const MoneyReadings& kept, int page) {
-  views::ShowMoneyView(race, views::MoneyFiguresOf(race, MoneyReadingOf(race), kept), page);
+  views::ShowMoneyView(race, views::MoneyFiguresOf(race, kept), page);
 }
 
 class MoneyView : public ViewTest {};
 
 TEST_F(MoneyView, WithTotalsEachHorseHasItsStakeShareAndNewMoney) {
   Load(race, kNow);
-  const MoneyReadings kept = Kept(kFirst, kBefore);
-  const views::WinMoney win = WinMoneyOf(race, MoneyReadingOf(race), kept);
+  const MoneyReadings kept = Taken({kFirst, kBefore}, race);
+  const views::WinMoney win = WinMoneyOf(race, kept);
   ASSERT_EQ(win.horses.size(), 3u);
   EXPECT_EQ(win.totalYen, 14 * kMillion);
   EXPECT_EQ(win.newSinceBeforeYen, 4 * kMillion);
@@ -104,13 +113,59 @@ TEST_F(MoneyView, WithTotalsEachHorseHasItsStakeShareAndNewMoney) {
   EXPECT_NE(RowText(24).find("頁   1/2"), std::string::npos);
 }
 
+// A reading's files come one after another: odds set against the total of
+// the minute before (or the other way round) would tell of millions that
+// never came. The pool stands until both moved, then takes the whole step.
+TEST_F(MoneyView, AReadingWhoseFilesComeOneAfterAnotherCountsOnceWhole) {
+  struct Case {
+    const char* what;
+    Reading half;
+  } cases[] = {
+      {"the odds first", {kBefore.total, {2.8, 5.6, 2.8}}},
+      {"the total first", {kNow.total, {2.0, 4.0, 8.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoneyReadings kept;
+    cOdds reading;
+    Load(reading, kBefore);
+    views::TakeMoneyReading(kept, reading);
+    Load(reading, c.half);
+    EXPECT_FALSE(views::TakeMoneyReading(kept, reading)[0]);
+    EXPECT_FALSE(kept.before[0]);
+    Load(race, kNow);
+    EXPECT_TRUE(views::TakeMoneyReading(kept, race)[0]);
+    const views::WinMoney win = WinMoneyOf(race, kept);
+    EXPECT_EQ(win.newSinceBeforeYen, 4 * kMillion);
+    EXPECT_NEAR(*win.horses[2].newSinceBeforeYen, 3e6, 1.0);
+    EXPECT_TRUE(win.horses[2].bigBet);
+    EXPECT_NEAR(*win.horses[0].newSinceBeforeYen, 0.0, 1.0);
+    // The next reading's odds alone: the pool stands where it was, the
+    // mark with it, and nothing moved on to ring for.
+    Load(reading, {kNow.total, {2.6, 5.6, 2.8}});
+    EXPECT_FALSE(views::TakeMoneyReading(kept, reading)[0]);
+    EXPECT_TRUE(WinMoneyOf(reading, kept).horses[2].bigBet);
+  }
+  // Money that leaves every odds as it was still moves the pool on, with
+  // the next minute's files: a fifth more, on every horse alike.
+  MoneyReadings kept;
+  Load(race, kBefore);
+  views::TakeMoneyReading(kept, race);
+  Load(race, {12 * kMillion, {2.0, 4.0, 8.0}});
+  EXPECT_FALSE(views::TakeMoneyReading(kept, race)[0]);
+  race.zHeader.minute = 1;
+  EXPECT_TRUE(views::TakeMoneyReading(kept, race)[0]);
+  EXPECT_NEAR(*WinMoneyOf(race, kept).horses[0].newSinceBeforeYen, 0.8e6, 1.0);
+}
+
 TEST_F(MoneyView, WithoutTotalsSharesAndTheirChangesOnlyAndTheHeadLineSaysSo) {
   // Normalised over the pool: 1/2, 1/4, 1/8 of 7/8 before; 1/2, 1/4, 1/4 now.
   const Reading before{std::nullopt, {2.0, 4.0, 8.0}};
   const Reading now{std::nullopt, {2.0, 4.0, 4.0}};
   Load(race, now);
-  const MoneyReadings kept = Kept(before, before);
-  const views::WinMoney win = WinMoneyOf(race, MoneyReadingOf(race), kept);
+  // The same reading twice is one.
+  const MoneyReadings kept = Taken({before, before}, race);
+  const views::WinMoney win = WinMoneyOf(race, kept);
   EXPECT_FALSE(win.totalYen);
   EXPECT_FALSE(win.newSinceBeforeYen);
   const double sharesBefore[] = {4.0 / 7, 2.0 / 7, 1.0 / 7};
@@ -135,8 +190,8 @@ TEST_F(MoneyView, WithoutTotalsSharesAndTheirChangesOnlyAndTheHeadLineSaysSo) {
 TEST_F(MoneyView, AScratchedHorseHasNoStakeAndTheOthersKeepTheirs) {
   Load(race, kBefore);
   race.horses[1]->win = 0.0;
-  Show(race, {}, 0);
-  const views::WinMoney win = WinMoneyOf(race, MoneyReadingOf(race), {});
+  Show(race, Taken({}, race), 0);
+  const views::WinMoney win = WinMoneyOf(race, Taken({}, race));
   EXPECT_FALSE(win.horses[1].stakeYen);
   EXPECT_EQ(win.horses[1].share, 0.0);
   EXPECT_NEAR(*win.horses[2].stakeYen, 1e6, 1.0);
@@ -144,7 +199,7 @@ TEST_F(MoneyView, AScratchedHorseHasNoStakeAndTheOthersKeepTheirs) {
   EXPECT_EQ(RowFrom(kFirstRow + 2, 3), "  3  [  8.00]        100   10.0%");
   // Before any money every horse stands without odds.
   for (int i = 0; i < 3; ++i) race.horses[static_cast<std::size_t>(i)]->win = 0.0;
-  Show(race, {}, 0);
+  Show(race, Taken({}, race), 0);
   EXPECT_EQ(RowFrom(kFirstRow, 3), "  1  [発売前]");
 }
 
@@ -175,12 +230,9 @@ TEST_F(MoneyView, SecondPageListsTheMostNewMoneyAndMarksTheBigBet) {
   AddTrifecta(race, 2, 1, 3, 100.0);
   AddTrifecta(race, 3, 2, 1, 7.25);
   AddTrifecta(race, 3, 1, 2, 87.0);
-  MoneyReadings kept;
-  kept.before = MoneyReadingOf(before);
-  kept.first = kept.before;
+  const MoneyReadings kept = Taken({&before, &race});
 
-  const views::PoolNewMoney top =
-      views::TopNewMoneyOf(Pool::Trifecta, MoneyReadingOf(race), kept.before);
+  const views::PoolNewMoney top = views::TopNewMoneyOf(Pool::Trifecta, kept);
   EXPECT_EQ(top.newMoneyYen, 2 * kMillion);
   ASSERT_EQ(top.top.size(), 3u);  // 3-1-2 lost money: not listed
   const std::array<std::int16_t, 3> order[] = {{1, 2, 3}, {3, 2, 1}, {2, 1, 3}};
@@ -189,7 +241,7 @@ TEST_F(MoneyView, SecondPageListsTheMostNewMoneyAndMarksTheBigBet) {
     EXPECT_EQ(top.top[i].numbers, order[i]) << i;
     EXPECT_EQ(top.top[i].bigBet, big[i]) << i;
   }
-  EXPECT_TRUE(views::MoneyFiguresOf(race, MoneyReadingOf(race), kept).bigBet);
+  EXPECT_TRUE(views::MoneyFiguresOf(race, kept).bigBet);
 
   Show(race, kept, 1);
   EXPECT_EQ(RowFrom(5, 55), "3連単     新規万円");
@@ -214,9 +266,7 @@ TEST_F(MoneyView, SecondPageKeepsTenAndABigBetBeyondThemStillCounts) {
   }
   AddTrifecta(before, 2, 1, 3, 7250.0);
   AddTrifecta(race, 2, 1, 3, 29e6 / 151'000.0);
-  MoneyReadings kept;
-  kept.before = MoneyReadingOf(before);
-  const views::MoneyFigures figures = views::MoneyFiguresOf(race, MoneyReadingOf(race), kept);
+  const views::MoneyFigures figures = views::MoneyFiguresOf(race, Taken({&before, &race}));
   const views::PoolNewMoney& top = figures.pools[2];
   ASSERT_EQ(top.top.size(), views::kTopNewMoneyShown);
   for (std::size_t i = 0; i < top.top.size(); ++i) {
@@ -233,7 +283,7 @@ TEST_F(MoneyView, SecondPageKeepsTenAndABigBetBeyondThemStillCounts) {
 
 TEST_F(MoneyView, SecondPageSaysWhenThereIsNoReadingBefore) {
   AddTrifecta(race, 1, 2, 3, 72.5);
-  Show(race, {}, 1);
+  Show(race, Taken({&race}), 1);
   EXPECT_EQ(RowFrom(4, 3), "資金の流れ 前回の読み込みがまだありません");
   EXPECT_EQ(RowFrom(5, 55), "3連単     比率増");
   EXPECT_EQ(RowText(kFirstRow), "");

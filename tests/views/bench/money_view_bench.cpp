@@ -134,7 +134,7 @@ class Session {
   // it there once read.
   void NewReading() {
     std::swap(program_.race, spare_);
-    KeepMoneyReading(program_, *spare_);
+    TakeMoneyReading(program_);
     RedrawShownView(program_);
   }
 
