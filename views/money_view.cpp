@@ -106,10 +106,13 @@ money::PoolReading ReadingOfPool(const cOdds& race, oddsfile::Pool pool) {
   return reading;
 }
 
-// Rounded to whole 万円 the way a reader expects: no "-0".
+// Rounded to whole 万円 the way a reader expects: no "-0"; and kept within
+// what a field shows, so that damaged totals cannot push a row past its
+// columns (no pool comes near: it is a trillion yen).
 double ManYen(double yen) {
-  const double man = std::round(yen / kYenPerMan);
-  return man == 0.0 ? 0.0 : man;
+  constexpr double kLargestMan = 99'999'999.0;
+  const double man = std::clamp(std::round(yen / kYenPerMan), -kLargestMan, kLargestMan);
+  return man == 0.0 || std::isnan(man) ? 0.0 : man;
 }
 
 // An amount or a change in its field: 万円 without decimals, share points

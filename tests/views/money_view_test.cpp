@@ -203,6 +203,25 @@ TEST_F(MoneyView, AScratchedHorseHasNoStakeAndTheOthersKeepTheirs) {
   EXPECT_EQ(RowFrom(kFirstRow, 3), "  1  [発売前]");
 }
 
+// Totals of a damaged file (the largest the field holds) and odds at the
+// floor: every figure stays in its columns, and the view only in its area.
+TEST_F(MoneyView, AbsurdTotalsKeepEveryRowInItsColumns) {
+  DrawMainScreen();
+  const std::string titleBar = ScreenRow(1);
+  const std::string keyBar = ScreenRow(console::kScreenRows);
+  cOdds before;
+  Load(before, {1, {0.1, 0.1, 0.1}});
+  Load(race, {999'999'999'999'999, {0.1, 900.0, 0.1}});
+  Show(race, Taken({&before, &race}), 0);
+  for (int row = kFirstRow; row < kFirstRow + 3; ++row) {
+    EXPECT_LE(RowText(row).size(), static_cast<std::size_t>(kMarkColumn + 3)) << RowText(row);
+    EXPECT_EQ(RowFrom(row, 3).substr(0, 4), "  " + std::to_string(row - kFirstRow + 1) + " ");
+  }
+  EXPECT_EQ(RowFrom(kFirstRow, 3).substr(13, 11), "   99999999");
+  EXPECT_EQ(ScreenRow(1), titleBar);
+  EXPECT_EQ(ScreenRow(console::kScreenRows), keyBar);
+}
+
 // The trifecta pays back 0.725: 1-2-3 at 72.5 in 10M holds 100,000 yen.
 void AddTrifecta(cOdds& race, int a, int b, int c, double odds) {
   cComboOdds& combo = race.trifecta.combos.emplace_back();
