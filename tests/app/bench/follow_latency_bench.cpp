@@ -15,8 +15,11 @@
 //   BM_PlainInotifyLoop       the floor
 //   BM_EveryPoolRenameToRedrawn  as the first, in a race with every pool's
 //                             file and their sales (M)
-//   BM_MoneyViewRenameToRedrawn  the same with the money view (F11) open:
-//                             its figures worked out again for the reading
+//   BM_MoneyViewRenameToRedrawn  that race with the money view (F11) open: a
+//                             reading's Z, exacta, trio and trifecta files
+//                             renamed in first (not timed), then its M file,
+//                             the one that moves every pool on at once: from
+//                             its rename to the redrawn view
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -376,8 +380,63 @@ BENCHMARK(BM_EveryPoolRenameToRedrawn)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60);
 
+// A pool's file of an iteration: on odd ones its odds a twentieth shorter
+// (cut to a tenth, at least 1.0), its time the iteration's minute.
+std::string PoolReading(oddsfile::Pool pool, int iteration) {
+  odds_maker::CombinationFile file = pool_files::FullFile(pool, kHorses);
+  file.header.minute = iteration % 60;
+  if (iteration % 2 == 1) {
+    for (odds_maker::Combination& combination : file.records) {
+      if (combination.status != odds_maker::Status::Given || combination.odds <= 1.0) continue;
+      combination.odds = std::max(1.0, std::floor(combination.odds * 9.5) / 10.0);
+    }
+  }
+  return odds_maker::CombinationFileBytes(file);
+}
+
+// The sales of an iteration: every pool's grown by ten million yen.
+std::string TotalsReading(int iteration) {
+  odds_maker::TotalsFile file = pool_files::FullTotals();
+  file.header.minute = iteration % 60;
+  constexpr long long kBase = 1'000'000'000;
+  constexpr long long kGrowth = 10'000'000;
+  for (odds_maker::Total& total : file.totals) total.yen = kBase + kGrowth * iteration;
+  return odds_maker::TotalsFileBytes(file);
+}
+
 void BM_MoneyViewRenameToRedrawn(benchmark::State& state) {
-  RenameToRedrawn(state, true, true);
+  FollowedRace race(true, true);
+  if (const char* failure = race.Start()) {
+    state.SkipWithError(failure);
+    return;
+  }
+  const auto renameIn = [&](const std::string& name, const std::string& bytes) {
+    race.dir().Write("next.tmp", bytes);
+    std::filesystem::rename(race.dir().path() / "next.tmp", race.data() / name);
+  };
+  std::vector<double> milliseconds;
+  int iteration = 1;
+  for (auto _ : state) {
+    renameIn("ZO0511.QXT", ZReading(iteration));
+    for (const oddsfile::Pool pool :
+         {oddsfile::Pool::Exacta, oddsfile::Pool::Trio, oddsfile::Pool::Trifecta}) {
+      renameIn(std::string(1, oddsfile::TypeLetter(pool_files::KindOf(pool))) + "O0511.QXT",
+               PoolReading(pool, iteration));
+    }
+    race.program().ReadFrame();  // those files' own redraws
+    race.dir().Write("next.tmp", TotalsReading(iteration++));
+    const Clock::time_point renamed = Clock::now();
+    std::filesystem::rename(race.dir().path() / "next.tmp", race.data() / "MO0511.QXT");
+    const std::optional<Clock::time_point> redrawn = race.program().ReadFrame();
+    if (!redrawn) {
+      state.SkipWithError("no redraw after the totals were renamed in");
+      return;
+    }
+    const std::chrono::duration<double> took = *redrawn - renamed;
+    state.SetIterationTime(took.count());
+    milliseconds.push_back(took.count() * 1000.0);
+  }
+  Report(state, std::move(milliseconds));
 }
 BENCHMARK(BM_MoneyViewRenameToRedrawn)
     ->UseManualTime()

@@ -9,7 +9,7 @@
 //   BM_MoneyNewReading  what a new reading adds with the view open: the
 //                   reading before kept, the big bets looked for (--bell),
 //                   the view drawn again and its bytes; the files' reading
-//                   itself is race_load_bench's BM_ReadAgain
+//                   itself is race_load_bench's BM_ReadAgainWithEveryPool
 //
 // The goal of a key is 1 ms.
 #include <benchmark/benchmark.h>
