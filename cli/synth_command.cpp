@@ -312,7 +312,8 @@ std::string WhyNoOdds(const PricedEntry& entry) {
 }
 
 std::string MissingPool(const RaceOdds& odds, Pool pool) {
-  return "race " + odds.race + " has no " + std::string(oddsfile::NameOf(pool)) + " odds (no " +
+  return "race " + odds_io::ShownName(odds.race) + " has no " +
+         std::string(oddsfile::NameOf(pool)) + " odds (no " +
          oddsfile::TypeLetter(oddsfile::InfoOf(pool).file) + " file)";
 }
 
@@ -336,7 +337,7 @@ Synthesis Synthesise(const RaceOdds& odds, const std::vector<money::BetSpec>& be
         if (every) continue;
         throw CommandFailure(
             CommandFailure::kBadInput,
-            texts[b] + ": race " + odds.race + " has no such " +
+            texts[b] + ": race " + odds_io::ShownName(odds.race) + " has no such " +
                 (info.numbers == 1 ? (info.brackets ? "bracket" : "horse") : "combination") +
                 " in its " + std::string(info.name) + " odds");
       }
@@ -427,7 +428,7 @@ std::string Padded(const std::string& text, int width, bool right) {
 }
 
 void WriteTable(std::ostream& out, const RaceOdds& odds, const Synthesis& synthesis) {
-  out << odds.race << "  " << odds.title << '\n';
+  out << odds_io::ShownName(odds.race) << "  " << odds.title << '\n';
   out << Padded("bet", kBetWidth, false) << Padded("odds", kOddsWidth, true)
       << Padded("stake", kStakeWidth, true) << '\n';
   for (const ChosenBet& bet : synthesis.bets) {
@@ -483,7 +484,8 @@ void WriteJson(std::ostream& out, const RaceOdds& odds, const Synthesis& synthes
     left.push_back({{"bet", one.bet}, {"why", one.why}});
   }
   json["left_out"] = std::move(left);
-  out << json.dump(2) << '\n';
+  // A file's name need not be UTF-8: its bytes are replaced, not refused.
+  out << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
 void Run(const SynthArguments& arguments) {
@@ -497,7 +499,9 @@ void Run(const SynthArguments& arguments) {
     bets.push_back(std::get<money::BetSpec>(parsed));
     pools.insert(bets.back().pool);
   }
-  const bool fromHistory = !arguments.db.empty() || !arguments.at.empty();
+  // Any of the history's options takes the odds from it.
+  const bool fromHistory =
+      !arguments.db.empty() || !arguments.at.empty() || !arguments.date.empty();
   RaceOdds odds;
   if (fromHistory) {
     odds = OddsOfHistory(arguments, pools);

@@ -108,18 +108,42 @@ PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after) {
 }
 
 PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after, const BigBetRule& rule) {
-  PoolFlow flow{after.pool, std::nullopt, {}};
-  const PoolStakes was = StakesOf(before);
-  const PoolStakes is = StakesOf(after);
-  const std::optional<std::int64_t> totalBefore = UsableTotal(before);
-  const std::optional<std::int64_t> totalAfter = UsableTotal(after);
-  const bool withYen = totalBefore.has_value() && totalAfter.has_value();
-  if (withYen) flow.newMoneyYen = *totalAfter - *totalBefore;
+  return FlowBetween(StakesOf(before), StakesOf(after), rule);
+}
+
+PoolFlow FlowBetween(const PoolStakes& was, const PoolStakes& is) {
+  return FlowBetween(was, is, DefaultBigBetRule(is.pool));
+}
+
+PoolFlow FlowBetween(const PoolStakes& was, const PoolStakes& is, const BigBetRule& rule) {
+  PoolFlow flow{is.pool, std::nullopt, {}};
+  // Stakes that were not normalised had a usable total, and yen.
+  const bool withYen =
+      !was.normalised && !is.normalised && was.totalYen.has_value() && is.totalYen.has_value();
+  if (withYen) flow.newMoneyYen = *is.totalYen - *was.totalYen;
   const bool withShares = withYen && *flow.newMoneyYen > 0;
 
-  std::unordered_map<int, const Stake*> earlier;
-  earlier.reserve(was.stakes.size());
-  for (const Stake& stake : was.stakes) earlier.emplace(stake.key, &stake);
+  // Two readings of a pool list its combinations in the same order, so the
+  // earlier stake of a combination is most often the next one there; the
+  // earlier stakes are looked up by key only when it is not.
+  std::vector<bool> paired(was.stakes.size(), false);
+  std::unordered_map<int, std::size_t> byKey;
+  std::size_t next = 0;
+  const auto earlierOf = [&](int key) -> const Stake* {
+    if (next < was.stakes.size() && !paired[next] && was.stakes[next].key == key) {
+      paired[next] = true;
+      return &was.stakes[next++];
+    }
+    if (byKey.empty()) {
+      byKey.reserve(was.stakes.size());
+      for (std::size_t i = 0; i < was.stakes.size(); ++i) byKey.emplace(was.stakes[i].key, i);
+    }
+    const auto found = byKey.find(key);
+    if (found == byKey.end() || paired[found->second]) return nullptr;
+    paired[found->second] = true;
+    next = found->second + 1;
+    return &was.stakes[found->second];
+  };
 
   // A combination one reading does not price holds nothing in it.
   const auto record = [&](int key, const Stake* then, const Stake* now) {
@@ -131,7 +155,7 @@ PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after, const 
       const double yenThen = then != nullptr ? *then->yen : 0.0;
       const double yenNow = now != nullptr ? *now->yen : 0.0;
       money.yen = yenNow - yenThen;
-      // The change can be off by as much as both readings' stakes together.
+      // The change can be off by as much as both readings' bounds together.
       money.boundYen =
           (then != nullptr ? *then->boundYen : 0.0) + (now != nullptr ? *now->boundYen : 0.0);
     }
@@ -145,18 +169,11 @@ PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after, const 
     flow.combinations.push_back(money);
   };
 
-  flow.combinations.reserve(is.stakes.size() + was.stakes.size());
-  for (const Stake& stake : is.stakes) {
-    const auto found = earlier.find(stake.key);
-    const Stake* then = nullptr;
-    if (found != earlier.end()) {
-      then = found->second;
-      earlier.erase(found);
-    }
-    record(stake.key, then, &stake);
-  }
-  for (const Stake& stake : was.stakes) {
-    if (earlier.contains(stake.key)) record(stake.key, &stake, nullptr);
+  // Those only the earlier reading priced are few: scratched since.
+  flow.combinations.reserve(std::max(is.stakes.size(), was.stakes.size()));
+  for (const Stake& stake : is.stakes) record(stake.key, earlierOf(stake.key), &stake);
+  for (std::size_t i = 0; i < was.stakes.size(); ++i) {
+    if (!paired[i]) record(was.stakes[i].key, &was.stakes[i], nullptr);
   }
   return flow;
 }

@@ -40,17 +40,17 @@ struct PoolReading {
   oddsfile::Pool pool = oddsfile::Pool::Win;
   std::optional<std::int64_t> totalYen;
   std::vector<PricedCombination> combinations;
-  // How many entries a range pool pays: place two or three places (the
-  // odds file says which), wide three pairs. 0: three. Ignored elsewhere.
+  // How many entries a range pool pays: place three places (two with five
+  // to seven starters), wide three pairs. 0: three. Ignored elsewhere.
   int payingEntries = 0;
 };
 
 struct Stake {
   int key = 0;
-  // Of the pool, 0 to 1: R/o, or normalised over the pool when the
-  // reading has no total (then the shares sum to 1).
+  // Of the pool, 0 to 1: R/o (R/(P*o) for place and wide), or normalised
+  // over the pool when the reading has no total (then the shares sum to 1).
   double share = 0.0;
-  // T*R/o and how far the true stake can lie from it, both in yen; only
+  // T*R/o (T*R/(P*o)) and how far the true stake can lie from it, in yen; only
   // with a total. The true stake lies in [lowYen, highYen], which holds yen:
   // boundYen is the farther of the two ends from it.
   std::optional<double> yen;
@@ -87,9 +87,11 @@ struct NewMoney {
   double shareBefore = 0.0;
   double shareAfter = 0.0;
   // Only where both readings have totals.
-  std::optional<double> yen;              // the stake's change, after - before
-  std::optional<double> boundYen;         // how far the true change can lie from yen
-  std::optional<double> shareOfNewMoney;  // of the pool's new money
+  std::optional<double> yen;       // the stake's change, after - before
+  std::optional<double> boundYen;  // how far the true change can lie from yen
+  // Of the pool's new money; the estimates' rounding can put it below 0 or
+  // above 1.
+  std::optional<double> shareOfNewMoney;
   bool bigBet = false;
 };
 
@@ -108,6 +110,10 @@ struct PoolFlow {
 // there are no shares of new money and no big bets.
 PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after, const BigBetRule& rule);
 PoolFlow FlowBetween(const PoolReading& before, const PoolReading& after);
+// The same from each reading's stakes, so that a day of readings works each
+// one's stakes out once.
+PoolFlow FlowBetween(const PoolStakes& before, const PoolStakes& after, const BigBetRule& rule);
+PoolFlow FlowBetween(const PoolStakes& before, const PoolStakes& after);
 
 // A set of bets as one: 1 / sum(1/o) over the set, and for each bet the
 // stake (of 100 yen in all) that makes every bet return the same.

@@ -445,8 +445,8 @@ int RushMinute(const DayRace& day) {
 // The rush's excess at `minute` as a share of the crowd's money in its
 // pools (0 before the rush and at the last reading). It shrinks as the rest
 // of the money comes in, slower than the horse's own stake grows
-// (kRushShare below (1 - money in) / money in at the rush), so no stake and
-// no total ever falls.
+// (kRushShare below (1 - money in) / money in at the rush), so neither the
+// horse's stakes nor the pools' totals fall.
 double RushExcess(const DayRace& day, int minute) {
   const int rush = RushMinute(day);
   if (!IsRushRace(day) || minute < rush || minute >= day.lastReadingMinute) return 0.0;
@@ -581,6 +581,15 @@ std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools) {
   std::vector<odds_maker::MadeFile> files;
   for (const DayRace& race : DayRaces()) {
     AddFiles(race, std::clamp(minute, kFirstReadingMinute, race.lastReadingMinute), pools, files);
+  }
+  return files;
+}
+
+std::vector<odds_maker::MadeFile> MakeDemoRaceAt(std::string_view race, int minute, Pools pools) {
+  std::vector<odds_maker::MadeFile> files;
+  for (const DayRace& day : DayRaces()) {
+    if (BaseName(day) != race) continue;
+    AddFiles(day, std::clamp(minute, kFirstReadingMinute, day.lastReadingMinute), pools, files);
   }
   return files;
 }

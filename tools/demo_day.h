@@ -5,6 +5,7 @@
 // come out the same on every run.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/odds_maker.h"
@@ -66,9 +67,15 @@ int LastReadingMinute();
 // The files as they stood at `minute` of the day: each race's reading of
 // that minute, or its last one once that has passed.
 // The sales grow through the day, most of the money coming near the post,
-// and each reading's odds are what its stakes give: no stake ever falls,
-// and the odds move only as the new money moves them.
+// and each reading's odds are what its stakes give: no stake falls from
+// one reading to the next (the longest shots' by a few yen at most early
+// on, under one 100-yen bet), and the odds move only as new money moves them.
 std::vector<odds_maker::MadeFile> MakeDemoDayAt(int minute, Pools pools = Pools::ZAndU);
+
+// One race's files as they stood at `minute`, the race named by its files'
+// name after the type letter ("O0511.QXT"); none for a race the day has not.
+std::vector<odds_maker::MadeFile> MakeDemoRaceAt(std::string_view race, int minute,
+                                                 Pools pools = Pools::ZAndU);
 
 // The day's one planted big bet: at `minute` a late rush on `horse` of the
 // race whose files are named `race` after their type letter, in win and in

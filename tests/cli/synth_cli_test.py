@@ -39,8 +39,9 @@ def race(hour=10, minute=5, win=(2.0, 3.0, 6.0, 0.0, 12.0)):
             "trifecta": {"header": header(hour, minute), "odds": trifecta}}
 
 
-def run(*args, cwd=None):
-    return subprocess.run([TOOL, *args], capture_output=True, timeout=60, cwd=cwd)
+def run(*args, cwd=None, env=None):
+    return subprocess.run([TOOL, *args], capture_output=True, timeout=60, cwd=cwd,
+                          env=None if env is None else {**os.environ, **env})
 
 
 class Synth(unittest.TestCase):
@@ -176,6 +177,15 @@ class Synth(unittest.TestCase):
         done = run("synth", "--data", self.data, "O9999.QXT", "win:1")
         self.assertEqual(done.returncode, 2)
         self.assertIn("no race O9999.QXT", done.stderr.decode())
+        # The history's options take the odds from it, never the files.
+        done = run("synth", "--db", os.path.join(self.temp.name, "none.sqlite"), RACE, "win:1")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("none.sqlite", done.stderr.decode())
+        home = os.path.join(self.temp.name, "home")
+        done = run("synth", "--date", "2026-12-20", RACE, "win:1", cwd=self.data,
+                   env={"XDG_DATA_HOME": home})
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("no history database at " + home, done.stderr.decode())
         # --data and the history's options go one or the other.
         done = run("synth", "--data", self.data, "--at", "10:05", RACE, "win:1")
         self.assertEqual(done.returncode, 2)

@@ -4,6 +4,7 @@
 // only combinations the race can have, each once. Then the set's combined
 // odds, from odds made of the same bytes, never go below 0 or to NaN.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -57,10 +58,13 @@ void CheckBet(std::string_view text, int horses, std::vector<double>& odds) {
     FUZZ_CHECK(combination.pool == bet.pool && combination.count == bet.count);
     for (int i = 0; i < combination.count; ++i) {
       const int number = combination.numbers[static_cast<std::size_t>(i)];
-      const int given = bet.numbers[static_cast<std::size_t>(i)];
       FUZZ_CHECK(number >= 1);
-      // A '*' runs over the race's numbers; a named one is the caller's.
-      FUZZ_CHECK(given != money::kEveryNumber || number <= most);
+      // A '*' runs over the race's numbers; a number beyond them is one the
+      // bet named (in its place, or anywhere where order does not count).
+      const auto given = bet.numbers.begin();
+      FUZZ_CHECK(number <= most ||
+                 (info.ordered ? bet.numbers[static_cast<std::size_t>(i)] == number
+                               : std::find(given, given + bet.count, number) != given + bet.count));
     }
     const auto one = money::ParseBet(money::BetText(combination));
     FUZZ_CHECK(std::holds_alternative<money::BetSpec>(one));

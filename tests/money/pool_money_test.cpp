@@ -226,16 +226,27 @@ TEST(MoneyFlow, TheBigBetRuleAtItsEdges) {
   }
 }
 
-// The defaults: the same K everywhere, the least yen falling with the
-// numbers a combination names (one horse, a pair, three).
-TEST(MoneyFlow, DefaultRulesByPool) {
-  EXPECT_EQ(money::DefaultBigBetRule().leastYen, money::DefaultBigBetRule(Pool::Win).leastYen);
-  EXPECT_EQ(money::DefaultBigBetRule(Pool::Place).leastYen, 1'000'000);
-  EXPECT_EQ(money::DefaultBigBetRule(Pool::Exacta).leastYen, 300'000);
-  EXPECT_EQ(money::DefaultBigBetRule(Pool::Trifecta).leastYen, 100'000);
-  for (const oddsfile::PoolInfo& info : oddsfile::EveryPool()) {
-    EXPECT_EQ(money::DefaultBigBetRule(info.pool).shareTimes, 3.0) << info.name;
+// Without a rule each pool takes its own: the same change of odds is
+// 800,000 yen on a win horse (under the million a win bet needs), a third of
+// that on a place horse, and 750,000 or 725,000 yen on one exacta or trifecta
+// combination, well over what a big bet needs there.
+TEST(MoneyFlow, EachPoolTakesItsOwnDefaultRule) {
+  const std::pair<Pool, bool> cases[] = {
+      {Pool::Win, false}, {Pool::Place, false}, {Pool::Exacta, true}, {Pool::Trifecta, true}};
+  for (const auto& [pool, big] : cases) {
+    SCOPED_TRACE(oddsfile::NameOf(pool));
+    PoolReading before = ThreeHorses(1'000'000);
+    PoolReading after = ThreeHorsesLater();
+    before.pool = pool;
+    after.pool = pool;
+    const money::PoolFlow flow = money::FlowBetween(before, after);
+    ASSERT_EQ(flow.combinations.size(), 3U);
+    EXPECT_EQ(flow.combinations[2].bigBet, big);
+    EXPECT_EQ(
+        money::FlowBetween(before, after, money::DefaultBigBetRule(pool)).combinations[2].bigBet,
+        big);
   }
+  EXPECT_EQ(money::DefaultBigBetRule().leastYen, money::DefaultBigBetRule(Pool::Win).leastYen);
 }
 
 // A later total no larger than the earlier one (a fault of the data) gives
