@@ -51,7 +51,7 @@ struct MoneyReadings {
 
 // Takes a new reading of the race. A pool moves on to it only once both its
 // odds (or the time they were taken) and its total have changed since the
-// reading it stands at (its odds alone where it has no total): a reading's
+// reading it stands at (those alone where it has no total): a reading's
 // files come one after another, and odds set against a total of another
 // minute would tell of money that never came. Which pools moved on; at the
 // first reading, none.
