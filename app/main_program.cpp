@@ -123,7 +123,8 @@ bool IsPoolView(ViewMode mode) {
 }
 
 // PgDn and PgUp turn the page of a pool's view as it is drawn (its list, in
-// popularity order or its top thirty); in any other view they do nothing.
+// popularity order or its top thirty) and of the money view; in any other
+// view they do nothing.
 void TurnPage(MainProgram& program, bool forward) {
   if (program.shown == ShownView::Money) {
     TurnMoneyPage(program, forward);
