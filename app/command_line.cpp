@@ -24,6 +24,7 @@ constexpr const char* kKeysAndSettings =
     "  Up/Down, H/P   previous/next horse or bracket\n"
     "  F3, J          the thirty most popular combinations\n"
     "  F4, S, Delete  the current view once by popularity\n"
+    "  F11            the money view (with --follow or a race with sales totals)\n"
     "  F1             help panel\n"
     "  Esc, F12       end\n"
     "\n"
@@ -59,6 +60,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, std::ostre
   app.add_flag("--follow", parsed.options.follow,
                "Follow the loaded race's files: read them again when they change and mark the "
                "odds that moved");
+  app.add_flag("--bell", parsed.options.bell,
+               "Ring the terminal's bell when a new reading of the followed race brings a big bet");
   app.footer(kKeysAndSettings);
   try {
     app.parse(argc, argv);

@@ -13,6 +13,8 @@ struct CommandLine {
   // Read the loaded race again whenever its files change, marking the odds
   // that moved.
   bool follow = false;
+  // Ring the terminal's bell when a new reading brings a big bet.
+  bool bell = false;
 };
 
 inline constexpr int kExitSuccess = 0;

@@ -5,6 +5,7 @@
 #include "app/no_race_notice.h"
 #include "app/pool_menu.h"
 #include "app/race_loading.h"
+#include "app/race_money.h"
 #include "app/race_rereading.h"
 #include "console/console.h"
 #include "console/keys.h"
@@ -122,8 +123,13 @@ bool IsPoolView(ViewMode mode) {
 }
 
 // PgDn and PgUp turn the page of a pool's view as it is drawn (its list, in
-// popularity order or its top thirty); in any other view they do nothing.
+// popularity order or its top thirty) and of the money view; in any other
+// view they do nothing.
 void TurnPage(MainProgram& program, bool forward) {
+  if (program.shown == ShownView::Money) {
+    TurnMoneyPage(program, forward);
+    return;
+  }
   cOdds* race = program.race.get();
   if (race == nullptr || !IsPoolView(race->GetMode())) return;
   if (program.shown != ShownView::View && program.shown != ShownView::Sorted &&
@@ -134,9 +140,11 @@ void TurnPage(MainProgram& program, bool forward) {
 }
 
 // Up and Down draw the list over what is shown; a pool's top is not laid
-// out as its list (the wide pairs' least of all), so it goes first.
+// out as its list (the wide pairs' least of all), nor is the money view, so
+// they go first.
 void ClearPoolTop(MainProgram& program) {
-  if (program.shown == ShownView::Top && IsPoolView(program.race->GetMode())) {
+  if ((program.shown == ShownView::Top && IsPoolView(program.race->GetMode())) ||
+      program.shown == ShownView::Money) {
     ClearContentArea(program);
   }
 }
@@ -224,6 +232,9 @@ void RedrawShownView(MainProgram& program) {
     case ShownView::Top:
       ShowTopCombinations(*race, program);
       return;
+    case ShownView::Money:
+      RedrawMoneyView(program);
+      return;
   }
 }
 
@@ -274,6 +285,9 @@ void RunKeyCommand(MainProgram& program, std::int16_t key) {
     case Key::F10:  // and 'D'
       ShowPoolMenu(program);
       break;
+    case Key::F11:
+      ShowMoneyView(program);
+      break;
     case Key::PageDown:  // and 'Q'
       TurnPage(program, true);
       break;
@@ -297,6 +311,7 @@ void RunKeyCommand(MainProgram& program, std::int16_t key) {
 
 int RunTarvex(const CommandLine& commandLine, std::string* noRaceNotice) {
   MainProgram program;
+  program.bell = commandLine.bell;
   if (commandLine.follow) {
     program.follower = std::make_unique<RaceFollower>();
     console::SetWakeSource(program.follower.get());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -10,6 +11,7 @@
 #include "odds/odds.h"
 #include "settings/settings.h"
 #include "text/fixed_text.h"
+#include "views/money_view.h"
 
 // What the content area shows, to draw it again after a new reading.
 enum class ShownView {
@@ -20,6 +22,7 @@ enum class ShownView {
   View,           // the current mode's view with the selection
   Sorted,         // the current view once in popularity order
   Top,            // the thirty most popular
+  Money,          // the money view (F11), on its page
 };
 
 // The objects that live for the whole run.
@@ -42,6 +45,13 @@ struct MainProgram {
   // race there: when none did, the user is told why after the run.
   bool scanned = false;
   bool raceFound = false;
+  // The loaded race's readings for the money view, what it shows of the
+  // one on screen (where F11 acts), its page; and whether a big bet rings
+  // the bell (--bell).
+  views::MoneyReadings moneyReadings;
+  std::optional<views::MoneyFigures> moneyFigures;
+  int moneyPage = 0;
+  bool bell = false;
 };
 
 // Runs the program from start-up to shut-down on the current console; with

@@ -2,6 +2,7 @@
 
 #include "app/dialog.h"
 #include "app/main_program.h"
+#include "app/race_money.h"
 #include "app/viewer_files.h"
 #include "catalog/odds_file_entry.h"
 #include "odds/odds_moves.h"
@@ -48,7 +49,12 @@ void LoadRace(MainProgram& program) {
       (program.race.get()->*file.read)(program.pathBuffer.view());
     }
   }
-  if (before) SetOddsMoves(*program.race, *before, CompareReadings(*program.race, *before));
+  if (before) {
+    SetOddsMoves(*program.race, *before, CompareReadings(*program.race, *before));
+    TakeMoneyReading(program);
+  } else {
+    ForgetMoneyReadings(program);
+  }
   before.reset();
   program.contentArea->Restore();
   program.race->SetMode(ModeWin);

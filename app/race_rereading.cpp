@@ -6,6 +6,7 @@
 
 #include "app/main_program.h"
 #include "app/race_loading.h"
+#include "app/race_money.h"
 #include "app/viewer_files.h"
 #include "odds/odds_moves.h"
 #include "oddsfile/odds_file_shape.h"
@@ -49,5 +50,6 @@ void ReadRaceAgain(MainProgram& program) {
   fresh->topShown = before.topShown;
   SetOddsMoves(*fresh, before, changed);
   program.race = std::move(fresh);
+  TakeMoneyReading(program);
   RedrawShownView(program);
 }

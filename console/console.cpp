@@ -64,6 +64,10 @@ void SetFineDiff(bool fine) {
   if (Presenter* presenter = ThePresenter()) presenter->SetFineDiff(fine);
 }
 
+void RingBell() {
+  if (Presenter* presenter = ThePresenter()) presenter->RingBell();
+}
+
 ScopedPresenter::ScopedPresenter(Presenter& presenter) {
   SetPresenter(&presenter);
 }

@@ -22,6 +22,8 @@ void SetWakeSource(WakeSource* source);
 // Has the installed presenter leave out, or not, the unchanged cells between
 // a row's changes (see Presenter::SetFineDiff).
 void SetFineDiff(bool fine);
+// Has the installed presenter ring the bell with the next frame.
+void RingBell();
 
 void SetTextColor(std::int16_t color);
 void SetBackgroundColor(std::int16_t color);

@@ -27,6 +27,9 @@ class Presenter {
   // a row's changes, rather than draw the row from its first change to its
   // last. A presenter that draws the whole screen every time ignores it.
   virtual void SetFineDiff(bool fine) { static_cast<void>(fine); }
+  // Rings the terminal's bell once the next frame is shown. A presenter
+  // without one ignores it.
+  virtual void RingBell() {}
 };
 
 // Makes a presenter the one ReadKey asks while this object lives (not owned).

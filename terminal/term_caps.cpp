@@ -117,6 +117,7 @@ bool LoadTermCaps(const char* termName, int fd, TermCaps& caps, std::string& why
   loaded.exitCaMode = String("rmcup");
   loaded.cursorInvisible = String("civis");
   loaded.cursorNormal = String("cnorm");
+  loaded.bellBytes = String("bel");
   loaded.colors = tigetnum("colors");
   if (loaded.colors < 0) loaded.colors = 0;
   loaded.directColour = IsDirectColour(loaded.colors);

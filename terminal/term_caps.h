@@ -23,6 +23,7 @@ struct TermCaps {
   std::string exitCaMode;       // rmcup
   std::string cursorInvisible;  // civis
   std::string cursorNormal;     // cnorm
+  std::string bellBytes;        // bel
   int colors = 0;
   // Direct colour (the RGB capability, or 2^24 colours): setaf and setab take
   // 0xRRGGBB, and only the lowest numbers still name the terminal's own

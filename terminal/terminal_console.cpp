@@ -113,7 +113,12 @@ void TerminalConsole::HandleEvents() {
 }
 
 void TerminalConsole::Present(const console::Screen& screen) {
-  Send(renderer_.Frame(screen));
+  std::string bytes = renderer_.Frame(screen);
+  if (bellPending_) {
+    bytes += renderer_.caps().bellBytes;
+    bellPending_ = false;
+  }
+  Send(bytes);
 }
 
 void TerminalConsole::Send(const std::string& bytes) {

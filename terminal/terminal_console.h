@@ -35,6 +35,8 @@ class TerminalConsole : public console::Presenter {
   // Keys waiting in the terminal come before the source's news.
   void SetWakeSource(console::WakeSource* source) override { wakeSource_ = source; }
   void SetFineDiff(bool fine) override { renderer_.SetFineDiff(fine); }
+  // Sent after the next frame, so that it sounds with what it is about.
+  void RingBell() override { bellPending_ = true; }
 
   TerminalConsole(std::unique_ptr<TerminalSession> session, TerminalRenderer renderer,
                   KeyDecoder decoder);
@@ -56,6 +58,7 @@ class TerminalConsole : public console::Presenter {
   bool outputFailed_ = false;
   console::WakeSource* wakeSource_ = nullptr;
   bool wakeReady_ = false;  // its handle was readable in the last wait
+  bool bellPending_ = false;
 };
 
 }  // namespace terminal

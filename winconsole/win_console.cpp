@@ -124,6 +124,13 @@ void WinConsole::Present(const console::Screen& screen) {
     SMALL_RECT region{0, y, kScreenColumns - 1, y};
     WriteConsoleOutputW(session_->buffer(), cells.data(), rowSize, COORD{0, 0}, &region);
   }
+  if (bellPending_) {
+    // The buffer's output is processed (its default), so BEL sounds and
+    // writes no cell.
+    DWORD written = 0;
+    WriteConsoleW(session_->buffer(), L"\a", 1, &written, nullptr);
+    bellPending_ = false;
+  }
 }
 
 }  // namespace winconsole

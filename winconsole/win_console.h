@@ -24,6 +24,8 @@ class WinConsole : public console::Presenter {
   // On Windows a source has no handle to wait on: its time limit bounds the
   // wait for console input instead.
   void SetWakeSource(console::WakeSource* source) override { wakeSource_ = source; }
+  // A BEL through the buffer's processed output after the next frame.
+  void RingBell() override { bellPending_ = true; }
 
  private:
   void Present(const console::Screen& screen);
@@ -38,6 +40,7 @@ class WinConsole : public console::Presenter {
   std::deque<std::int16_t> pending_;  // values of keys read, not yet taken
   bool inputEnded_ = false;
   console::WakeSource* wakeSource_ = nullptr;
+  bool bellPending_ = false;
 };
 
 }  // namespace winconsole

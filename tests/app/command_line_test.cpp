@@ -106,6 +106,12 @@ TEST(CommandLine, FollowIsOffUnlessAsked) {
   EXPECT_TRUE(Parse({"--follow"}).parsed.options.follow);
 }
 
+TEST(CommandLine, BellIsOffUnlessAsked) {
+  EXPECT_FALSE(Parse({}).parsed.options.bell);
+  EXPECT_FALSE(Parse({"--follow"}).parsed.options.bell);
+  EXPECT_TRUE(Parse({"--follow", "--bell"}).parsed.options.bell);
+}
+
 TEST(CommandLine, VersionIsOneLineWithTheCommitWhenKnown) {
   const std::string out = Parse({"--version"}).out;
   EXPECT_TRUE(out.starts_with("tarvex 1.")) << out;

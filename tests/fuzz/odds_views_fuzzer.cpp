@@ -1,14 +1,16 @@
 // An odds file of any bytes, read as a Z file and then as a U file into one
 // race, and every view of that race drawn in reading order and in order of
-// popularity. The views may only write into the content area: the title bar
-// and the function-key bar must come through every drawing untouched. (The
-// content area is not cleared between the views: that costs most of the time
-// and checks nothing more.)
+// popularity; and the money view's pages, the same bytes read as the pools'
+// sales too, against an earlier reading of other odds and less money. The views may only write into
+// the content area: the title bar and the function-key bar must come through every drawing
+// untouched. (The content area is not cleared between the views: that costs most of the time and
+// checks nothing more.)
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/main_screen.h"
@@ -16,6 +18,7 @@
 #include "odds/odds.h"
 #include "oddsfile/odds_file_shape.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "views/money_view.h"
 
 using console::ConsoleScreen;
 
@@ -77,6 +80,23 @@ void CheckSelection(cOdds& race, std::uint8_t keys) {
 }
 
 // The slots a reader filled: each record read gets its place in the file.
+// The money view of the race, after an earlier reading of the same file
+// with every win odds twice as long and half the money.
+void DrawMoneyView(const cOdds& race, const std::string& path) {
+  cOdds earlier;
+  earlier.ReadZFile(path);
+  earlier.ReadMFile(path);
+  for (const auto& horse : earlier.horses) horse->win *= 2.0;
+  for (auto& total : earlier.totals) {
+    if (total) *total /= 2;
+  }
+  views::MoneyReadings kept;
+  views::TakeMoneyReading(kept, earlier);
+  views::TakeMoneyReading(kept, race);
+  const views::MoneyFigures figures = views::MoneyFiguresOf(race, kept);
+  for (int page = 0; page < views::kMoneyPages; ++page) views::ShowMoneyView(race, figures, page);
+}
+
 template <typename Table>
 std::size_t RecordsRead(const Table& table) {
   return static_cast<std::size_t>(std::count_if(
@@ -120,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   race.SortByOdds();
   DrawEveryView(race, otherSelection);
   race.SortByOrder();
+  race.ReadMFile(path);
+  DrawMoneyView(race, path);
   CheckBars(frame);
   return 0;
 }

@@ -22,7 +22,7 @@ OPTION = re.compile(r"(?<![\w-])(--[a-z][a-z-]*|-[a-z])\b")
 # (words typed, the last one being completed) -> the words offered.
 CASES = {
     "tarvex": [
-        (["--"], ["--data", "--follow", "--help", "--version"]),
+        (["--"], ["--bell", "--data", "--follow", "--help", "--version"]),
         (["--d"], ["--data"]),
         (["--data", ""], ["dir_a/", "dir_b/"]),
         (["--data", "dir_a", "--v"], ["--version"]),

@@ -23,9 +23,12 @@ class ScriptedKeys : public console::Presenter {
 
   std::int16_t NextKeyValue(const console::Screen& screen) override;
   void SetFineDiff(bool fine) override { fineDiff = fine; }
+  void RingBell() override { ++bells; }
 
   // What the program last asked of the frames (see Presenter::SetFineDiff).
   bool fineDiff = false;
+  // How often the program rang the bell.
+  int bells = 0;
 
   // Called with the screen before every read, as the user would see it then.
   std::function<void(const console::Screen&)> onRead;

@@ -13,6 +13,13 @@
 //                             writer was done (the goal: none), after_close
 //                             the time from its close to the last byte
 //   BM_PlainInotifyLoop       the floor
+//   BM_EveryPoolRenameToRedrawn  as the first, in a race with every pool's
+//                             file and their sales (M)
+//   BM_MoneyViewRenameToRedrawn  that race with the money view (F11) open: a
+//                             reading's Z, exacta, trio and trifecta files
+//                             renamed in first (not timed), then its M file,
+//                             the one that moves every pool on at once: from
+//                             its rename to the redrawn view
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -25,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +43,8 @@
 #include <thread>
 #include <vector>
 
+#include "oddsfile/file_kind.h"
+#include "tests/oddsfile/pool_files.h"
 #include "tests/support/odds_fixtures.h"
 #include "tests/support/open_temporary.h"
 #include "tests/support/temp_dir.h"
@@ -50,6 +60,7 @@ constexpr int kHorses = 18;
 constexpr int kQuietMs = 150;
 constexpr const char* kF9 = "\x1b[20~";
 constexpr const char* kEnter = "\r";
+constexpr const char* kF11 = "\x1b[23~";
 
 std::string ZReading(int iteration) {
   odds_maker::ZFile file = odds_fixtures::SampleZFile(kHorses);
@@ -147,10 +158,12 @@ class FollowedProgram {
 };
 
 // A data directory of one race, and tarvex --follow started there with its
-// win table shown.
+// win table shown; with `everyPool`, the race has every pool's file and
+// their sales, and with `money` the money view is shown.
 class FollowedRace {
  public:
-  FollowedRace() : program_(Prepared(dir_)) {}
+  explicit FollowedRace(bool everyPool = false, bool money = false)
+      : money_(money), program_(Prepared(dir_, everyPool)) {}
 
   // Why it could not be started, or none.
   const char* Start() {
@@ -159,6 +172,10 @@ class FollowedRace {
     program_.ReadFrame();
     program_.Type(kEnter);
     if (!program_.ReadFrame()) return "the race was not loaded";
+    if (money_) {
+      program_.Type(kF11);
+      if (!program_.ReadFrame()) return "the money view did not show";
+    }
     return nullptr;
   }
 
@@ -167,20 +184,28 @@ class FollowedRace {
   const FollowedProgram& program() const { return program_; }
 
  private:
-  static const std::filesystem::path& Prepared(const TempDir& dir) {
+  static const std::filesystem::path& Prepared(const TempDir& dir, bool everyPool) {
     dir.Write("tarvex.env", "[TOSKA]=data\r\n");
     std::filesystem::create_directory(dir.path() / "data");
     dir.Write("data/ZO0511.QXT", ZReading(0));
     dir.Write("data/UO0511.QXT", UReading(0));
+    if (everyPool) {
+      for (const pool_files::PoolKind& pool : pool_files::kPoolKinds) {
+        dir.Write(std::string("data/") + oddsfile::TypeLetter(pool.kind) + "O0511.QXT",
+                  odds_maker::CombinationFileBytes(pool_files::FullFile(pool.pool, kHorses)));
+      }
+      dir.Write("data/MO0511.QXT", odds_maker::TotalsFileBytes(pool_files::FullTotals()));
+    }
     return dir.path();
   }
 
   TempDir dir_;
+  bool money_ = false;
   FollowedProgram program_;
 };
 
-void BM_RenameToRedrawn(benchmark::State& state) {
-  FollowedRace race;
+void RenameToRedrawn(benchmark::State& state, bool everyPool, bool money) {
+  FollowedRace race(everyPool, money);
   if (const char* failure = race.Start()) {
     state.SkipWithError(failure);
     return;
@@ -201,6 +226,9 @@ void BM_RenameToRedrawn(benchmark::State& state) {
     milliseconds.push_back(took.count() * 1000.0);
   }
   Report(state, std::move(milliseconds));
+}
+void BM_RenameToRedrawn(benchmark::State& state) {
+  RenameToRedrawn(state, false, false);
 }
 BENCHMARK(BM_RenameToRedrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
@@ -343,6 +371,77 @@ void BM_PlainInotifyLoop(benchmark::State& state) {
   Report(state, std::move(milliseconds));
 }
 BENCHMARK(BM_PlainInotifyLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+void BM_EveryPoolRenameToRedrawn(benchmark::State& state) {
+  RenameToRedrawn(state, true, false);
+}
+BENCHMARK(BM_EveryPoolRenameToRedrawn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
+
+// A pool's file of an iteration: on odd ones its odds a twentieth shorter
+// (cut to a tenth, at least 1.0), its time the iteration's minute.
+std::string PoolReading(oddsfile::Pool pool, int iteration) {
+  odds_maker::CombinationFile file = pool_files::FullFile(pool, kHorses);
+  file.header.minute = iteration % 60;
+  if (iteration % 2 == 1) {
+    for (odds_maker::Combination& combination : file.records) {
+      if (combination.status != odds_maker::Status::Given || combination.odds <= 1.0) continue;
+      combination.odds = std::max(1.0, std::floor(combination.odds * 9.5) / 10.0);
+    }
+  }
+  return odds_maker::CombinationFileBytes(file);
+}
+
+// The sales of an iteration: every pool's grown by ten million yen.
+std::string TotalsReading(int iteration) {
+  odds_maker::TotalsFile file = pool_files::FullTotals();
+  file.header.minute = iteration % 60;
+  constexpr long long kBase = 1'000'000'000;
+  constexpr long long kGrowth = 10'000'000;
+  for (odds_maker::Total& total : file.totals) total.yen = kBase + kGrowth * iteration;
+  return odds_maker::TotalsFileBytes(file);
+}
+
+void BM_MoneyViewRenameToRedrawn(benchmark::State& state) {
+  FollowedRace race(true, true);
+  if (const char* failure = race.Start()) {
+    state.SkipWithError(failure);
+    return;
+  }
+  const auto renameIn = [&](const std::string& name, const std::string& bytes) {
+    race.dir().Write("next.tmp", bytes);
+    std::filesystem::rename(race.dir().path() / "next.tmp", race.data() / name);
+  };
+  std::vector<double> milliseconds;
+  int iteration = 1;
+  for (auto _ : state) {
+    renameIn("ZO0511.QXT", ZReading(iteration));
+    for (const oddsfile::Pool pool :
+         {oddsfile::Pool::Exacta, oddsfile::Pool::Trio, oddsfile::Pool::Trifecta}) {
+      renameIn(std::string(1, oddsfile::TypeLetter(pool_files::KindOf(pool))) + "O0511.QXT",
+               PoolReading(pool, iteration));
+    }
+    race.program().ReadFrame();  // those files' own redraws
+    race.dir().Write("next.tmp", TotalsReading(iteration++));
+    const Clock::time_point renamed = Clock::now();
+    std::filesystem::rename(race.dir().path() / "next.tmp", race.data() / "MO0511.QXT");
+    const std::optional<Clock::time_point> redrawn = race.program().ReadFrame();
+    if (!redrawn) {
+      state.SkipWithError("no redraw after the totals were renamed in");
+      return;
+    }
+    const std::chrono::duration<double> took = *redrawn - renamed;
+    state.SetIterationTime(took.count());
+    milliseconds.push_back(took.count() * 1000.0);
+  }
+  Report(state, std::move(milliseconds));
+}
+BENCHMARK(BM_MoneyViewRenameToRedrawn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 }  // namespace
 
