@@ -13,3 +13,5 @@ void AddCheckCommand(CLI::App& app, int& status);
 void AddRecordCommand(CLI::App& app, int& status);
 void AddHistoryCommand(CLI::App& app, int& status);
 void AddChartCommand(CLI::App& app, int& status);
+// The day's races as a live page and its JSON API.
+void AddServeCommand(CLI::App& app, int& status);
