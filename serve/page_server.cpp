@@ -10,6 +10,7 @@
 #include "forms/race_json.h"
 #include "serve/connection_pool.h"
 #include "serve/event_hub.h"
+#include "serve/listen_backlog.h"
 #include "serve/page_files.h"
 #include "serve/race_money.h"
 #include "serve/request_path.h"
@@ -35,9 +36,10 @@ constexpr time_t kKeepAliveSeconds = 5;
 constexpr std::size_t kKeepAliveRequests = 100;
 // No request of ours has a body.
 constexpr std::size_t kMostBodyBytes = 1024;
-// How often an event stream with no news sends a comment, so that a
-// connection gone quiet is found out and proxies keep it open.
-constexpr std::chrono::seconds kEventKeepAlive{15};
+// How often an event stream with no news sends a comment: a browser that
+// went away is found out by the write, and its place among the streams
+// freed, no later than this.
+constexpr std::chrono::seconds kEventKeepAlive{5};
 // How soon a browser reconnects a dropped stream.
 constexpr int kReconnectMs = 1000;
 // How long a client is told to wait before it tries again after a 503.
@@ -64,6 +66,20 @@ std::string Dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+// 503 with Retry-After, and the connection closed once the body is out
+// (the provider's false ends it) rather than held open for another request.
+void RefuseAndClose(httplib::Response& res, const std::string& why) {
+  res.status = kServiceUnavailable;
+  res.set_header("Connection", "close");
+  res.set_header("Retry-After", std::string(kRetryAfterSeconds));
+  const std::string body = why + "\n";
+  res.set_content_provider(body.size(), "text/plain; charset=utf-8",
+                           [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+                             sink.write(body.data(), body.size());
+                             return false;
+                           });
+}
+
 Json RaceSummary(const DayRace& race) {
   Json pools = Json::array();
   ForEachPart(*race.record,
@@ -75,6 +91,12 @@ Json RaceSummary(const DayRace& race) {
               {"parts", std::move(pools)}};
 }
 
+// The server, with its listening socket in reach.
+class HttpServer : public httplib::Server {
+ public:
+  int ListeningSocket() const { return static_cast<int>(svr_sock_); }
+};
+
 }  // namespace
 
 struct PageServer::State {
@@ -82,7 +104,7 @@ struct PageServer::State {
   std::optional<HistorySource> history;
   ServeLimits limits;
   EventHub hub;
-  httplib::Server server;
+  HttpServer server;
   int port = 0;
 
   State(DayRaces& r, std::optional<HistorySource> h, ServeLimits l)
@@ -109,10 +131,7 @@ struct PageServer::State {
     std::string first = "retry: " + std::to_string(kReconnectMs) + "\n";
     first += SseEvent(day->version, "state", RacesJson());
     std::shared_ptr<EventHub::Client> client = hub.Join(std::move(first));
-    if (!client) {
-      res.set_header("Retry-After", std::string(kRetryAfterSeconds));
-      return Refuse(res, kServiceUnavailable, "Too many pages are following the races just now.");
-    }
+    if (!client) return RefuseAndClose(res, "Too many pages are following the races just now.");
     res.set_header("X-Accel-Buffering", "no");
     res.set_chunked_content_provider(
         "text/event-stream",
@@ -201,9 +220,7 @@ PageServer::PageServer(DayRaces& races, std::optional<HistorySource> history, Se
   server.set_payload_max_length(kMostBodyBytes);
   server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     if (ConnectionPool::Refusing()) {
-      res.set_header("Connection", "close");
-      res.set_header("Retry-After", std::string(kRetryAfterSeconds));
-      Refuse(res, kServiceUnavailable, "Too many connections just now; try again shortly.");
+      RefuseAndClose(res, "Too many connections just now; try again shortly.");
       return httplib::Server::HandlerResponse::Handled;
     }
     if (req.method != "GET" && req.method != "HEAD") {
@@ -226,10 +243,12 @@ bool PageServer::Bind(const std::string& host, int port) {
   errno = 0;
   if (port == 0) {
     state_->port = state_->server.bind_to_any_port(host);
-    return state_->port > 0;
+  } else {
+    state_->port = state_->server.bind_to_port(host, port) ? port : -1;
   }
-  state_->port = port;
-  return state_->server.bind_to_port(host, port);
+  if (state_->port <= 0) return false;
+  WidenListenBacklog(state_->server.ListeningSocket(), kListenBacklog);
+  return true;
 }
 
 int PageServer::Port() const {
