@@ -45,6 +45,12 @@ constexpr int kReconnectMs = 1000;
 // How long a client is told to wait before it tries again after a 503.
 constexpr std::string_view kRetryAfterSeconds = "2";
 
+// cpp-httplib compresses a body of these types exactly as named, by brotli
+// where the browser takes it, at its slowest setting: 0.9 s for a race of
+// every pool. With the charset named they go out as they are, in 2 ms.
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kSvgType = "image/svg+xml; charset=utf-8";
+
 const httplib::Headers& SafetyHeaders() {
   static const httplib::Headers kHeaders = {
       {"Content-Security-Policy", "default-src 'self'"},
@@ -174,12 +180,11 @@ struct PageServer::State {
         if (route.name.ends_with(".html")) break;
         return Page(res, route.name);
       case Route::kRaces:
-        return res.set_content(RacesJson(), "application/json");
+        return res.set_content(RacesJson(), kJsonType);
       case Route::kRace:
-        return res.set_content(*race->json + "\n", "application/json");
+        return res.set_content(*race->json + "\n", kJsonType);
       case Route::kRaceMoney:
-        return res.set_content(RaceMoneyJson(*race->record, race->previous.get()),
-                               "application/json");
+        return res.set_content(RaceMoneyJson(*race->record, race->previous.get()), kJsonType);
       case Route::kRaceHistory:
       case Route::kRaceChart: {
         if (!history) {
@@ -196,7 +201,7 @@ struct PageServer::State {
         if (!body) {
           return Refuse(res, kNotFound, "Nothing of that race and pool is recorded.");
         }
-        return res.set_content(*body, chart ? "image/svg+xml" : "application/json");
+        return res.set_content(*body, chart ? kSvgType : kJsonType);
       }
       case Route::kEvents:
         return Events(res);

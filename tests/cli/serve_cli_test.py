@@ -207,7 +207,7 @@ class ServeTest(unittest.TestCase):
         for race in races:
             response, body = server.get("/api/race/" + race["race"])
             self.assertEqual(response.status, 200, race["race"])
-            self.assertEqual(response.getheader("Content-Type"), "application/json")
+            self.assertEqual(response.getheader("Content-Type"), "application/json; charset=utf-8")
             self.assertEqual(json.loads(body), race, race["race"])
         for path, kind in [("/", "text/html"), ("/race/" + JAPAN_CUP, "text/html"),
                            ("/static/tarvex.js", "text/javascript"),
@@ -351,7 +351,7 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(response.status, 400)
         response, body = server.get("/api/race/%s/chart.svg?bet=win" % JAPAN_CUP)
         self.assertEqual(response.status, 200)
-        self.assertEqual(response.getheader("Content-Type"), "image/svg+xml")
+        self.assertTrue(response.getheader("Content-Type").startswith("image/svg+xml"))
         self.assertIn(b"<svg", body[:500])
 
     def test_listening_beyond_this_machine_is_said_and_signals_end_it(self):
