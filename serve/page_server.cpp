@@ -45,9 +45,6 @@ constexpr int kReconnectMs = 1000;
 // How long a client is told to wait before it tries again after a 503.
 constexpr std::string_view kRetryAfterSeconds = "2";
 
-// cpp-httplib compresses a body of these types exactly as named, by brotli
-// where the browser takes it, at its slowest setting: 0.9 s for a race of
-// every pool. With the charset named they go out as they are, in 2 ms.
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kSvgType = "image/svg+xml; charset=utf-8";
 
@@ -218,12 +215,21 @@ PageServer::PageServer(DayRaces& races, std::optional<HistorySource> history, Se
   const std::size_t connections = limits.connections;
   server.new_task_queue = [connections] { return new ConnectionPool(connections); };
   server.set_default_headers(SafetyHeaders());
+  // The head and the body of a response are two writes: with Nagle's wait
+  // the body of a small page waited for the browser's delayed ACK, 40 ms.
+  server.set_tcp_nodelay(true);
   server.set_read_timeout(kReadTimeout);
   server.set_write_timeout(kWriteTimeout);
   server.set_keep_alive_timeout(kKeepAliveSeconds);
   server.set_keep_alive_max_count(kKeepAliveRequests);
   server.set_payload_max_length(kMostBodyBytes);
   server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    // Debian's cpp-httplib compresses every text and JSON body by brotli at
+    // its slowest setting wherever the client takes it: 45 ms for a page of
+    // 500 bytes, 0.9 s for a race of every pool, against 2 ms sent as it is.
+    // The request is the server's own object, handed on as const; without
+    // the header the body goes out as it is.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     if (ConnectionPool::Refusing()) {
       RefuseAndClose(res, "Too many connections just now; try again shortly.");
       return httplib::Server::HandlerResponse::Handled;

@@ -29,7 +29,7 @@ CASES = {
         (["--version", ""], []),
     ],
     "tarvex-odds": [
-        ([""], ["chart", "check", "export", "history", "import", "record"]),
+        ([""], ["chart", "check", "export", "history", "import", "record", "serve"]),
         (["ch"], ["chart", "check"]),
         (["--"], ["--help", "--version"]),
         (["export", "--"], ["--format", "--help", "--output", "--schema", "--to"]),
@@ -55,6 +55,9 @@ CASES = {
         (["chart", "--t"], ["--top"]),
         (["chart", "--top", ""], []),
         (["history", "f"], ["file.txt"]),
+        (["serve", "--"], ["--data", "--db", "--help", "--listen"]),
+        (["serve", "--data", ""], ["dir_a/", "dir_b/"]),
+        (["serve", "--db", "f"], ["file.txt"]),
     ],
 }
 
