@@ -20,9 +20,11 @@ packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev lib
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
           lintian luit locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
           nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term clang-format
-          libcpp-httplib-dev chromium chromium-driver python3-selenium xfonts-encodings)
-# (chromium needs x11-utils, which takes luit's place with a luit of its own;
-# that one crashes without xfonts-encodings' tables.)
+          libcpp-httplib-dev)
+# serve's page test runs in chromium (chromium chromium-driver python3-selenium)
+# and is skipped without it; it is not installed here, as Debian 12's chromium
+# needs x11-utils, which luit breaks (the luit x11-utils brings in its place
+# needs xfonts-encodings too).
 # Only for the Windows build and its tests, so that `demo` stays light.
 windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip)
 
