@@ -1,6 +1,8 @@
 #include "serve/day_races.h"
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -35,19 +37,51 @@ std::string ReadingTime(const RaceRecord& race) {
   return text;
 }
 
-// The names of the races the listing gives, in its order.
-std::vector<std::string> ListedRaces(const odds_io::RacePath& path) {
-  std::vector<std::string> names;
+// A file's time of change is told apart from a later one only after this
+// long: a file changed again within the file system's tick keeps its time.
+constexpr std::chrono::seconds kStampTrustedAfter{1};
+
+// The races the listing gives, in its order, with the kinds of file of each.
+std::vector<odds_io::RaceFiles> ListedRaces(const odds_io::RacePath& path) {
+  std::vector<odds_io::RaceFiles> races;
   if (path.oddsFile) {
-    names.push_back(path.oddsFile->race);
-    return names;
+    races.push_back(*path.oddsFile);
+    return races;
   }
   ForEachOddsFileRace(
       DosPathIn(path.directory, ""), odds_io::kOddsFilePattern, [](const std::string&) {},
-      [&names](const OddsFileRace& race) {
-        names.push_back(std::string(oddsfile::BaseNameOf(race.name)));
+      [&](const OddsFileRace& race) {
+        races.push_back({path.directory, std::string(oddsfile::BaseNameOf(race.name)), race.files});
       });
-  return names;
+  return races;
+}
+
+// The sizes and times of change of the race's files, by the names their
+// kinds give; empty when one of them changed within kStampTrustedAfter.
+std::string StampOf(const odds_io::RaceFiles& files) {
+  namespace fs = std::filesystem;
+  std::string stamp;
+  const auto now = fs::file_time_type::clock::now();
+  for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
+    if (!files.files.Has(kind)) continue;
+    std::error_code error;
+    const fs::path file = fs::path(files.directory) / (oddsfile::TypeLetter(kind) + files.race);
+    const std::uintmax_t size = fs::file_size(file, error);
+    const fs::file_time_type changed = fs::last_write_time(file, error);
+    if (error || now - changed < kStampTrustedAfter) return {};
+    stamp += oddsfile::TypeLetter(kind);
+    stamp += std::to_string(size) + ":" + std::to_string(changed.time_since_epoch().count()) + ";";
+  }
+  return stamp;
+}
+
+// The race's files read through the readers, none when none could be read.
+std::optional<RaceRecord> ReadOne(const odds_io::RacePath& path, const odds_io::RaceFiles& files,
+                                  odds_io::Diagnostics& diagnostics) {
+  std::optional<RaceRecord> read;
+  const odds_io::RacePath one{path.given, "", files};
+  odds_io::ForEachRace(one, diagnostics, [&read](const RaceRecord& race) { read = race; });
+  return read;
 }
 
 }  // namespace
@@ -88,37 +122,44 @@ DayRaces::Changes DayRaces::Refresh() {
   // good reading instead.
   std::ostringstream ignored;
   odds_io::Diagnostics diagnostics(ignored);
-  std::unordered_map<std::string, RaceRecord> read;
-  odds_io::ForEachRace(path_, diagnostics,
-                       [&read](const RaceRecord& race) { read.emplace(race.race, race); });
-
   auto next = std::make_shared<DaySnapshot>();
   next->version = before->version + 1;
   std::vector<std::string> changed;
-  for (const std::string& name : ListedRaces(path_)) {
+  for (const odds_io::RaceFiles& files : ListedRaces(path_)) {
+    const std::string& name = files.race;
     if (next->byName.contains(name)) continue;
     const DayRace* old = before->Find(name);
-    const auto fresh = read.find(name);
-    const bool good = fresh != read.end() && AllWhole(fresh->second);
-    if (!good && old != nullptr) {
+    const auto keepOld = [&] {
       next->byName.emplace(name, next->races.size());
       next->races.push_back(*old);
+    };
+    // Taken before the reading, so that a change during it is read next time.
+    const std::string stamp = StampOf(files);
+    if (old != nullptr && !stamp.empty() && stamp == old->stamp) {
+      keepOld();
       continue;
     }
-    if (fresh == read.end()) continue;  // nothing of it could be read, ever
-    if (old != nullptr && *old->record == fresh->second) {
-      next->byName.emplace(name, next->races.size());
-      next->races.push_back(*old);
+    std::optional<RaceRecord> fresh = ReadOne(path_, files, diagnostics);
+    const bool good = fresh && AllWhole(*fresh);
+    if (!good && old != nullptr) {
+      keepOld();
+      continue;
+    }
+    if (!fresh) continue;  // nothing of it could be read, ever
+    if (old != nullptr && *old->record == *fresh) {
+      keepOld();
+      next->races.back().stamp = stamp;
       continue;
     }
     DayRace race;
     race.race = name;
-    race.record = std::make_shared<const RaceRecord>(std::move(fresh->second));
+    race.record = std::make_shared<const RaceRecord>(std::move(*fresh));
     race.previous = old != nullptr ? old->record : nullptr;
     race.title = DayRaceTitle(*race.record);
     race.reading = ReadingTime(*race.record);
     race.version = next->version;
     race.json = std::make_shared<const std::string>(odds_io::RaceJsonLine(*race.record));
+    race.stamp = good ? stamp : std::string();
     changed.push_back(name);
     next->byName.emplace(name, next->races.size());
     next->races.push_back(std::move(race));

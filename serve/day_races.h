@@ -30,6 +30,10 @@ struct DayRace {
   // The reading before this one, for the money that came in between.
   std::shared_ptr<const RaceRecord> previous;
   std::shared_ptr<const std::string> json;  // one line of tarvex-odds/2
+  // Each file's size and time of change when it was last read, to read
+  // only races whose files changed since; empty when not to be trusted
+  // (changed too shortly before that reading to tell a later change by).
+  std::string stamp;
 };
 
 struct DaySnapshot {
