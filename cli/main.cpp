@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   AddHistoryCommand(app, status);
   AddChartCommand(app, status);
   AddServeCommand(app, status);
+  AddSynthCommand(app, status);
   // CLI11 would call an unknown command "A subcommand is required"; say
   // what was given instead.
   if (const std::optional<std::string> unknown = UnknownCommand(app, argc, argv)) {

@@ -29,7 +29,7 @@ CASES = {
         (["--version", ""], []),
     ],
     "tarvex-odds": [
-        ([""], ["chart", "check", "export", "history", "import", "record", "serve"]),
+        ([""], ["chart", "check", "export", "history", "import", "record", "serve", "synth"]),
         (["ch"], ["chart", "check"]),
         (["--"], ["--help", "--version"]),
         (["export", "--"], ["--format", "--help", "--output", "--schema", "--to"]),
@@ -58,6 +58,9 @@ CASES = {
         (["serve", "--"], ["--data", "--db", "--help", "--listen"]),
         (["serve", "--data", ""], ["dir_a/", "dir_b/"]),
         (["serve", "--db", "f"], ["file.txt"]),
+        (["synth", "--format", ""], ["json", "table"]),
+        (["synth", "--data", ""], ["dir_a/", "dir_b/"]),
+        (["synth", "--at", ""], []),
     ],
 }
 
