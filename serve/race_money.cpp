@@ -20,9 +20,18 @@ std::map<oddsfile::Pool, money::PoolReading> ReadingsOf(const RaceRecord& race) 
     money::PoolReading& reading = readings[row.pool];
     reading.pool = row.pool;
     const int key = static_cast<int>(reading.combinations.size());
-    const bool priced =
-        row.status == oddsfile::OddsStatus::Given || row.status == oddsfile::OddsStatus::AtLeast;
-    reading.combinations.push_back({key, priced ? row.odds : 0.0});
+    // The Z and U files give no status: their rows are odds as they stand.
+    const bool unpriced = row.status == oddsfile::OddsStatus::NoVotes ||
+                          row.status == oddsfile::OddsStatus::ScratchedBefore ||
+                          row.status == oddsfile::OddsStatus::ScratchedAfter;
+    reading.combinations.push_back(
+        {key, unpriced ? 0.0 : row.odds, row.status == oddsfile::OddsStatus::AtLeast});
+  }
+  // Place pays two places where five to seven horses run, three otherwise.
+  constexpr int kMostHorsesOfTwoPlaces = 7;
+  constexpr int kTwoPlaces = 2;
+  if (race.z && race.z->header.horseCount <= kMostHorsesOfTwoPlaces) {
+    readings[oddsfile::Pool::Place].payingEntries = kTwoPlaces;
   }
   if (race.m) {
     for (const PoolTotal& total : race.m->totals) {

@@ -196,7 +196,7 @@
 
     function moneyHeads(money, row) {
       if (!money) return;
-      row.append(el('th', null, '推定票数(万円)'), el('th', null, '新規(万円)'));
+      row.append(el('th', null, '票数(万円)'), el('th', null, '新規'));
     }
 
     function moneyCells(money, row, index) {
@@ -268,7 +268,11 @@
         moneyCells(money, tr, row.index);
         t.tBodies[0].append(tr);
       }
-      box.append(t);
+      // Scrolls in its own box where the money columns make it wider than
+      // the screen, so the page itself never does.
+      const inner = el('div', 'matrix-box');
+      inner.append(t);
+      box.append(inner);
       main.append(box);
     }
 
@@ -331,7 +335,9 @@
         moneyCells(money, tr, row.index);
         t.tBodies[0].append(tr);
       }
-      box.append(t);
+      const inner = el('div', 'matrix-box');
+      inner.append(t);
+      box.append(inner);
       if (pages > 1) {
         const bar = el('div', 'bar pager');
         const go = (page) => () => {

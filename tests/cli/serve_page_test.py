@@ -81,7 +81,8 @@ def main():
         def no_side_scroll(page):
             width = browser.execute_script(
                 "return [document.documentElement.scrollWidth, window.innerWidth]")
-            assert width[0] <= width[1], "%s scrolls sideways: %s" % (page, width)
+            assert width[0] <= PHONE_WIDTH and width[1] == PHONE_WIDTH, \
+                "%s scrolls sideways: %s" % (page, width)
 
         races = [json.loads(l) for l in
                  run(program, "export", "--format", "jsonl", data).stdout.decode().splitlines()]
