@@ -34,7 +34,7 @@ if webdriver is not None:
 
 SKIPPED = 77
 TIME_LIMIT = 30.0
-# The bound from the rename to the page's new cells.
+# How soon after the rename the page must show the new cells.
 UPDATE_LIMIT = 1.0
 PHONE_WIDTH = 360
 PHONE_HEIGHT = 800
