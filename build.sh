@@ -20,7 +20,8 @@ cd "$(dirname "$0")"
 packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev libbenchmark-dev
           tmux python3 valgrind clang libclang-rt-dev libcli11-dev groff man-db dpkg-dev file
           lintian locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
-          nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term clang-format)
+          nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term clang-format
+          libcpp-httplib-dev)
 # Only for the Windows build and its tests, so that `demo` stays light.
 windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev)
 

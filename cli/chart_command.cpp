@@ -19,8 +19,31 @@
 using chart::ChartData;
 
 namespace {
-
 constexpr int kMinutesPerHour = 60;
+}  // namespace
+
+ChartData ChartOf(const history::OddsHistory& history, std::size_t top) {
+  ChartData data;
+  data.title = RaceTitle(history.race) + " " + std::string(oddsfile::InfoOf(history.pool).label);
+  for (const history::HistoryRow& row : history.rows) {
+    data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
+  }
+  for (const std::size_t column : history::MostPopularColumns(history, top)) {
+    chart::ChartLine line;
+    line.label = history::ColumnLabel(history.columns[column], history.pool);
+    for (const history::HistoryRow& row : history.rows) {
+      line.odds.push_back(row.odds[column]);
+      // Odds given as a range (place, wide) are drawn as their lower and upper
+      // bound.
+      if (oddsfile::InfoOf(history.pool).range) line.upper.push_back(row.oddsMax[column]);
+    }
+    data.lines.push_back(std::move(line));
+  }
+  return data;
+}
+
+namespace {
+
 // The warning of a missing font names this many characters at most.
 constexpr std::size_t kMostCharactersNamed = 8;
 
@@ -46,26 +69,6 @@ struct ChartArguments {
   std::string output;
   std::string race;
 };
-
-ChartData ChartOf(const history::OddsHistory& history, std::size_t top) {
-  ChartData data;
-  data.title = RaceTitle(history.race) + " " + std::string(oddsfile::InfoOf(history.pool).label);
-  for (const history::HistoryRow& row : history.rows) {
-    data.minutes.push_back(row.hour * kMinutesPerHour + row.minute);
-  }
-  for (const std::size_t column : history::MostPopularColumns(history, top)) {
-    chart::ChartLine line;
-    line.label = history::ColumnLabel(history.columns[column], history.pool);
-    for (const history::HistoryRow& row : history.rows) {
-      line.odds.push_back(row.odds[column]);
-      // Odds given as a range (place, wide) are drawn as their lower and upper
-      // bound.
-      if (oddsfile::InfoOf(history.pool).range) line.upper.push_back(row.oddsMax[column]);
-    }
-    data.lines.push_back(std::move(line));
-  }
-  return data;
-}
 
 // Stakes over time, a line per horse or combination (the most popular at
 // the last snapshot), its big bets marked; shares where no totals were

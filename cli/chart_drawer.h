@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/chart_module.h"
+#include "history/history_query.h"
 
 // The module beside this program, loaded once and kept to the end of the
 // process (glib, under pango, cannot be unloaded). CommandFailure with
@@ -30,3 +31,7 @@ class ChartDrawer {
  private:
   const chart::ChartModule* module_;
 };
+
+// The chart of a race's recorded odds of one pool: its `top` most popular
+// lines at the last snapshot, as `chart` draws them.
+chart::ChartData ChartOf(const history::OddsHistory& history, std::size_t top);

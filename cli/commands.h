@@ -15,6 +15,8 @@ void AddHistoryCommand(CLI::App& app, int& status);
 void AddChartCommand(CLI::App& app, int& status);
 // The money behind the odds, reading by reading.
 void AddFlowCommand(CLI::App& app, int& status);
+// The day's races as a live page and its JSON API.
+void AddServeCommand(CLI::App& app, int& status);
 // A set of bets as one: combined odds, stakes for an equal return.
 void AddSynthCommand(CLI::App& app, int& status);
 // In their place where the program is built without them: each says so.

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   AddHistoryCommand(app, status);
   AddChartCommand(app, status);
   AddFlowCommand(app, status);
+  AddServeCommand(app, status);
   AddSynthCommand(app, status);
 #else
   AddMissingCommands(app, status);

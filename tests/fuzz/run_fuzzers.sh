@@ -17,7 +17,8 @@ out=$root/fuzz-out
 
 seconds=${1:-45}
 [ $# -gt 0 ] && shift
-all=(odds_views odds_title settings key_decoder presenter catalog odds_import jv_data nar_csv bets)
+all=(odds_views odds_title settings key_decoder presenter catalog odds_import jv_data nar_csv bets
+     serve_request)
 harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=("${all[@]}")
 jobs=${FUZZ_JOBS:-1}
@@ -36,6 +37,7 @@ max_len() {
     odds_import) echo 400000 ;;
     jv_data) echo 90000 ;;    # a trifecta record is 83,285 bytes
     nar_csv) echo 16384 ;;  # a race of every pool for a few horses, in either encoding
+    serve_request) echo 1024 ;;  # a path past the longest looked at, and a bet
     bets) echo 512 ;;       # a few bets of a command line, one a line
     *) echo "unknown harness $1" >&2; exit 2 ;;
   esac

@@ -1,0 +1,13 @@
+#include <sys/socket.h>
+
+#include "serve/listen_backlog.h"
+
+namespace serve {
+
+void WidenListenBacklog(int socket, int backlog) {
+  // Listening again on a listening socket only sets its queue's length; on
+  // failure the old one stays, which still works.
+  ::listen(socket, backlog);
+}
+
+}  // namespace serve
