@@ -22,7 +22,12 @@ packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev lib
           lintian locales nlohmann-json3-dev libcsv-dev python3-jsonschema libsqlite3-dev
           nettle-dev libcairo2-dev libpango1.0-dev fonts-noto-cjk ncurses-term clang-format
           libcpp-httplib-dev)
-# Only for the Windows build and its tests, so that `demo` stays light.
+# Only for the tests, so that `demo` stays light: luit for the Shift-JIS and
+# EUC-JP terminals, and the browser of serve's page test. Debian 12's chromium
+# needs x11-utils, which the luit package breaks; x11-utils has a luit of its
+# own, which takes its encodings from xfonts-encodings.
+test_packages=(x11-utils xfonts-encodings chromium chromium-driver python3-selenium)
+# Only for the Windows build and its tests.
 windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev)
 
 # install_missing_packages [PACKAGE...]: the given ones, or the common list.
@@ -43,29 +48,6 @@ install_missing_packages() {
     echo "  sudo apt-get install ${missing[*]}" >&2
     exit 1
   fi
-}
-
-# The end-to-end tests run Tarvex in a Shift-JIS and an EUC-JP terminal
-# through luit. Debian's luit package cannot be installed beside chromium (the
-# page test's browser needs x11-utils, whose older luit it breaks, and that
-# one crashes in Shift-JIS), so the tests take luit from its own package,
-# downloaded and unpacked under build-tools/ and first in their PATH. Where it
-# cannot be had, they use the luit installed, or are skipped without one.
-use_test_luit() {
-  local dir=$PWD/build-tools/luit
-  if [ ! -x "$dir/usr/bin/luit" ]; then
-    rm -rf "$dir"
-    mkdir -p "$dir/deb"
-    # As root, apt warns that its sandbox user cannot write here; harmless.
-    if (cd "$dir/deb" && apt-get download -qq luit 2>/dev/null) &&
-      dpkg-deb -x "$dir"/deb/luit_*.deb "$dir"; then
-      :
-    else
-      echo "luit could not be downloaded: the Shift-JIS and EUC-JP tests use the one installed, if any" >&2
-      return 0
-    fi
-  fi
-  export PATH="$dir/usr/bin:$PATH"
 }
 
 # The end-to-end tests run Tarvex in a Shift-JIS and an EUC-JP locale; they
@@ -235,9 +217,8 @@ case "${1:-demo}" in
     ;;
   test)
     install_missing_packages
-    install_missing_packages "${windows_packages[@]}"
+    install_missing_packages "${test_packages[@]}" "${windows_packages[@]}"
     make_test_locales
-    use_test_luit
     check_format
     # The tests run on the programs the package ships: one build, with the
     # package's flags (line tables only, as no debugger reads them here).
