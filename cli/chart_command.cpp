@@ -10,6 +10,7 @@
 #include "cli/chart_drawer.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
+#include "cli/history_options.h"
 #include "cli/money_flow.h"
 #include "forms/output_file.h"
 #include "history/pool_sales.h"
@@ -164,9 +165,7 @@ void AddChartCommand(CLI::App& app, int& status) {
       "chart",
       "Draw a race's recorded odds over the as-of times (log scale), one line per horse or pair, "
       "as a PNG or an SVG.");
-  command->add_option("--db", arguments->db, "The history database (default as for record)");
-  command->add_option("--date", arguments->date,
-                      "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
+  AddHistoryDayOptions(command, arguments->db, arguments->date);
   command
       ->add_option("--bet", arguments->bet,
                    "Which odds (default: win); place and wide are drawn as a band from the lower "

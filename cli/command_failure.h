@@ -4,8 +4,10 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "forms/diagnostics.h"
+#include "forms/output_file.h"
 
 // Ends a history subcommand with a message on stderr and an exit status:
 // odds_io::kExitFileError when a file could not be read or written,
@@ -32,4 +34,14 @@ inline int ExitStatusOfCommand(const std::function<void()>& body) {
     return failure.status();
   }
   return odds_io::kExitDone;
+}
+
+// A command's whole output to -o (or standard output), replaced whole; a
+// file that cannot be written ends the command.
+inline void WriteOutputOrFail(const std::string& output, std::string_view text) {
+  odds_io::OutputFile out(output);
+  if (out.IsOpen()) out.Write(text);
+  if (!out.IsOpen() || !out.Finish()) {
+    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
+  }
 }

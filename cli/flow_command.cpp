@@ -7,6 +7,7 @@
 #include "cli/choice_option.h"
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
+#include "cli/history_options.h"
 #include "cli/money_flow.h"
 #include "forms/output_file.h"
 #include "history/pool_sales.h"
@@ -54,11 +55,7 @@ void Run(const FlowArguments& arguments) {
   } catch (const history::HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
-  odds_io::OutputFile out(arguments.output);
-  if (out.IsOpen()) out.Write(text.view());
-  if (!out.IsOpen() || !out.Finish()) {
-    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
-  }
+  WriteOutputOrFail(arguments.output, text.view());
 }
 
 }  // namespace
@@ -69,9 +66,7 @@ void AddFlowCommand(CLI::App& app, int& status) {
       "flow",
       "Show where a race's money went, reading by reading: the pool's total and new money, each "
       "horse's (or the top combinations') stake, share and new money, big bets marked.");
-  command->add_option("--db", arguments->db, "The history database (default as for record)");
-  command->add_option("--date", arguments->date,
-                      "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
+  AddHistoryDayOptions(command, arguments->db, arguments->date);
   command
       ->add_option("--bet", arguments->bet,
                    "Which pool (default: win); place and wide from the lower bound of each range")

@@ -9,6 +9,7 @@
 #include "cli/command_failure.h"
 #include "cli/history_access.h"
 #include "cli/history_formats.h"
+#include "cli/history_options.h"
 #include "forms/output_file.h"
 #include "oddsfile/file_kind_set.h"
 
@@ -51,11 +52,7 @@ void Run(const HistoryArguments& arguments) {
   } catch (const history::HistoryError& error) {
     throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
   }
-  odds_io::OutputFile out(arguments.output);
-  if (out.IsOpen()) out.Write(text.view());
-  if (!out.IsOpen() || !out.Finish()) {
-    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
-  }
+  WriteOutputOrFail(arguments.output, text.view());
 }
 
 }  // namespace
@@ -65,9 +62,7 @@ void AddHistoryCommand(CLI::App& app, int& status) {
   CLI::App* command = app.add_subcommand(
       "history",
       "Show a race's recorded odds: one row per snapshot, one column per horse or combination.");
-  command->add_option("--db", arguments->db, "The history database (default as for record)");
-  command->add_option("--date", arguments->date,
-                      "The race day, YYYY-MM-DD (default: the latest day recorded of the race)");
+  AddHistoryDayOptions(command, arguments->db, arguments->date);
   command->add_option("--bet", arguments->bet, "Which odds (default: win)")
       ->check(CLI::IsMember(oddsfile::EveryPoolName()));
   odds_io::AddChoiceOption<HistoryFormat>(

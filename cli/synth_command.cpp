@@ -528,11 +528,7 @@ void Run(const SynthArguments& arguments) {
   } else {
     WriteTable(text, odds, synthesis);
   }
-  odds_io::OutputFile out(arguments.output);
-  if (out.IsOpen()) out.Write(text.view());
-  if (!out.IsOpen() || !out.Finish()) {
-    throw CommandFailure(CommandFailure::kFileProblem, out.name() + ": " + out.error());
-  }
+  WriteOutputOrFail(arguments.output, text.view());
 }
 
 }  // namespace
