@@ -10,6 +10,8 @@
 
 #include "history/stop_signal.h"
 
+class FileWatch;
+
 namespace history {
 
 // The wait of the watch loop (watch_loop.h), for a command's own loop over
@@ -34,7 +36,19 @@ class DirectoryChanges {
   void Wait(const StopSignal& stop, std::optional<Clock::time_point> retryAt);
 
  private:
-  struct Watched;
+  struct Watched {
+    std::string dir;
+    std::unique_ptr<FileWatch> watch;
+    bool there = true;
+  };
+
+  // Milliseconds until some watch is due to look or `retryAt` comes; -1 for
+  // neither. The platform's Wait sleeps that long at most.
+  int MsUntilDue(std::optional<Clock::time_point> retryAt) const;
+  // Every watch takes in its news, so none is left readable, and the
+  // directories gone or back are told; whether some file changed.
+  bool TakeNews();
+
   std::vector<Watched> watches_;
   OnDirectory onDirectory_;
 };
