@@ -7,16 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string_view>
 #include <utility>
 
+#include "forms/temporary_files.h"
 #include "host/host_file.h"
 #include "host/posix/owner_and_mode.h"
 #include "text/ascii_case.h"
@@ -25,15 +22,11 @@ namespace odds_io {
 
 namespace {
 
-constexpr std::string_view kTempPrefix = ".tarvex-odds-";
+using temporary_files::Join;
+using temporary_files::UniqueSuffix;
+constexpr std::string_view kTempPrefix = temporary_files::kPrefix;
+constexpr int kTempTries = temporary_files::kTries;
 constexpr mode_t kNewFileMode = 0644;
-// Another writer's cleanup may take a temporary file between its making and
-// its lock (see TempFile), or a name may be taken; a few more tries then.
-constexpr int kTempTries = 8;
-
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory.empty() || directory == "." ? name : directory + "/" + name;
-}
 
 std::string Reason() {
   return std::strerror(errno);
@@ -115,16 +108,6 @@ class TempFile {
     path_ = std::move(path);
     file_ = std::move(file);
     fd_ = fd;
-  }
-
-  // As unlikely to be taken as mkstemp's, from a generator seeded once.
-  static std::string UniqueSuffix() {
-    static std::mt19937_64 random{std::random_device{}()};
-    constexpr int kHexadecimal = 16;
-    std::array<char, 2 * sizeof(std::uint64_t)> digits{};
-    const auto written =
-        std::to_chars(digits.data(), digits.data() + digits.size(), random(), kHexadecimal);
-    return std::string(digits.data(), written.ptr);
   }
 
   std::string path_;

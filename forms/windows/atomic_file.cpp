@@ -3,13 +3,11 @@
 #include <windows.h>
 
 #include <array>
-#include <charconv>
-#include <cstdint>
 #include <memory>
-#include <random>
 #include <string_view>
 #include <utility>
 
+#include "forms/temporary_files.h"
 #include "host/windows/wide_path.h"
 
 // Windows' file names are found without regard to case by the system itself,
@@ -21,15 +19,13 @@ namespace odds_io {
 
 namespace {
 
-constexpr std::string_view kTempPrefix = ".tarvex-odds-";
-constexpr int kTempTries = 8;
+using temporary_files::Join;
+using temporary_files::UniqueSuffix;
+constexpr std::string_view kTempPrefix = temporary_files::kPrefix;
+constexpr int kTempTries = temporary_files::kTries;
 // The one attribute that stands for a POSIX file's permission bits: a file
 // that was read-only is read-only again once replaced.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY;
-
-std::string Join(const std::string& directory, const std::string& name) {
-  return directory.empty() || directory == "." ? name : directory + "/" + name;
-}
 
 std::string Reason(DWORD error) {
   std::array<char, 256> text{};
@@ -133,15 +129,6 @@ class TempFile {
   void Kept() { widePath_.clear(); }
 
  private:
-  static std::string UniqueSuffix() {
-    static std::mt19937_64 random{std::random_device{}()};
-    constexpr int kHexadecimal = 16;
-    std::array<char, 2 * sizeof(std::uint64_t)> digits{};
-    const auto written =
-        std::to_chars(digits.data(), digits.data() + digits.size(), random(), kHexadecimal);
-    return std::string(digits.data(), written.ptr);
-  }
-
   Handle handle_;
   std::string path_;
   std::wstring widePath_;
