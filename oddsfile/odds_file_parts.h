@@ -53,6 +53,10 @@ OddsFileParts OddsFilePartsOf(std::string_view fileBytes, FileKind kind);
 // The same into `parts`, whose sections' memory is used again: a reader of
 // file after file takes no fresh memory for each.
 void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileParts& parts);
+// The same of bytes whose shape is known (ShapeOfOddsFile of these very
+// bytes, taken before), which is not worked out again.
+void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileShape shape,
+                           OddsFileParts& parts);
 
 // The parts of the file at a DOS path, its bytes read once and no more of
 // them than the reads can take; none when it cannot be opened.

@@ -157,6 +157,38 @@ std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) con
   return {start, length};
 }
 
+std::optional<std::string_view> OddsFileReader::TakePlain(std::size_t count) {
+  if (!inMemory_ || atEnd_ || count == 0) return std::nullopt;
+  // The chunk's bytes come first, where a read left some.
+  if (chunkPos_ < chunkEnd_) {
+    if (chunkEnd_ - chunkPos_ < count) return std::nullopt;
+    if (chunkPos_ > plainEnd_) plainEnd_ = FirstOf(chunkPos_, kCarriageReturn, kCtrlZ);
+    if (chunkPos_ + count > plainEnd_) return std::nullopt;
+    if (chunkPos_ > zeroEnd_) zeroEnd_ = FirstOf(chunkPos_, '\0', '\0');
+    if (chunkPos_ + count > zeroEnd_) return std::nullopt;
+    const std::string_view taken(chunk_.data() + chunkPos_, count);
+    chunkPos_ += count;
+    return taken;
+  }
+  if (memory_.size() < count) return std::nullopt;
+  const char* start = memory_.data();
+  if (plainMemoryEnd_ == nullptr || plainMemoryEnd_ < start + count) {
+    // Looked at a stretch ahead at a time: each byte is looked at once.
+    constexpr std::size_t kLookAhead = 4096;
+    const std::size_t length = std::min(memory_.size(), std::max(count, kLookAhead));
+    const char* end = start + length;
+    for (const char c : {kCarriageReturn, kCtrlZ, '\0'}) {
+      const void* at = std::memchr(start, c, static_cast<std::size_t>(end - start));
+      if (at != nullptr) end = static_cast<const char*>(at);
+    }
+    plainMemoryEnd_ = end;
+    if (end < start + count) return std::nullopt;
+  }
+  const std::string_view taken = memory_.substr(0, count);
+  memory_.remove_prefix(count);
+  return taken;
+}
+
 std::int16_t ConvertOddsInteger(std::string_view text) {
   auto [i, negative] = NumberStart(text);
   // Unsigned arithmetic wraps where a signed sum would overflow; only the low
