@@ -137,6 +137,7 @@ struct Candidate {
   std::string baseName;
   FileKind kind;
   std::string firstSha256;
+  OddsFileShape firstShape = OddsFileShape::CutShort;
   // The first look's bytes, where they were kept.
   std::optional<std::string> firstBytes;
 };
@@ -187,7 +188,8 @@ void LookAtRace(HistoryStore& store, const std::string& dir,
       bytesKept += bytes.size();
       kept = std::string(bytes);
     }
-    candidates.push_back({std::move(place), baseName, kind, look->sha256, std::move(kept)});
+    candidates.push_back(
+        {std::move(place), baseName, kind, look->sha256, look->shape, std::move(kept)});
   }
 }
 
@@ -238,17 +240,25 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   for (const Candidate& candidate : candidates) {
     bool read = false;
     std::string sha256;
+    OddsFileShape shape = OddsFileShape::CutShort;
     // The second look reads the file once: its hash, its shape and its rows
-    // all come from the same bytes, its shape as its parts were read. The
-    // same bytes as the first look's have its hash.
+    // all come from the same bytes. The same bytes as the first look's have
+    // its hash and its shape; a file that has not settled is not read into
+    // parts at all.
     try {
       read = ReadBytes(candidate.place, candidate.kind, open, memory);
       if (read) {
-        oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, memory.parts);
         if (!candidate.firstBytes) {
           sha256 = Sha256Hex(memory.bytes);
+          shape = oddsfile::ShapeOfOddsFile(candidate.kind, memory.bytes);
         } else if (memory.bytes == *candidate.firstBytes) {
           sha256 = candidate.firstSha256;
+          shape = candidate.firstShape;
+        } else {
+          shape = oddsfile::ShapeOfOddsFile(candidate.kind, memory.bytes);
+        }
+        if (shape == OddsFileShape::Whole && sha256 == candidate.firstSha256) {
+          oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, shape, memory.parts);
         }
       }
     } catch (const std::exception& error) {
@@ -261,15 +271,15 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       }
       continue;
     }
-    const oddsfile::OddsFileParts& parts = memory.parts;
-    if (parts.shape == OddsFileShape::TooLarge) {
+    if (shape == OddsFileShape::TooLarge) {
       result.problems.push_back(TooLargeProblem(candidate.place.dosPath, candidate.kind));
       continue;
     }
-    if (sha256 != candidate.firstSha256 || parts.shape != OddsFileShape::Whole) {
+    if (sha256 != candidate.firstSha256 || shape != OddsFileShape::Whole) {
       ++result.unsettled;
       continue;
     }
+    const oddsfile::OddsFileParts& parts = memory.parts;
     std::optional<FileReading> reading;
     try {
       reading = StoredReadingOf(parts);
