@@ -190,6 +190,12 @@ std::optional<std::string_view> OddsFileReader::TakePlain(std::size_t count) {
 }
 
 std::int16_t ConvertOddsInteger(std::string_view text) {
+  // A number field as files write it, a digit or two filling its two
+  // columns, is worked out without a branch on each byte.
+  if (text.size() == 2 && IsDigit(text[1]) && (text[0] == ' ' || IsDigit(text[0]))) {
+    const int tens = text[0] == ' ' ? 0 : text[0] - '0';
+    return static_cast<std::int16_t>(tens * 10 + (text[1] - '0'));
+  }
   auto [i, negative] = NumberStart(text);
   // Unsigned arithmetic wraps where a signed sum would overflow; only the low
   // 16 bits are kept.
@@ -220,7 +226,40 @@ std::int64_t ConvertOddsAmount(std::string_view text) {
   return value == kLeast ? std::numeric_limits<std::int64_t>::max() : -value;
 }
 
+namespace {
+
+// Odds as files write them: spaces, then digits and at most one point to
+// the text's end, at least one digit and no more than a double holds
+// exactly. Their value, as the conversion below gives it (the same integer
+// divided by the same power of ten), in one pass with no branch on each
+// byte; none for any other text.
+std::optional<double> PlainOdds(std::string_view text) {
+  if (text.size() > kMostExactDigits) return std::nullopt;
+  std::uint64_t digits = 0;
+  std::size_t digitCount = 0;
+  std::size_t fractionDigits = 0;
+  bool point = false;
+  bool started = false;
+  bool bad = false;
+  for (const char c : text) {
+    const bool digit = IsDigit(c);
+    const bool isPoint = c == '.';
+    // A space before the number, a digit, or the one point.
+    bad = bad || !(digit || (c == ' ' && !started) || (isPoint && !point));
+    started = started || digit || isPoint;
+    digits = digit ? digits * 10 + Digit(c) : digits;
+    digitCount += digit ? 1 : 0;
+    fractionDigits += digit && point ? 1 : 0;
+    point = point || isPoint;
+  }
+  if (bad || digitCount == 0) return std::nullopt;
+  return static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+}
+
+}  // namespace
+
 double ConvertOddsReal(std::string_view text) {
+  if (const std::optional<double> plain = PlainOdds(text)) return *plain;
   auto [i, negative] = NumberStart(text);
   // The digits are gathered as one integer on the way: up to 15 of them and
   // no exponent, as odds are written, that integer is exact in a double, and
