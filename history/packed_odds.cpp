@@ -61,9 +61,18 @@ bool Fits(const CombinationOrder::Numbers& numbers) {
 // The units of an odds value, when it has no more decimals than its field.
 std::optional<std::int64_t> UnitsOf(double odds, double scale) {
   constexpr double kMostUnits = 1e15;
+  constexpr double kHalf = 0.5;
   const double scaled = odds * scale;
   if (!std::isfinite(scaled) || std::fabs(scaled) > kMostUnits) return std::nullopt;
-  const auto units = static_cast<std::int64_t>(std::llround(scaled));
+  // Rounded half away from zero, as llround does, without its call: below
+  // 2^52 a value less its whole part is exact.
+  auto units = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(units);
+  if (fraction >= kHalf) {
+    ++units;
+  } else if (fraction <= -kHalf) {
+    --units;
+  }
   if (static_cast<double>(units) / scale != odds) return std::nullopt;
   return units;
 }

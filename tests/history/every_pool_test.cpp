@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,58 @@ TEST(PackRows, RowsThatDoNotFitTheOrderAreLeftAsRows) {
       {"a row of another pool", changed([](auto& r) { r[1].pool = Pool::Quinella; })},
   };
   for (const auto& [what, misfit] : misfits) EXPECT_FALSE(PackRows(order, misfit)) << what;
+}
+
+// A value's units are its value times the scale rounded half away from
+// zero, as llround rounds, kept only where they give the value back: at
+// the halves and either side of them, at the largest units taken, for
+// values of every field's texts and for values of no field's.
+TEST(UnitsOf, RoundsAsLlroundAndKeepsOnlyWhatGivesTheValueBack) {
+  const auto expected = [](double odds, double scale) -> std::optional<std::int64_t> {
+    const double scaled = odds * scale;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 1e15) return std::nullopt;
+    const auto units = static_cast<std::int64_t>(std::llround(scaled));
+    if (static_cast<double>(units) / scale != odds) return std::nullopt;
+    return units;
+  };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.05,
+                                0.15,
+                                0.25,
+                                -0.05,
+                                -0.25,
+                                1e14,
+                                1e14 + 0.5,
+                                99999999999999.9,
+                                -99999999999999.9,
+                                1e15,
+                                1.0000000000000002e14,
+                                std::numeric_limits<double>::infinity(),
+                                std::nan("")};
+  for (double half = 0.5; half < 1e15; half = half * 2 + 1) {
+    for (const double v : {half, -half}) {
+      values.push_back(v);
+      values.push_back(std::nextafter(v, 0.0));
+      values.push_back(std::nextafter(v, v * 2));
+    }
+  }
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::int64_t> tenths(-99999999, 99999999);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = static_cast<double>(tenths(random)) / 10.0;
+    values.push_back(value);
+    values.push_back(std::nextafter(value, 1e9));
+    values.push_back(value + 0.05);
+  }
+  for (const double value : values) {
+    for (const double scale : {1.0, 10.0, 100.0}) {
+      const double scaled = value / scale;
+      for (const double odds : {value, scaled}) {
+        ASSERT_EQ(UnitsOf(odds, scale), expected(odds, scale)) << odds << " at " << scale;
+      }
+    }
+  }
 }
 
 // The reading the record pass stores, packed straight from a file's records,
