@@ -1,5 +1,6 @@
 #include "oddsfile/odds_file_parts.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "oddsfile/odds_file_reader.h"
@@ -144,6 +145,44 @@ void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileSh
     ReadSection(file, layout.sections[i], horses, parts.sections[i]);
   }
   parts.shape = shape;
+}
+
+std::optional<PlainRecords> PlainRecordsOf(std::string_view fileBytes, FileKind kind,
+                                           OddsFileHeaderFields& header) {
+  OddsFileReader file = OddsFileReader::OfBytes(fileBytes);
+  header = ReadOddsFileHeaderFields(file);
+  const FileLayout& layout = LayoutOf(kind);
+  if (layout.sections.size() != 1) return std::nullopt;
+  const SectionLayout& section = layout.sections.front();
+  if (section.count == RecordCount::HorseSlots) return std::nullopt;
+  const std::vector<ReadSpan> reads = ReadsOf(section);
+  if (!EveryTextInItsRead(reads)) return std::nullopt;
+  // The header's reads end where their widths do when no byte of them is
+  // dropped or ends the data.
+  const std::span<const FieldLayout> headerFields = HeaderFields();
+  std::size_t headerBytes = 0;
+  for (std::size_t r = 0; r < ReadCount(headerFields); ++r) {
+    headerBytes += ReadAt(headerFields, HeaderWidth(), r).width;
+  }
+  const auto holds = [](std::string_view bytes, std::initializer_list<char> any) {
+    for (const char c : any) {
+      if (bytes.find(c) != std::string_view::npos) return true;
+    }
+    return false;
+  };
+  constexpr char kCarriageReturn = 13;
+  constexpr char kCtrlZ = 26;
+  if (fileBytes.size() < headerBytes ||
+      holds(fileBytes.substr(0, headerBytes), {kCarriageReturn, kCtrlZ})) {
+    return std::nullopt;
+  }
+  PlainRecords plain;
+  plain.count = RecordsRead(section, LimitHorseCount(header.horseCount));
+  plain.recordBytes = BytesReadOf(reads);
+  if (fileBytes.size() - headerBytes < plain.count * plain.recordBytes) return std::nullopt;
+  plain.bytes = fileBytes.substr(headerBytes, plain.count * plain.recordBytes);
+  if (holds(plain.bytes, {kCarriageReturn, kCtrlZ, '\0'})) return std::nullopt;
+  return plain;
 }
 
 std::optional<OddsFileParts> ReadOddsFileParts(const DosPathIn& dosPath, FileKind kind) {

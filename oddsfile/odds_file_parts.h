@@ -58,6 +58,22 @@ void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFilePa
 void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileShape shape,
                            OddsFileParts& parts);
 
+// The records of a file of one section of records, where the reader takes
+// every record it reads straight from the bytes (nothing in the header's
+// bytes or theirs that a read drops or ends at, and every one there): their
+// bytes, one record after another, each `recordBytes` long. Each field's
+// text is then at its place in its read (ReadAt), ScannedWidth() bytes of
+// it, as ReadOddsFilePartsInto takes it. A reader of its own of a file's
+// records starts here. None for any other file; the header is read into
+// `header` either way.
+struct PlainRecords {
+  std::string_view bytes;
+  std::size_t count = 0;
+  std::size_t recordBytes = 0;
+};
+std::optional<PlainRecords> PlainRecordsOf(std::string_view fileBytes, FileKind kind,
+                                           OddsFileHeaderFields& header);
+
 // The parts of the file at a DOS path, its bytes read once and no more of
 // them than the reads can take; none when it cannot be opened.
 std::optional<OddsFileParts> ReadOddsFileParts(const DosPathIn& dosPath, FileKind kind);
