@@ -241,6 +241,7 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
     bool read = false;
     std::string sha256;
     OddsFileShape shape = OddsFileShape::CutShort;
+    std::optional<FileReading> reading;
     // The second look reads the file once: its hash, its shape and its rows
     // all come from the same bytes. The same bytes as the first look's have
     // its hash and its shape; a file that has not settled is not read into
@@ -257,8 +258,13 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
         } else {
           shape = oddsfile::ShapeOfOddsFile(candidate.kind, memory.bytes);
         }
+        // A file of a packed pool is most often packed straight from its
+        // bytes; any other is read into parts.
         if (shape == OddsFileShape::Whole && sha256 == candidate.firstSha256) {
-          oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, shape, memory.parts);
+          reading = StoredReadingOfBytes(memory.bytes, candidate.kind, shape);
+          if (!reading) {
+            oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, shape, memory.parts);
+          }
         }
       }
     } catch (const std::exception& error) {
@@ -279,10 +285,8 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       ++result.unsettled;
       continue;
     }
-    const oddsfile::OddsFileParts& parts = memory.parts;
-    std::optional<FileReading> reading;
     try {
-      reading = StoredReadingOf(parts);
+      if (!reading) reading = StoredReadingOf(memory.parts);
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
       continue;
