@@ -160,6 +160,20 @@ std::optional<std::int64_t> DigitsOf(std::string_view text, std::size_t decimals
   return digits;
 }
 
+// A number field's value as ConvertOddsInteger gives it, its usual text of
+// two columns (a digit or two) worked out here.
+int NumberOf(std::string_view text) {
+  if (text.size() == 2) {
+    const auto tens = static_cast<unsigned>(text[0] - '0');
+    const auto ones = static_cast<unsigned>(text[1] - '0');
+    constexpr unsigned kDigits = 10;
+    if (ones < kDigits && (tens < kDigits || text[0] == ' ')) {
+      return static_cast<int>((text[0] == ' ' ? 0 : tens * kDigits) + ones);
+    }
+  }
+  return oddsfile::ConvertOddsInteger(text);
+}
+
 // Every kind's header reads alike: a part of the header alone gives it.
 RaceHeader HeaderOf(const oddsfile::OddsFileParts& parts, ReplacedFields& replaced) {
   oddsfile::OddsFileParts header;
@@ -259,7 +273,7 @@ std::optional<FileReading> StoredReadingOfBytes(std::string_view fileBytes, File
     };
     CombinationOrder::Numbers numbers{};
     for (const RecordPlan::Field& field : plan.numbers) {
-      numbers[field.slot] = oddsfile::ConvertOddsInteger(text(field));
+      numbers[field.slot] = NumberOf(text(field));
     }
     if (numbers[0] <= 0) continue;
     if (info.numbers != 3) numbers[2] = 0;
