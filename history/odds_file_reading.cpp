@@ -91,8 +91,10 @@ struct RecordPlan {
     std::size_t offset = 0;
     std::size_t width = 0;
   };
-  std::vector<Field> numbers;
-  std::vector<Field> odds;
+  std::array<Field, oddsfile::kMostRecordNumbers> numbers{};
+  std::size_t numberCount = 0;
+  std::array<Field, oddsfile::kMostRecordValues> odds{};
+  std::size_t oddsCount = 0;
   std::optional<Field> status;
   // Whether every odds field has the decimals of the pool's units, so that
   // a text's digits are its units.
@@ -111,10 +113,10 @@ RecordPlan PlanOf(Pool pool) {
     for (const oddsfile::FieldLayout& field : read.fields) {
       const RecordPlan::Field at{field.role, static_cast<std::size_t>(field.slot),
                                  start + field.offset - read.offset, field.ScannedWidth()};
-      if (field.role == oddsfile::FieldRole::Number) plan.numbers.push_back(at);
+      if (field.role == oddsfile::FieldRole::Number) plan.numbers.at(plan.numberCount++) = at;
       if (field.role == oddsfile::FieldRole::Status) plan.status = at;
       if (field.role == oddsfile::FieldRole::Odds) {
-        plan.odds.push_back(at);
+        plan.odds.at(plan.oddsCount++) = at;
         plan.unitsAreDigits = plan.unitsAreDigits && std::pow(10.0, field.decimals) == scale;
       }
     }
@@ -267,13 +269,15 @@ std::optional<FileReading> StoredReadingOfBytes(std::string_view fileBytes, File
   packed.present.assign(order.size(), 0);
   std::size_t next = 0;
   for (std::size_t r = 0; r < plain->count; ++r) {
-    const std::string_view record = plain->bytes.substr(r * plain->recordBytes, plain->recordBytes);
-    const auto text = [&record](const RecordPlan::Field& field) {
-      return record.substr(field.offset, field.width);
+    // Every field's text lies within its record (PlainRecordsOf), and
+    // every record within the bytes.
+    const char* record = plain->bytes.data() + r * plain->recordBytes;
+    const auto text = [record](const RecordPlan::Field& field) {
+      return std::string_view(record + field.offset, field.width);
     };
     CombinationOrder::Numbers numbers{};
-    for (const RecordPlan::Field& field : plan.numbers) {
-      numbers[field.slot] = NumberOf(text(field));
+    for (std::size_t k = 0; k < plan.numberCount; ++k) {
+      numbers.at(plan.numbers[k].slot) = NumberOf(text(plan.numbers[k]));
     }
     if (numbers[0] <= 0) continue;
     if (info.numbers != 3) numbers[2] = 0;
@@ -286,7 +290,8 @@ std::optional<FileReading> StoredReadingOfBytes(std::string_view fileBytes, File
     }
     if (!index || packed.present[*index] != 0) return std::nullopt;
     next = *index + 1;
-    for (const RecordPlan::Field& field : plan.odds) {
+    for (std::size_t k = 0; k < plan.oddsCount; ++k) {
+      const RecordPlan::Field& field = plan.odds[k];
       if (field.slot >= order.valuesPer()) continue;
       std::optional<std::int64_t> units =
           plan.unitsAreDigits ? DigitsOf(text(field), decimals) : std::nullopt;
