@@ -297,6 +297,23 @@ bool HistoryStore::IsLatest(std::string_view baseName, FileKind kind, std::strin
 }
 
 std::int64_t HistoryStore::RaceId(std::string_view baseName, const RaceHeader& header) {
+  // The race's own fields and texts, not its reading's time or horses.
+  const auto sameRace = [&header](const RaceHeader& last) {
+    return last.year == header.year && last.month == header.month && last.day == header.day &&
+           last.place == header.place && last.meeting == header.meeting &&
+           last.dayOfMeeting == header.dayOfMeeting && last.raceNumber == header.raceNumber &&
+           last.name == header.name;
+  };
+  if (lastRace_ && db_.InTransaction() && lastRace_->transaction == db_.LatestTransaction() &&
+      lastRace_->baseName == baseName && sameRace(lastRace_->header)) {
+    return lastRace_->id;
+  }
+  const std::int64_t id = FoundOrMadeRace(baseName, header);
+  lastRace_ = LastRace{db_.LatestTransaction(), std::string(baseName), header, id};
+  return id;
+}
+
+std::int64_t HistoryStore::FoundOrMadeRace(std::string_view baseName, const RaceHeader& header) {
   SqliteStatement& find = *findRace_;
   find.Bind(1, baseName)
       .Bind(2, std::int64_t{header.year})

@@ -56,6 +56,19 @@ class HistoryStore {
   std::int64_t CheckedVersion();
   std::int64_t SingleInteger(std::string_view sql);
   std::int64_t RaceId(std::string_view baseName, const RaceHeader& header);
+  // Finds the race and writes its texts, or makes it.
+  std::int64_t FoundOrMadeRace(std::string_view baseName, const RaceHeader& header);
+  // The race this store last found or made and gave the texts of, in which
+  // transaction: a race's files come one after another, and a file whose
+  // header gives the same race and texts in the same transaction changes
+  // nothing, so the race is not looked up or written again.
+  struct LastRace {
+    std::uint64_t transaction = 0;
+    std::string baseName;
+    RaceHeader header;
+    std::int64_t id = 0;
+  };
+  std::optional<LastRace> lastRace_;
 
   // The latest snapshot of a file under its base name, before a new one.
   struct Previous {

@@ -55,4 +55,13 @@ FileReading ReadingOf(const oddsfile::OddsFileParts& parts);
 // it.
 FileReading StoredReadingOf(const oddsfile::OddsFileParts& parts);
 
+// The reading StoredReadingOf gives of the parts of a file's bytes, made
+// straight from the bytes where the file is one of a pool the history
+// packs, its records all read plainly (oddsfile::PlainRecordsOf) and all
+// fitting the pool's order: each odds text of the usual form taken as its
+// units, with no value in between. None for any other file, whose parts
+// are to be read instead. `shape` is the bytes' own (ShapeOfOddsFile).
+std::optional<FileReading> StoredReadingOfBytes(std::string_view fileBytes, oddsfile::FileKind kind,
+                                                oddsfile::OddsFileShape shape);
+
 }  // namespace history

@@ -61,9 +61,18 @@ bool Fits(const CombinationOrder::Numbers& numbers) {
 // The units of an odds value, when it has no more decimals than its field.
 std::optional<std::int64_t> UnitsOf(double odds, double scale) {
   constexpr double kMostUnits = 1e15;
+  constexpr double kHalf = 0.5;
   const double scaled = odds * scale;
   if (!std::isfinite(scaled) || std::fabs(scaled) > kMostUnits) return std::nullopt;
-  const auto units = static_cast<std::int64_t>(std::llround(scaled));
+  // Rounded half away from zero, as llround does, without its call: below
+  // 2^52 a value less its whole part is exact.
+  auto units = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(units);
+  if (fraction >= kHalf) {
+    ++units;
+  } else if (fraction <= -kHalf) {
+    --units;
+  }
   if (static_cast<double>(units) / scale != odds) return std::nullopt;
   return units;
 }
@@ -619,8 +628,14 @@ void PutMiss(BitWriter& out, RiceParameter& parameter, std::uint64_t miss) {
   const int r = parameter.Bits();
   const std::uint64_t q = miss >> r;
   if (q < kEscapeAt) {
-    out.Put(LowBits(static_cast<int>(q)) << 1, static_cast<int>(q) + 1);
-    out.Put(miss, r);
+    const int ones = static_cast<int>(q);
+    // The ones, their zero and the low bits in one put where they fit.
+    if (ones + 1 + r <= kMostBitsAtOnce) {
+      out.Put((LowBits(ones) << (r + 1)) | (miss & LowBits(r)), ones + 1 + r);
+    } else {
+      out.Put(LowBits(ones) << 1, ones + 1);
+      out.Put(miss, r);
+    }
   } else {
     const int width = WidthOf(miss);
     out.PutOnes(kEscapeAt);
@@ -652,6 +667,13 @@ std::int64_t Plus(std::int64_t value, std::int64_t change) {
                                    static_cast<std::uint64_t>(change));
 }
 
+// The foretold values of a reading being written, kept from one reading to
+// the next.
+std::vector<Foretold>& ForetoldMemory() {
+  thread_local std::vector<Foretold> memory;
+  return memory;
+}
+
 bool UsableBase(const CombinationOrder& order, const PackedReading* base, std::size_t values) {
   return base != nullptr && base->units.size() == values && base->status.size() == order.size() &&
          base->present.size() == order.size();
@@ -672,14 +694,21 @@ std::string EncodeReading(const CombinationOrder& order, const PackedReading& re
   PutVarint(blob, change ? kChangeFlag : 0);
   PutVarint(blob, values);
   const Foreteller foretell(PlanOf(order), order.valuesPer(), change ? base : nullptr);
+  // Every value is foretold from the reading's own values, none from a
+  // foretold one: all are foretold first, in one run the processor can
+  // overlap, and then their misses written.
+  std::vector<Foretold>& foretold = ForetoldMemory();
+  foretold.resize(values);
+  for (std::size_t c = 0, v = 0; c < order.size(); ++c) {
+    for (std::size_t plane = 0; plane < order.valuesPer(); ++plane, ++v) {
+      foretold[v] = foretell.Of(reading.units, c, plane);
+    }
+  }
   std::array<RiceParameter, kContexts> parameters;
   BitWriter bits(blob);
-  for (std::size_t c = 0; c < order.size(); ++c) {
-    for (std::size_t plane = 0; plane < order.valuesPer(); ++plane) {
-      const Foretold foretold = foretell.Of(reading.units, c, plane);
-      const std::int64_t miss = Plus(reading.units[c * order.valuesPer() + plane], -foretold.units);
-      PutMiss(bits, parameters[foretold.context], ZigZag(miss));
-    }
+  for (std::size_t v = 0; v < values; ++v) {
+    const std::int64_t miss = Plus(reading.units[v], -foretold[v].units);
+    PutMiss(bits, parameters[foretold[v].context], ZigZag(miss));
   }
   bits.Finish();
   std::vector<std::pair<std::size_t, std::uint64_t>> exceptions;

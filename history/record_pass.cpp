@@ -1,6 +1,7 @@
 #include "history/record_pass.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "history/odds_file_reading.h"
 #include "history/sha256.h"
 #include "host/dos_path.h"
+#include "host/host_file.h"
 #include "oddsfile/file_kind.h"
 #include "oddsfile/odds_file_parts.h"
 
@@ -23,11 +25,15 @@ using oddsfile::OddsFileShape;
 
 // Where a file of a race is: the DOS path its messages name it by, and the
 // host path of its directory when that was found, so that each look finds
-// the file in the directory rather than every directory on the way again.
+// the file in the directory rather than every directory on the way again;
+// which of the pass's directories that is, and how its listing found the
+// file, so that a look opens it by that name in the directory held open.
 struct Place {
   std::string dosPath;
   const std::optional<std::string>* hostDirectory = nullptr;
   std::string name;
+  std::size_t directory = 0;
+  ListedAs listed = ListedAs::kNotListed;
 
   DosPathIn In() const {
     if (*hostDirectory) return DosPathIn(**hostDirectory, name);
@@ -39,8 +45,11 @@ struct Place {
 // the next: a file of thousands of records read into fresh memory each time
 // costs the system's zeroing of every page of it, more than its reading.
 // One look at a time uses it (another pass may run between two looks).
+// `bytes` are the file's, in `room` or, read by its path, in `byPath`.
 struct LookMemory {
-  std::string bytes;
+  std::string room;
+  std::string byPath;
+  std::string_view bytes;
   oddsfile::OddsFileParts parts;
 };
 
@@ -49,10 +58,41 @@ LookMemory& TheLookMemory() {
   return memory;
 }
 
+// The pass's data directories held open for one look at their files, by
+// their place in the pass's list; none where a directory's path was not
+// found.
+using OpenDirectories = std::vector<std::unique_ptr<const HostDirectory>>;
+
+OpenDirectories OpenEach(const std::vector<std::optional<std::string>>& hostDirectories) {
+  OpenDirectories open;
+  open.reserve(hostDirectories.size());
+  for (const std::optional<std::string>& path : hostDirectories) {
+    open.push_back(path ? std::make_unique<const HostDirectory>(*path) : nullptr);
+  }
+  return open;
+}
+
 // The bytes of a file as the readers take them, no more of them than its
-// reads can take, so that a huge file costs no more than an odds file.
-bool ReadBytes(const Place& place, FileKind kind, std::string& bytes) {
-  return oddsfile::ReadOddsFileBytesInto(place.In(), oddsfile::MostOddsFileBytesRead(kind), bytes);
+// reads can take, so that a huge file costs no more than an odds file:
+// opened by its listed name in its directory held open (one open, one look
+// at what it is, one read), or else by its path, which also finds a name
+// changed since the listing.
+bool ReadBytes(const Place& place, FileKind kind, const OpenDirectories& open, LookMemory& memory) {
+  const std::size_t most = oddsfile::MostOddsFileBytesRead(kind);
+  const HostDirectory* directory = open[place.directory].get();
+  if (directory != nullptr && directory->IsOpen() && place.listed != ListedAs::kNotListed) {
+    if (memory.room.size() < most) memory.room.resize(most);
+    const std::optional<std::size_t> got =
+        directory->Read(place.name, place.listed == ListedAs::kThroughStat,
+                        std::span<char>(memory.room.data(), most));
+    if (got) {
+      memory.bytes = std::string_view(memory.room.data(), *got);
+      return true;
+    }
+  }
+  if (!oddsfile::ReadOddsFileBytesInto(place.In(), most, memory.byPath)) return false;
+  memory.bytes = memory.byPath;
+  return true;
 }
 
 // One look at a file: what its bytes, read into `bytes`, are.
@@ -61,11 +101,12 @@ struct Look {
   OddsFileShape shape = OddsFileShape::CutShort;
 };
 
-std::optional<Look> LookAt(const Place& place, FileKind kind, std::string& bytes) {
-  if (!ReadBytes(place, kind, bytes)) return std::nullopt;
+std::optional<Look> LookAt(const Place& place, FileKind kind, const OpenDirectories& open,
+                           LookMemory& memory) {
+  if (!ReadBytes(place, kind, open, memory)) return std::nullopt;
   Look look;
-  look.shape = oddsfile::ShapeOfOddsFile(kind, bytes);
-  look.sha256 = Sha256Hex(bytes);
+  look.shape = oddsfile::ShapeOfOddsFile(kind, memory.bytes);
+  look.sha256 = Sha256Hex(memory.bytes);
   return look;
 }
 
@@ -96,12 +137,14 @@ struct Candidate {
   std::string baseName;
   FileKind kind;
   std::string firstSha256;
+  OddsFileShape firstShape = OddsFileShape::CutShort;
   // The first look's bytes, where they were kept.
   std::optional<std::string> firstBytes;
 };
 
 void LookAtRace(HistoryStore& store, const std::string& dir,
-                const std::optional<std::string>& hostDirectory, const OddsFileRace& race,
+                const std::optional<std::string>& hostDirectory, std::size_t directory,
+                const OpenDirectories& open, const OddsFileRace& race,
                 std::unordered_set<std::string>& seen, std::vector<Candidate>& candidates,
                 const RecordOptions& options, std::size_t& bytesKept, PassResult& result) {
   const std::string baseName(oddsfile::BaseNameOf(race.name));
@@ -115,11 +158,12 @@ void LookAtRace(HistoryStore& store, const std::string& dir,
       result.problems.push_back(dosPath + ": left out, as an earlier directory holds this race");
       continue;
     }
-    Place place{dosPath, &hostDirectory, std::move(name)};
+    Place place{dosPath, &hostDirectory, std::move(name), directory,
+                race.listed[static_cast<std::size_t>(kind)]};
     std::optional<Look> look;
     // One file that cannot be read never costs the other races their pass.
     try {
-      look = LookAt(place, kind, TheLookMemory().bytes);
+      look = LookAt(place, kind, open, TheLookMemory());
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(dosPath, error));
       continue;
@@ -139,12 +183,13 @@ void LookAtRace(HistoryStore& store, const std::string& dir,
     std::optional<std::string> kept;
     // Comparing the second look's bytes with these costs less than hashing
     // them again.
-    const std::string& bytes = TheLookMemory().bytes;
+    const std::string_view bytes = TheLookMemory().bytes;
     if (bytesKept + bytes.size() <= options.mostBytesKept) {
       bytesKept += bytes.size();
-      kept = bytes;
+      kept = std::string(bytes);
     }
-    candidates.push_back({std::move(place), baseName, kind, look->sha256, std::move(kept)});
+    candidates.push_back(
+        {std::move(place), baseName, kind, look->sha256, look->shape, std::move(kept)});
   }
 }
 
@@ -163,24 +208,30 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   // database, not one each.
   std::optional<SqliteTransaction> looking(std::in_place, store.db(),
                                            SqliteTransaction::Kind::Read);
+  for (const std::string& dir : dataDirs) hostDirectories.emplace_back(ResolveDosPath(dir));
+  // Each look opens the directories afresh: one taken away or put back
+  // between the looks is seen as it is.
+  OpenDirectories open = OpenEach(hostDirectories);
   // Every race of every directory: no limit of the pick list's applies here.
-  for (const std::string& dir : dataDirs) {
-    const std::optional<std::string>& hostDirectory =
-        hostDirectories.emplace_back(ResolveDosPath(dir));
+  for (std::size_t d = 0; d < dataDirs.size(); ++d) {
+    const std::string& dir = dataDirs[d];
     const OddsFileRaces list = ListOddsFileRaces(dir, oddsfile::kOddsFilePattern);
     for (const std::string& name : list.leftOut) {
       result.problems.push_back(dir + "\\" + name + ": " + LeftOutBecause(name));
     }
     for (const OddsFileRace& race : list.races) {
-      LookAtRace(store, dir, hostDirectory, race, seen, candidates, options, bytesKept, result);
+      LookAtRace(store, dir, hostDirectories[d], d, open, race, seen, candidates, options,
+                 bytesKept, result);
     }
   }
   looking->Commit();
   looking.reset();
   if (candidates.empty()) return result;
 
+  open.clear();
   if (options.betweenLooks) options.betweenLooks();
   std::this_thread::sleep_for(options.settleWait);
+  open = OpenEach(hostDirectories);
 
   const std::string recordedAt = UtcTimestampNow();
   std::unordered_set<std::string> racesRecorded;
@@ -189,17 +240,31 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
   for (const Candidate& candidate : candidates) {
     bool read = false;
     std::string sha256;
+    OddsFileShape shape = OddsFileShape::CutShort;
+    std::optional<FileReading> reading;
     // The second look reads the file once: its hash, its shape and its rows
-    // all come from the same bytes, its shape as its parts were read. The
-    // same bytes as the first look's have its hash.
+    // all come from the same bytes. The same bytes as the first look's have
+    // its hash and its shape; a file that has not settled is not read into
+    // parts at all.
     try {
-      read = ReadBytes(candidate.place, candidate.kind, memory.bytes);
+      read = ReadBytes(candidate.place, candidate.kind, open, memory);
       if (read) {
-        oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, memory.parts);
         if (!candidate.firstBytes) {
           sha256 = Sha256Hex(memory.bytes);
+          shape = oddsfile::ShapeOfOddsFile(candidate.kind, memory.bytes);
         } else if (memory.bytes == *candidate.firstBytes) {
           sha256 = candidate.firstSha256;
+          shape = candidate.firstShape;
+        } else {
+          shape = oddsfile::ShapeOfOddsFile(candidate.kind, memory.bytes);
+        }
+        // A file of a packed pool is most often packed straight from its
+        // bytes; any other is read into parts.
+        if (shape == OddsFileShape::Whole && sha256 == candidate.firstSha256) {
+          reading = StoredReadingOfBytes(memory.bytes, candidate.kind, shape);
+          if (!reading) {
+            oddsfile::ReadOddsFilePartsInto(memory.bytes, candidate.kind, shape, memory.parts);
+          }
         }
       }
     } catch (const std::exception& error) {
@@ -212,18 +277,16 @@ PassResult RecordPass(HistoryStore& store, const std::vector<std::string>& dataD
       }
       continue;
     }
-    const oddsfile::OddsFileParts& parts = memory.parts;
-    if (parts.shape == OddsFileShape::TooLarge) {
+    if (shape == OddsFileShape::TooLarge) {
       result.problems.push_back(TooLargeProblem(candidate.place.dosPath, candidate.kind));
       continue;
     }
-    if (sha256 != candidate.firstSha256 || parts.shape != OddsFileShape::Whole) {
+    if (sha256 != candidate.firstSha256 || shape != OddsFileShape::Whole) {
       ++result.unsettled;
       continue;
     }
-    std::optional<FileReading> reading;
     try {
-      reading = StoredReadingOf(parts);
+      if (!reading) reading = StoredReadingOf(memory.parts);
     } catch (const std::exception& error) {
       result.problems.push_back(CannotBeRead(candidate.place.dosPath, error));
       continue;

@@ -171,12 +171,17 @@ void SqliteDb::Fail(std::string_view what) const {
   ThrowLastError(db_.get(), what);
 }
 
+bool SqliteDb::InTransaction() const {
+  return sqlite3_get_autocommit(db_.get()) == 0;
+}
+
 std::int64_t SqliteDb::LastInsertId() const {
   return sqlite3_last_insert_rowid(db_.get());
 }
 
 SqliteTransaction::SqliteTransaction(SqliteDb& db, Kind kind) : db_(db) {
   db_.Exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+  ++db_.transactions_;
 }
 
 SqliteTransaction::~SqliteTransaction() {

@@ -100,6 +100,11 @@ class SqliteDb {
   void ExecWaiting(std::string_view sql);
   SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(*this, sql); }
   std::int64_t LastInsertId() const;
+  // Which of this connection's transactions (SqliteTransaction) is the
+  // latest begun, and whether one is open: what a transaction alone wrote
+  // holds until it ends.
+  std::uint64_t LatestTransaction() const { return transactions_; }
+  bool InTransaction() const;
   // Throws what SQLite's last error on this connection was, as `what` failed.
   [[noreturn]] void Fail(std::string_view what) const;
 
@@ -107,8 +112,10 @@ class SqliteDb {
   struct Closer {
     void operator()(sqlite3* db) const;
   };
+  friend class SqliteTransaction;
   std::unique_ptr<sqlite3, Closer> db_;
   std::chrono::milliseconds busyTimeout_;
+  std::uint64_t transactions_ = 0;
 };
 
 // A transaction that rolls back unless committed. A write transaction takes

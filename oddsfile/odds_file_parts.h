@@ -53,6 +53,26 @@ OddsFileParts OddsFilePartsOf(std::string_view fileBytes, FileKind kind);
 // The same into `parts`, whose sections' memory is used again: a reader of
 // file after file takes no fresh memory for each.
 void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileParts& parts);
+// The same of bytes whose shape is known (ShapeOfOddsFile of these very
+// bytes, taken before), which is not worked out again.
+void ReadOddsFilePartsInto(std::string_view fileBytes, FileKind kind, OddsFileShape shape,
+                           OddsFileParts& parts);
+
+// The records of a file of one section of records, where the reader takes
+// every record it reads straight from the bytes (nothing in the header's
+// bytes or theirs that a read drops or ends at, and every one there): their
+// bytes, one record after another, each `recordBytes` long. Each field's
+// text is then at its place in its read (ReadAt), ScannedWidth() bytes of
+// it, as ReadOddsFilePartsInto takes it. A reader of its own of a file's
+// records starts here. None for any other file; the header is read into
+// `header` either way.
+struct PlainRecords {
+  std::string_view bytes;
+  std::size_t count = 0;
+  std::size_t recordBytes = 0;
+};
+std::optional<PlainRecords> PlainRecordsOf(std::string_view fileBytes, FileKind kind,
+                                           OddsFileHeaderFields& header);
 
 // The parts of the file at a DOS path, its bytes read once and no more of
 // them than the reads can take; none when it cannot be opened.

@@ -157,7 +157,45 @@ std::string_view OddsFileReader::Text(std::size_t offset, std::size_t width) con
   return {start, length};
 }
 
+std::optional<std::string_view> OddsFileReader::TakePlain(std::size_t count) {
+  if (!inMemory_ || atEnd_ || count == 0) return std::nullopt;
+  // The chunk's bytes come first, where a read left some.
+  if (chunkPos_ < chunkEnd_) {
+    if (chunkEnd_ - chunkPos_ < count) return std::nullopt;
+    if (chunkPos_ > plainEnd_) plainEnd_ = FirstOf(chunkPos_, kCarriageReturn, kCtrlZ);
+    if (chunkPos_ + count > plainEnd_) return std::nullopt;
+    if (chunkPos_ > zeroEnd_) zeroEnd_ = FirstOf(chunkPos_, '\0', '\0');
+    if (chunkPos_ + count > zeroEnd_) return std::nullopt;
+    const std::string_view taken(chunk_.data() + chunkPos_, count);
+    chunkPos_ += count;
+    return taken;
+  }
+  if (memory_.size() < count) return std::nullopt;
+  const char* start = memory_.data();
+  if (plainMemoryEnd_ == nullptr || plainMemoryEnd_ < start + count) {
+    // Looked at a stretch ahead at a time: each byte is looked at once.
+    constexpr std::size_t kLookAhead = 4096;
+    const std::size_t length = std::min(memory_.size(), std::max(count, kLookAhead));
+    const char* end = start + length;
+    for (const char c : {kCarriageReturn, kCtrlZ, '\0'}) {
+      const void* at = std::memchr(start, c, static_cast<std::size_t>(end - start));
+      if (at != nullptr) end = static_cast<const char*>(at);
+    }
+    plainMemoryEnd_ = end;
+    if (end < start + count) return std::nullopt;
+  }
+  const std::string_view taken = memory_.substr(0, count);
+  memory_.remove_prefix(count);
+  return taken;
+}
+
 std::int16_t ConvertOddsInteger(std::string_view text) {
+  // A number field as files write it, a digit or two filling its two
+  // columns, is worked out without a branch on each byte.
+  if (text.size() == 2 && IsDigit(text[1]) && (text[0] == ' ' || IsDigit(text[0]))) {
+    const int tens = text[0] == ' ' ? 0 : text[0] - '0';
+    return static_cast<std::int16_t>(tens * 10 + (text[1] - '0'));
+  }
   auto [i, negative] = NumberStart(text);
   // Unsigned arithmetic wraps where a signed sum would overflow; only the low
   // 16 bits are kept.
@@ -188,7 +226,40 @@ std::int64_t ConvertOddsAmount(std::string_view text) {
   return value == kLeast ? std::numeric_limits<std::int64_t>::max() : -value;
 }
 
+namespace {
+
+// Odds as files write them: spaces, then digits and at most one point to
+// the text's end, at least one digit and no more than a double holds
+// exactly. Their value, as the conversion below gives it (the same integer
+// divided by the same power of ten), in one pass with no branch on each
+// byte; none for any other text.
+std::optional<double> PlainOdds(std::string_view text) {
+  if (text.size() > kMostExactDigits) return std::nullopt;
+  std::uint64_t digits = 0;
+  std::size_t digitCount = 0;
+  std::size_t fractionDigits = 0;
+  bool point = false;
+  bool started = false;
+  bool bad = false;
+  for (const char c : text) {
+    const bool digit = IsDigit(c);
+    const bool isPoint = c == '.';
+    // A space before the number, a digit, or the one point.
+    bad = bad || !(digit || (c == ' ' && !started) || (isPoint && !point));
+    started = started || digit || isPoint;
+    digits = digit ? digits * 10 + Digit(c) : digits;
+    digitCount += digit ? 1 : 0;
+    fractionDigits += digit && point ? 1 : 0;
+    point = point || isPoint;
+  }
+  if (bad || digitCount == 0) return std::nullopt;
+  return static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+}
+
+}  // namespace
+
 double ConvertOddsReal(std::string_view text) {
+  if (const std::optional<double> plain = PlainOdds(text)) return *plain;
   auto [i, negative] = NumberStart(text);
   // The digits are gathered as one integer on the way: up to 15 of them and
   // no exponent, as odds are written, that integer is exact in a double, and

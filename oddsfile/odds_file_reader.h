@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -61,6 +62,13 @@ class OddsFileReader {
   // zero byte; nothing outside the buffer.
   std::string_view Text(std::size_t offset, std::size_t width) const;
 
+  // For a reader of bytes in memory: the next `count` bytes, taken, when
+  // they are all there and hold no carriage return, Ctrl-Z or zero byte, so
+  // that reads of them would deliver them as they are; none, nothing taken,
+  // otherwise. The view lasts until the next read. A reader of records goes
+  // through them without a read and a copy of each.
+  std::optional<std::string_view> TakePlain(std::size_t count);
+
  private:
   // Reads the next chunk when the last is used up; false at the end.
   bool FillChunk();
@@ -87,6 +95,10 @@ class OddsFileReader {
   // How many bytes from the buffer's start are known to hold no zero byte.
   std::size_t zeroFree_ = 0;
   bool atEnd_ = false;
+  // How far the bytes in memory are known to hold no carriage return,
+  // Ctrl-Z or zero byte: memory_ up to here, from where that was last
+  // looked at.
+  const char* plainMemoryEnd_ = nullptr;
 };
 
 // The decimal text-to-integer conversion of odds fields, as in the C locale:

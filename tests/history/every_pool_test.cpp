@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "history/record_pass.h"
 #include "oddsfile/odds_file_parts.h"
 #include "tests/history/history_test_support.h"
+#include "tools/odds_maker.h"
 
 namespace history {
 
@@ -132,6 +135,58 @@ TEST(PackRows, RowsThatDoNotFitTheOrderAreLeftAsRows) {
   for (const auto& [what, misfit] : misfits) EXPECT_FALSE(PackRows(order, misfit)) << what;
 }
 
+// A value's units are its value times the scale rounded half away from
+// zero, as llround rounds, kept only where they give the value back: at
+// the halves and either side of them, at the largest units taken, for
+// values of every field's texts and for values of no field's.
+TEST(UnitsOf, RoundsAsLlroundAndKeepsOnlyWhatGivesTheValueBack) {
+  const auto expected = [](double odds, double scale) -> std::optional<std::int64_t> {
+    const double scaled = odds * scale;
+    if (!std::isfinite(scaled) || std::fabs(scaled) > 1e15) return std::nullopt;
+    const auto units = static_cast<std::int64_t>(std::llround(scaled));
+    if (static_cast<double>(units) / scale != odds) return std::nullopt;
+    return units;
+  };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.05,
+                                0.15,
+                                0.25,
+                                -0.05,
+                                -0.25,
+                                1e14,
+                                1e14 + 0.5,
+                                99999999999999.9,
+                                -99999999999999.9,
+                                1e15,
+                                1.0000000000000002e14,
+                                std::numeric_limits<double>::infinity(),
+                                std::nan("")};
+  for (double half = 0.5; half < 1e15; half = half * 2 + 1) {
+    for (const double v : {half, -half}) {
+      values.push_back(v);
+      values.push_back(std::nextafter(v, 0.0));
+      values.push_back(std::nextafter(v, v * 2));
+    }
+  }
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::int64_t> tenths(-99999999, 99999999);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = static_cast<double>(tenths(random)) / 10.0;
+    values.push_back(value);
+    values.push_back(std::nextafter(value, 1e9));
+    values.push_back(value + 0.05);
+  }
+  for (const double value : values) {
+    for (const double scale : {1.0, 10.0, 100.0}) {
+      const double scaled = value / scale;
+      for (const double odds : {value, scaled}) {
+        ASSERT_EQ(UnitsOf(odds, scale), expected(odds, scale)) << odds << " at " << scale;
+      }
+    }
+  }
+}
+
 // The reading the record pass stores, packed straight from a file's records,
 // is what packing the rows the readers give would store; records that do
 // not fit the order leave the rows to be stored instead, as they read.
@@ -170,6 +225,101 @@ TEST(StoredReadingOf, PacksTheRecordsAsTheirRowsWouldBePacked) {
       EXPECT_EQ(packed.has_value(), packs);
       EXPECT_EQ(stored.packed, packed);
       EXPECT_EQ(stored.rows, packed ? std::vector<OddsRow>() : rows.rows);
+    }
+  }
+}
+
+// A file of a packed pool packed straight from its bytes is packed as its
+// parts would be: the usual texts and every other the readers read (a sign,
+// no point, more decimals, leading zeros, an exponent), records left empty,
+// twice, out of order or past the count, each status byte, and the files'
+// line ends and end marks; where the bytes are not read plainly (a carriage
+// return or a zero byte in them) the parts are read instead.
+TEST(StoredReadingOf, TheBytesPackAsTheirPartsWould) {
+  constexpr std::size_t kHeaderBytes = 143;
+  struct Edit {
+    const char* what;
+    std::function<void(std::string&, const oddsfile::SectionLayout&)> edit;
+    bool straight;
+  };
+  // The odds text of record r, right-aligned in its field.
+  const auto odds = [](std::size_t r, std::string text) {
+    return [r, text](std::string& bytes, const oddsfile::SectionLayout& section) {
+      const oddsfile::FieldLayout& field = section.fields[section.fields.size() - 2];
+      const std::string padded = std::string(field.width - text.size(), ' ') + text;
+      bytes.replace(kHeaderBytes + r * section.recordWidth + field.offset, field.width, padded);
+    };
+  };
+  const auto record = [](std::size_t r, std::size_t offset, std::string text) {
+    return [r, offset, text](std::string& bytes, const oddsfile::SectionLayout& section) {
+      bytes.replace(kHeaderBytes + r * section.recordWidth + offset, text.size(), text);
+    };
+  };
+  const auto copy = [](std::size_t from, std::size_t to) {
+    return [from, to](std::string& bytes, const oddsfile::SectionLayout& section) {
+      const std::size_t w = section.recordWidth;
+      bytes.replace(kHeaderBytes + to * w, w, bytes.substr(kHeaderBytes + from * w, w));
+    };
+  };
+  const Edit edits[] = {
+      {"as made", [](std::string&, const oddsfile::SectionLayout&) {}, true},
+      {"a sign", odds(3, "+12.5"), true},
+      {"a minus", odds(3, "-12.5"), true},
+      {"no point", odds(3, "125"), true},
+      {"a point and no decimal", odds(3, "125."), true},
+      {"two decimals", odds(3, "1.25"), true},
+      {"two decimals, the last 0", odds(3, "12.50"), true},
+      {"leading zeros", odds(3, "0012.5"), true},
+      {"an exponent", odds(3, "1.5e1"), true},
+      {"no number", odds(3, "x"), true},
+      {"a space inside", odds(3, "12 .5"), true},
+      {"a record left empty", record(1, 0, " 0"), true},
+      {"a combination twice", copy(2, 3), true},
+      {"two records swapped",
+       [&copy](std::string& bytes, const oddsfile::SectionLayout& section) {
+         const std::string two =
+             bytes.substr(kHeaderBytes + 2 * section.recordWidth, section.recordWidth);
+         copy(3, 2)(bytes, section);
+         bytes.replace(kHeaderBytes + 3 * section.recordWidth, section.recordWidth, two);
+       },
+       true},
+      {"a horse past the count", record(0, 3, std::to_string(history_test::kHorses + 1)), true},
+      {"a status of each byte and of none",
+       [](std::string& bytes, const oddsfile::SectionLayout& section) {
+         const char statuses[] = {' ', '-', '*', '+', '?', '@'};
+         for (std::size_t r = 0; r < std::size(statuses); ++r) {
+           bytes[kHeaderBytes + (r + 1) * section.recordWidth - 1] = statuses[r];
+         }
+       },
+       true},
+      {"a line end and a Ctrl-Z end mark",
+       [](std::string& bytes, const oddsfile::SectionLayout&) { bytes += "\r\n\x1a"; }, true},
+      {"CR LF line ends",
+       [](std::string& bytes, const oddsfile::SectionLayout&) {
+         bytes = odds_maker::WithCrLfLineEnds(bytes);
+       },
+       false},
+      {"a zero byte in a record", record(4, 1, std::string(1, '\0')), false},
+  };
+  for (const Pool pool : kPackedPools) {
+    const oddsfile::FileKind kind = oddsfile::InfoOf(pool).file;
+    const oddsfile::SectionLayout& section =
+        oddsfile::LayoutOf(kind).sections[oddsfile::kCombinationSection];
+    for (const auto& [what, edit, straight] : edits) {
+      SCOPED_TRACE(std::string(oddsfile::NameOf(pool)) + ", " + what);
+      std::string bytes = history_test::CombinationBytes(pool, Reading{});
+      edit(bytes, section);
+      const oddsfile::OddsFileShape shape = oddsfile::ShapeOfOddsFile(kind, bytes);
+      const FileReading parts = StoredReadingOf(oddsfile::OddsFilePartsOf(bytes, kind));
+      const std::optional<FileReading> fromBytes = StoredReadingOfBytes(bytes, kind, shape);
+      // Straight from the bytes wherever they are read plainly and fit the
+      // order: where they do not, the parts are read.
+      EXPECT_EQ(fromBytes.has_value(), straight && parts.packed.has_value());
+      if (!fromBytes) continue;
+      EXPECT_EQ(fromBytes->kind, parts.kind);
+      EXPECT_EQ(fromBytes->header, parts.header);
+      EXPECT_EQ(fromBytes->packed, parts.packed);
+      EXPECT_TRUE(fromBytes->rows.empty());
     }
   }
 }

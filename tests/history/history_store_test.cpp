@@ -388,6 +388,52 @@ TEST(HistoryStore, EveryRowOfAReadingIsStoredInItsOrder) {
   }
 }
 
+// The latest file's texts of a race win, within one pass and across
+// passes, whoever wrote them last: a store that wrote these texts before is
+// not taken to have written them when another recorder has written others
+// since.
+TEST(HistoryStore, TheLatestFilesTextsOfARaceWin) {
+  TempDir dir;
+  const std::string path = dir.str() + "/history.sqlite";
+  HistoryStore mine(path, true);
+  HistoryStore other(path, true);
+  const auto reading = [](oddsfile::FileKind kind, int minute, const char* name) {
+    FileReading r;
+    r.kind = kind;
+    r.header.year = 2024;
+    r.header.month = 11;
+    r.header.day = 24;
+    r.header.minute = minute;
+    r.header.name[0] = name;
+    r.header.horseCount = 2;
+    r.rows.push_back({oddsfile::Pool::Win, 1, std::nullopt, 2.5, std::nullopt, std::nullopt, {}});
+    return r;
+  };
+  const auto pass = [](HistoryStore& store, const std::vector<FileReading>& files) {
+    SqliteTransaction transaction(store.db());
+    for (const FileReading& file : files) {
+      const std::string hash = std::to_string(file.header.minute) + file.header.name[0];
+      ASSERT_TRUE(store.AddSnapshot(history_test::kBaseName, file, hash, 1, "now"));
+    }
+    transaction.Commit();
+  };
+  const auto name = [&mine] {
+    SqliteStatement query = mine.db().Prepare("SELECT name1, count(*) FROM race");
+    EXPECT_TRUE(query.Step());
+    EXPECT_EQ(query.Int(1), 1);
+    return query.Text(0);
+  };
+  using oddsfile::FileKind;
+  pass(mine, {reading(FileKind::Z, 1, "A"), reading(FileKind::U, 1, "B")});
+  EXPECT_EQ(name(), "B");
+  pass(mine, {reading(FileKind::Z, 2, "B"), reading(FileKind::U, 2, "A")});
+  EXPECT_EQ(name(), "A");
+  pass(other, {reading(FileKind::Z, 3, "C")});
+  EXPECT_EQ(name(), "C");
+  pass(mine, {reading(FileKind::U, 4, "A")});
+  EXPECT_EQ(name(), "A");
+}
+
 // The other recorder stores the reading after this pass looked at the files
 // and before it writes: the pass finds it stored and stores it not again, for
 // a new race and for a new reading of a known one.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "history/packed_odds.h"
+#include "history/sha256.h"
 #include "history/sqlite_db.h"
 
 namespace history {
@@ -81,6 +83,46 @@ std::vector<double> Wandered(std::vector<double> strength, unsigned seed) {
 
 constexpr double kTrifectaTakeout = 0.275;
 constexpr unsigned kSeed = 7;
+
+// The bytes of packed readings as the databases already stored hold them:
+// the same readings must always give the same blobs, whole and as a change,
+// or a database's readings would no longer decode. The readings are made
+// with integers alone, so that every platform makes the same ones.
+TEST(PackedReading, TheBytesAreThoseStoredDatabasesHold) {
+  // A horse's (or bracket's) strength, and the odds of a combination in
+  // units: inversely as the product of its numbers' strengths.
+  const auto reading = [](const CombinationOrder& order, int wander) {
+    constexpr std::int64_t kScale = 40'000;
+    constexpr std::int64_t kLargest = 9'999'999;
+    PackedReading r = Blank(order);
+    for (std::size_t c = 0; c < order.size(); ++c) {
+      std::int64_t product = 1;
+      for (const int n : order.At(c)) {
+        if (n > 0) product *= 3 + (n * 37 + wander * (n % 3)) % 17;
+      }
+      const std::int64_t units = std::min(kScale * 10 / product + 11, kLargest);
+      for (std::size_t v = 0; v < order.valuesPer(); ++v) {
+        r.units[c * order.valuesPer() + v] = units + static_cast<std::int64_t>(v) * (units / 4);
+      }
+      if (units == kLargest) r.status[c] = OddsStatus::AtLeast;
+    }
+    r.status[order.size() / 3] = OddsStatus::NoVotes;
+    r.status[order.size() / 2] = OddsStatus::ScratchedBefore;
+    r.present[order.size() - 2] = 0;
+    return r;
+  };
+  std::string blobs;
+  for (const auto& [pool, horses] :
+       {std::pair{Pool::Trifecta, 18}, std::pair{Pool::Wide, 18}, std::pair{Pool::Trio, 7},
+        std::pair{Pool::Exacta, 12}, std::pair{Pool::BracketExacta, 8}}) {
+    const CombinationOrder& order = CombinationOrder::Of(pool, horses);
+    const PackedReading first = reading(order, 0);
+    const PackedReading next = reading(order, 1);
+    blobs += EncodeReading(order, first, nullptr);
+    blobs += EncodeReading(order, next, &first);
+  }
+  EXPECT_EQ(Sha256Hex(blobs), "8942014dad6e81466d3e27f321da27611677f8eebd26628efbb718a88977fe86");
+}
 
 struct Awkward {
   const char* what;

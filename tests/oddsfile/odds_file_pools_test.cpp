@@ -258,6 +258,46 @@ TEST(PoolFileLayout, AwkwardFilesReadByTheReadingRules) {
   }
 }
 
+// A file is read a record at a time, most of them straight from their
+// bytes: a zero byte or a Ctrl-Z anywhere (in the first bytes read, far
+// into the file, in its last record) changes that record alone, or ends the
+// records there, and every other record reads as in the whole file.
+TEST(PoolFileLayout, ABreakInTheReadingRulesChangesItsOwnRecordAlone) {
+  for (const pool_files::PoolKind& pool : kPoolKinds) {
+    const odds_maker::CombinationFile file = FullFile(pool.pool, 18);
+    const std::string bytes = odds_maker::CombinationFileBytes(file);
+    const std::vector<OddsRecord> whole = SectionsOf(file)[0];
+    const SectionLayout& section = LayoutOf(pool.kind).sections[kCombinationSection];
+    const FieldLayout& odds = section.fields[section.fields.size() - 2];
+    ASSERT_EQ(odds.role, FieldRole::Odds);
+    const std::size_t width = section.recordWidth;
+    // The first records, then records across the file, then the last.
+    std::vector<std::size_t> broken;
+    for (std::size_t k = 0; k < whole.size(); k += k < 40 ? 1 : 97) broken.push_back(k);
+    broken.push_back(whole.size() - 1);
+    for (const std::size_t k : broken) {
+      SCOPED_TRACE(testing::Message() << section.name << ", record " << k);
+      const std::size_t at = kHeaderBytes + k * width;
+      // A zero byte two columns before the end of the record's last odds:
+      // its text ends there.
+      std::string zeroed = bytes;
+      const std::size_t zero = at + odds.offset + odds.width - 2;
+      zeroed[zero] = '\0';
+      std::vector<OddsRecord> expected = whole;
+      expected[k].values[static_cast<std::size_t>(odds.slot)] =
+          ConvertOddsReal(std::string_view(bytes).substr(at + odds.offset, odds.width - 2));
+      const OddsFileParts parts = OddsFilePartsOf(zeroed, pool.kind);
+      ASSERT_EQ(parts.Records(0).size(), expected.size());
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), parts.Records(0).begin()));
+      // A Ctrl-Z at the record's start: the records before it alone.
+      const OddsFileParts ended = OddsFilePartsOf(odds_maker::WithCtrlZAt(bytes, at), pool.kind);
+      ASSERT_EQ(ended.Records(0).size(), k);
+      EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(k),
+                             ended.Records(0).begin()));
+    }
+  }
+}
+
 TEST(PoolFileLayout, RecordsAreReadAsTheHeadersHorseCountHasThem) {
   // A header of 5 horses over the records of 18: the 60 trifectas of 5 are
   // read, and the rest make it no file of 5 horses.

@@ -266,6 +266,18 @@ TEST(ConvertOddsInteger, AsTheDecimalConversionGivesIt) {
   }
 }
 
+// Every text of two bytes, as a number field of two columns may hold, as
+// the C library converts it (no two digits overflow 16 bits).
+TEST(ConvertOddsInteger, EveryTwoByteTextAsTheCLibraryGivesIt) {
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      const std::string text{static_cast<char>(a), static_cast<char>(b)};
+      const long expected = std::strtol(text.c_str(), nullptr, 10);
+      ASSERT_EQ(ConvertOddsInteger(text), expected) << a << ' ' << b;
+    }
+  }
+}
+
 TEST(ConvertOddsInteger, HugeDigitStringsStayDefined) {
   // Wraps modulo 2^16 like 16-bit arithmetic; the point is that it is some
   // 16-bit value computed without overflow (the sanitizers watch).
@@ -323,6 +335,30 @@ TEST(ConvertOddsReal, GivesWhatTheCLibraryGives) {
   for (const std::string& text : texts) {
     EXPECT_EQ(ConvertOddsReal(text), std::strtod(text.c_str(), nullptr)) << '"' << text << '"';
   }
+}
+
+// Every text of up to five bytes of spaces, digits, points, signs and
+// exponent letters, as the C library converts it: the odds fields' usual
+// texts and every near miss of them.
+TEST(ConvertOddsReal, EveryShortTextOfNumberBytesAsTheCLibraryGivesIt) {
+  constexpr std::string_view kBytes = " 059.-+e";
+  std::string text;
+  const auto each = [&](const auto& self, std::size_t length) -> void {
+    if (text.size() == length) {
+      const double expected = std::strtod(text.c_str(), nullptr);
+      const double got = ConvertOddsReal(text);
+      // Bit for bit, so that a zero's sign counts.
+      ASSERT_EQ(std::signbit(got), std::signbit(expected)) << '"' << text << '"';
+      ASSERT_EQ(got, expected) << '"' << text << '"';
+      return;
+    }
+    for (const char c : kBytes) {
+      text.push_back(c);
+      self(self, length);
+      text.pop_back();
+    }
+  };
+  for (std::size_t length = 0; length <= 5; ++length) each(each, length);
 }
 
 }  // namespace

@@ -200,9 +200,10 @@ const WeekDatabase& TheWeekDatabase() {
   return database;
 }
 
-// One race's next reading of every pool recorded into the week's database:
-// the pass over a directory of the race's files, two directories of two
-// readings in turn, so that each pass stores a change.
+// One race's next reading of every pool recorded into the week's database
+// by a recorder already running: the pass over a directory of the race's
+// files, two directories of two readings in turn, so that each pass stores a
+// change.
 void BM_RecordOneRaceReading(benchmark::State& state) {
   const WeekDatabase& week = TheWeekDatabase();
   std::vector<std::string> dirs;
@@ -211,14 +212,22 @@ void BM_RecordOneRaceReading(benchmark::State& state) {
     fs::create_directories(dirs.back());
     Write(dirs.back(), ReadingFiles(0, reading, TheWeek().Chances(0, reading)));
   }
-  history::HistoryStore store(week.path(), false);
-  // Kept across the runs the library makes of this benchmark: each pass must
-  // find a reading the database does not hold yet.
+  // The store and the reading next recorded are kept across the runs the
+  // library makes of this benchmark: each pass must find a reading the
+  // database does not hold yet, and only a store's first pass over a race
+  // decodes the race's readings so far (every one this benchmark adds).
+  static history::HistoryStore store(week.path(), false);
   static std::size_t next = 0;
-  for (auto _ : state) {
+  const auto pass = [&] {
     const history::PassResult result = RecordPass(store, {dirs[next]}, kNoSettleWait);
     next = 1 - next;
-    if (result.recorded != kFilesPerReading) {
+    return result.recorded == kFilesPerReading;
+  };
+  // The first pass of a run, untimed, so that no run's estimate of how many
+  // passes to make takes the first one's decoding for a pass's time.
+  if (!pass()) state.SkipWithError("the reading was not recorded");
+  for (auto _ : state) {
+    if (!pass()) {
       state.SkipWithError("the reading was not recorded");
       break;
     }
