@@ -309,7 +309,7 @@ class ServeTest(unittest.TestCase):
     def test_more_connections_than_allowed_are_refused_and_memory_stays_flat(self):
         server = self.serve()
         server.get("/")
-        baseline = server.rss_kb()
+        after = []
         for _ in range(2):
             streams = [EventStream(server.port) for _ in range(1000)]
             statuses = [stream.status()[0] for stream in streams]
@@ -330,10 +330,13 @@ class ServeTest(unittest.TestCase):
             for sock in stuck + [stream.sock for stream in streams]:
                 sock.close()
             time.sleep(EVENT_KEEP_ALIVE + 1.0)
-            after = server.rss_kb()
+            after.append(server.rss_kb())
         # The second thousand cost no more than the first: the threads are
-        # kept, nothing else grows.
-        self.assertLess(after - baseline, 64 * 1024, (baseline, after))
+        # kept, nothing else grows. Under AddressSanitizer freed memory is
+        # held back on purpose (its quarantine), so there the size says
+        # nothing.
+        if not os.environ.get("TARVEX_SANITIZED"):
+            self.assertLess(after[1] - after[0], 64 * 1024, after)
         self.assertEqual(server.get("/api/races")[0].status, 200)
 
     def test_history_and_chart_as_history_gives_them(self):
