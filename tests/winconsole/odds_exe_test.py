@@ -2,7 +2,7 @@
 through the racing authority's records, local racing's table and JSON into
 empty folders and back, check, a bad record refused, files replaced over
 existing and read-only ones, import --watch taking a reading dropped into the
-folder a client writes, record and history over a day and a later reading,
+folder a client writes, record and history over a day and a later reading, record --watch,
 and the commands this build leaves out.
 
 Paths are given in Windows' own form (Z:\\...), as a user there types them.
@@ -277,6 +277,38 @@ class OddsExe(unittest.TestCase):
         self.assertEqual(second[2], "12.3")
         self.assertNotEqual(first[2], "12.3")
         self.assertEqual(first[3:], second[3:])
+
+    def test_record_watch_records_a_file_dropped_in_until_ctrl_c(self):
+        day = self.folder("watched-day")
+        with open(os.path.join(day, "ZO0511.QXT"), "wb") as f:
+            f.write(read(os.path.join(self.demo_data, "ZO0511.QXT")))
+        db = windows_path(os.path.join(self.temp.name, "watched.sqlite"))
+        watch = subprocess.Popen(
+            wine_command("record", "--watch", "--db", db, "--settle-ms", "100",
+                         windows_path(day)),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=wine_environment())
+        try:
+            time.sleep(LOOK * 10)
+            with open(os.path.join(day, "ZO0501.QXT"), "wb") as f:
+                f.write(read(os.path.join(self.demo_data, "ZO0501.QXT")))
+            until = time.monotonic() + PATIENCE
+            while time.monotonic() < until:
+                listed = run("history", "--db", db, "--format", "csv", "O0501.QXT")
+                if listed.returncode == 0 and len(listed.stdout.splitlines()) == 2:
+                    break
+                time.sleep(LOOK * 5)
+            watch.send_signal(signal.SIGINT)
+            stdout, stderr = watch.communicate(timeout=PATIENCE)
+        finally:
+            if watch.poll() is None:
+                watch.kill()
+                watch.communicate()
+        self.assertEqual(watch.returncode, 0, stderr.decode(errors="replace"))
+        self.assertEqual(stdout.decode().splitlines()[:2], [
+            "recorded 1 file of 1 race; 0 files unchanged; 0 files still being written, "
+            "left for the next pass",
+            "recorded 1 file of 1 race; 1 file unchanged; 0 files still being written, "
+            "left for the next pass"])
 
     def test_the_commands_left_out_say_so(self):
         help_text = self.done("--help").stdout
