@@ -82,10 +82,17 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TARVEX_ODDS_CHART
   AddChartCommand(app, status);
+#endif
+#ifdef TARVEX_ODDS_HISTORY
   AddFlowCommand(app, status);
+#endif
+#ifdef TARVEX_ODDS_CHART
   AddServeCommand(app, status);
+#endif
+#ifdef TARVEX_ODDS_HISTORY
   AddSynthCommand(app, status);
-#else
+#endif
+#ifndef TARVEX_ODDS_CHART
   AddMissingCommands(app, status);
 #endif
   // CLI11 would call an unknown command "A subcommand is required"; say

@@ -12,12 +12,11 @@
 namespace {
 
 #ifdef TARVEX_ODDS_HISTORY
-// The charts' libraries are not built here; flow and synth are built with the
-// commands they share the charts' options and the live page with.
-constexpr std::array<std::string_view, 3> kMissing = {"chart", "flow", "synth"};
+// The charts' libraries are not built here.
+constexpr std::array<std::string_view, 1> kMissing = {"chart"};
 constexpr std::string_view kWhy =
     "the charts need cairo and pango, which are not built for it; it has import, export, check, "
-    "record and history";
+    "record, history, flow and synth";
 #else
 // flow reads the history; synth, which may too, is built with the commands it
 // shares the history with.

@@ -2,13 +2,14 @@
 through the racing authority's records, local racing's table and JSON into
 empty folders and back, check, a bad record refused, files replaced over
 existing and read-only ones, import --watch taking a reading dropped into the
-folder a client writes, record and history over a day and a later reading, record --watch,
-and the commands this build leaves out.
+folder a client writes, record, history, flow and synth over a day and a
+later reading, record --watch, and the command this build leaves out.
 
 Paths are given in Windows' own form (Z:\\...), as a user there types them.
 Usage: odds_exe_test.py <tarvex-odds.exe> <demo directory> <wine prefix>"""
 
 import glob
+import json
 import os
 import signal
 import subprocess
@@ -278,6 +279,15 @@ class OddsExe(unittest.TestCase):
         self.assertNotEqual(first[2], "12.3")
         self.assertEqual(first[3:], second[3:])
 
+        # flow and synth read the same history: horse 1's odds at each reading,
+        # and its latest as a bet of its own.
+        flow = self.done("flow", "--db", db, "--format", "csv", "O0511.QXT").stdout.decode()
+        horse_1 = [row.split(",") for row in flow.splitlines()[1:] if row.split(",")[4] == "1"]
+        self.assertEqual([(row[0][-2:], row[5]) for row in horse_1],
+                         [(first[0][-2:], first[2]), ("59", "12.3")])
+        synth = self.done("synth", "--db", db, "--format", "json", "O0511.QXT", "win:1").stdout
+        self.assertAlmostEqual(json.loads(synth)["combined_odds"], 12.3)
+
     def test_record_watch_records_a_file_dropped_in_until_ctrl_c(self):
         day = self.folder("watched-day")
         with open(os.path.join(day, "ZO0511.QXT"), "wb") as f:
@@ -310,19 +320,19 @@ class OddsExe(unittest.TestCase):
             "recorded 1 file of 1 race; 1 file unchanged; 0 files still being written, "
             "left for the next pass"])
 
-    def test_the_commands_left_out_say_so(self):
+    def test_the_command_left_out_says_so(self):
         help_text = self.done("--help").stdout
-        for command in (b"chart", b"flow", b"synth"):
-            self.assertNotIn(b"\n  " + command, help_text)
-        for command in (b"record", b"history"):
+        self.assertNotIn(b"\n  chart", help_text)
+        for command in (b"record", b"history", b"flow", b"synth"):
             self.assertIn(b"\n  " + command, help_text)
-        for args in (("chart", "O0501.QXT"), ("flow", "O0501.QXT"), ("synth", "--help")):
+        for args in (("chart", "O0501.QXT"), ("chart", "--help")):
             result = run(*args)
             self.assertEqual(result.returncode, 2, args)
             self.assertIn(b"tarvex-odds: %s is not in this build of tarvex-odds" %
                           args[0].encode(), result.stderr)
         unknown = run("nonsense")
-        self.assertIn(b"(the commands: export, import, check, record, history;", unknown.stderr)
+        self.assertIn(b"(the commands: export, import, check, record, history, flow, synth;",
+                      unknown.stderr)
 
 if __name__ == "__main__":
     if len(sys.argv) < 4:
