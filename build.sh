@@ -28,7 +28,7 @@ packages=(cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev lib
 # own, which takes its encodings from xfonts-encodings.
 test_packages=(x11-utils xfonts-encodings chromium chromium-driver python3-selenium)
 # Only for the Windows build and its tests.
-windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev)
+windows_packages=(g++-mingw-w64-x86-64 wine wine64 zip unzip dpkg-dev tcl)
 
 # install_missing_packages [PACKAGE...]: the given ones, or the common list.
 install_missing_packages() {
@@ -129,9 +129,12 @@ build_package() {
 # compile. apt-get reads a list of sources of its own there, so the system's
 # apt sources stay as they are; the source package is checked against
 # Debian's signed index as any package is.
-fetch_libcsv_source() {
-  local dir=build-windows/libcsv
-  if [ ! -f "$dir/source/libcsv.c" ]; then
+# A Debian source package, unpacked into $dir/$into by apt-get source with a
+# private sources list (the machine's own lists are left alone); done once,
+# while $dir/$into/$made is there.
+fetch_debian_source() {
+  local package=$1 dir=$2 into=$3 made=$4
+  if [ ! -f "$dir/$into/$made" ]; then
     local codename
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
     rm -rf "$dir"
@@ -141,10 +144,36 @@ fetch_libcsv_source() {
                -o Dir::Etc::SourceParts=/dev/null -o Dir::State::Lists="$PWD/$dir/lists"
                -o Dir::Cache::Archives="$PWD/$dir/archives")
     "${apt[@]}" update
-    (cd "$dir" && "${apt[@]}" source --download-only libcsv 2>/dev/null)
-    dpkg-source -x "$dir"/libcsv_*.dsc "$dir/source" >/dev/null 2>&1
-    [ -f "$dir/source/libcsv.c" ] || {
-      echo "Debian's source of libcsv could not be had (apt-get source libcsv)" >&2
+    (cd "$dir" && "${apt[@]}" source --download-only "$package" 2>/dev/null)
+    dpkg-source -x "$dir/${package}"_*.dsc "$dir/$into" >/dev/null 2>&1
+    [ -f "$dir/$into/$made" ] || {
+      echo "Debian's source of $package could not be had (apt-get source $package)" >&2
+      return 1
+    }
+  fi
+}
+
+fetch_libcsv_source() {
+  fetch_debian_source libcsv build-windows/libcsv source libcsv.c
+}
+
+# SHA-256 of the history's store: three C files of nettle's source, compiled
+# alone. Unpacked as nettle/ so that <nettle/sha2.h> is found beside it.
+fetch_nettle_source() {
+  fetch_debian_source nettle build-windows/nettle nettle sha256.c
+}
+
+# SQLite's source package has no amalgamation (sqlite3.c): it is made from
+# the source by SQLite's own build, configured for this machine, which needs
+# tclsh; it is then cross-compiled as one file.
+fetch_sqlite_source() {
+  local dir=build-windows/sqlite
+  fetch_debian_source sqlite3 "$dir" source configure
+  if [ ! -f "$dir/amalgamation/sqlite3.c" ]; then
+    mkdir -p "$dir/amalgamation"
+    (cd "$dir/amalgamation" && ../source/configure --disable-tcl >/dev/null &&
+      make -j "$(build_jobs)" sqlite3.c >/dev/null) || {
+      echo "SQLite's sqlite3.c could not be made from Debian's source (it needs tclsh)" >&2
       return 1
     }
   fi
@@ -155,8 +184,12 @@ fetch_libcsv_source() {
 # README, in one folder to unpack and run.
 build_windows() {
   fetch_libcsv_source
+  fetch_nettle_source
+  fetch_sqlite_source
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_CSV_SOURCE="$PWD/build-windows/libcsv/source" \
+    -DTARVEX_ODDS_HISTORY=ON -DTARVEX_NETTLE_SOURCE="$PWD/build-windows/nettle/nettle" \
+    -DTARVEX_SQLITE_SOURCE="$PWD/build-windows/sqlite/amalgamation" \
     "$@" >/dev/null
   cmake --build build-windows -j "$(build_jobs)" --target tarvex tarvex-odds
   x86_64-w64-mingw32-strip -o build-windows/tarvex.exe build-windows/app/tarvex.exe

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#ifdef TARVEX_ODDS_HISTORY
+#ifdef TARVEX_ODDS_CHART
 #include "chart/font_cache_suppressions.h"
 #endif
 #include "cli/commands.h"
@@ -49,10 +49,12 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   UseBinaryStandardStreams();
 #endif
-#ifdef TARVEX_ODDS_HISTORY
+#if defined(TARVEX_ODDS_CHART)
   constexpr std::string_view kHistoryDone =
       "; record their history as it changes, show it and "
       "chart it";
+#elif defined(TARVEX_ODDS_HISTORY)
+  constexpr std::string_view kHistoryDone = "; record their history as it changes and show it";
 #else
   constexpr std::string_view kHistoryDone = "";
 #endif
@@ -77,11 +79,20 @@ int main(int argc, char** argv) {
 #ifdef TARVEX_ODDS_HISTORY
   AddRecordCommand(app, status);
   AddHistoryCommand(app, status);
+#endif
+#ifdef TARVEX_ODDS_CHART
   AddChartCommand(app, status);
+#endif
+#ifdef TARVEX_ODDS_HISTORY
   AddFlowCommand(app, status);
+#endif
+#ifdef TARVEX_ODDS_CHART
   AddServeCommand(app, status);
+#endif
+#ifdef TARVEX_ODDS_HISTORY
   AddSynthCommand(app, status);
-#else
+#endif
+#ifndef TARVEX_ODDS_CHART
   AddMissingCommands(app, status);
 #endif
   // CLI11 would call an unknown command "A subcommand is required"; say

@@ -1,5 +1,5 @@
-// The history's commands in a build without the history's store and the
-// charts: not offered, and named plainly when asked for.
+// The commands a build leaves out (the history's store, or the charts and
+// what is built with them): not offered, and named plainly when asked for.
 
 #include <array>
 #include <iostream>
@@ -11,10 +11,21 @@
 
 namespace {
 
+#ifdef TARVEX_ODDS_HISTORY
+// The charts' libraries are not built here.
+constexpr std::array<std::string_view, 1> kMissing = {"chart"};
+constexpr std::string_view kWhy =
+    "the charts need cairo and pango, which are not built for it; it has import, export, check, "
+    "record, history, flow and synth";
+#else
 // flow reads the history; synth, which may too, is built with the commands it
 // shares the history with.
 constexpr std::array<std::string_view, 5> kMissing = {"record", "history", "chart", "flow",
                                                       "synth"};
+constexpr std::string_view kWhy =
+    "the odds history needs SQLite and nettle and the charts cairo and pango, which are not "
+    "built for it; it has import, export and check";
+#endif
 
 }  // namespace
 
@@ -27,10 +38,8 @@ void AddMissingCommands(CLI::App& app, int& status) {
     command->allow_extras();
     command->set_help_flag();
     command->callback([name, &status] {
-      std::cerr << "tarvex-odds: " << name
-                << " is not in this build of tarvex-odds: the odds history needs SQLite and "
-                   "nettle and the charts cairo and pango, which are not built for it; it has "
-                   "import, export and check (see tarvex-odds --help)\n";
+      std::cerr << "tarvex-odds: " << name << " is not in this build of tarvex-odds: " << kWhy
+                << " (see tarvex-odds --help)\n";
       status = odds_io::kExitBadInput;
     });
   }

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -513,17 +512,18 @@ std::optional<std::string> DefaultHistoryPath() {
 
 std::string UtcTimestampNow() {
   using namespace std::chrono;
-  constexpr std::int64_t kMillisPerSecond = 1000;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  const auto millis =
-      duration_cast<milliseconds>(now.time_since_epoch()).count() % kMillisPerSecond;
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  constexpr int kYearBase = 1900;
+  // The calendar of <chrono> rather than gmtime_r, which not every C library
+  // has: the same on every platform.
+  const auto now = floor<milliseconds>(system_clock::now());
+  const auto day = floor<days>(now);
+  const year_month_day date{day};
+  const hh_mm_ss time{now - day};
   text::FixedText<32> text;
-  text.Format("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + kYearBase, utc.tm_mon + 1,
-              utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+  text.Format("%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(date.year()),
+              static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+              static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+              static_cast<int>(time.seconds().count()),
+              static_cast<int>(time.subseconds().count()));
   return std::string(text.view());
 }
 

@@ -5,7 +5,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cctype>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <latch>
 #include <optional>
@@ -286,6 +289,35 @@ TEST(HistoryStore, DefaultPathFollowsXdgDataHome) {
     EXPECT_EQ(DefaultHistoryPath(), c.path)
         << (c.dataHome ? c.dataHome : "(unset)") << " " << (c.home ? c.home : "(unset)");
   }
+}
+
+// The stamp of a snapshot is the calendar's UTC, to the millisecond: it lies
+// between the C library's own reading of the clock just before and after.
+TEST(HistoryStore, TheTimestampIsNowInUtc) {
+  const auto Stamp = [](std::chrono::system_clock::time_point at) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y-%m-%dT%H:%M:%S", &utc);
+    return std::string(text.data());
+  };
+  const auto before = std::chrono::system_clock::now();
+  const std::string stamp = UtcTimestampNow();
+  const auto after = std::chrono::system_clock::now();
+  ASSERT_EQ(stamp.size(), std::string("2024-11-24T15:37:00.000Z").size()) << stamp;
+  EXPECT_EQ(stamp.back(), 'Z');
+  EXPECT_EQ(stamp[19], '.');
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stamp[20])) &&
+              std::isdigit(static_cast<unsigned char>(stamp[21])) &&
+              std::isdigit(static_cast<unsigned char>(stamp[22])))
+      << stamp;
+  // To the second it is the reading before or after (a second may turn
+  // between them); the milliseconds come after it.
+  const std::string seconds = stamp.substr(0, 19);
+  EXPECT_TRUE(seconds == Stamp(before) || seconds == Stamp(after)) << stamp;
+  EXPECT_LE(stamp, Stamp(after) + ".999Z");
+  EXPECT_GE(stamp, Stamp(before) + ".000Z");
 }
 
 // Odds someone follows are their own business: a new database and the

@@ -2,12 +2,14 @@
 through the racing authority's records, local racing's table and JSON into
 empty folders and back, check, a bad record refused, files replaced over
 existing and read-only ones, import --watch taking a reading dropped into the
-folder a client writes, and the commands this build leaves out.
+folder a client writes, record, history, flow and synth over a day and a
+later reading, record --watch, and the command this build leaves out.
 
 Paths are given in Windows' own form (Z:\\...), as a user there types them.
 Usage: odds_exe_test.py <tarvex-odds.exe> <demo directory> <wine prefix>"""
 
 import glob
+import json
 import os
 import signal
 import subprocess
@@ -25,6 +27,9 @@ LOOK = 0.2
 # whole O1 record has before its line end.
 HOUR_MINUTE = slice(31, 35)
 MINUTE = slice(33, 35)
+# A record's course code and race number (Tokyo is 05).
+COURSE = slice(19, 21)
+RACE = slice(25, 27)
 FIRST_WIN_ODDS = slice(45, 49)
 O1_LENGTH = 960
 # The demo's file with CR LF line ends in its text.
@@ -235,19 +240,99 @@ class OddsExe(unittest.TestCase):
         self.assertEqual(self.done("export", "--to", "jv-data", windows_path(out)).stdout,
                          records)
 
-    def test_the_commands_left_out_say_so(self):
+    def test_record_then_history_on_the_demo_day(self):
+        # A database in folders not there yet, as a user names it.
+        db = windows_path(os.path.join(self.temp.name, "odds", "history", "day.sqlite"))
+        day = self.folder("day")
+        records = self.done("export", "--to", "jv-data", windows_path(self.demo_data)).stdout
+        self.done("import", "--from", "jv-data", "-o", windows_path(day),
+                  windows_path(self.write("first.txt", records)))
+        files = len(race_files(day))
+        recorded = self.done("record", "--db", db, "--settle-ms", "0", windows_path(day))
+        self.assertEqual(recorded.stdout.decode().splitlines(), [
+            "recorded %d files of 24 races; 0 files unchanged; 0 files still being written, "
+            "left for the next pass" % files])
+        again = self.done("record", "--db", db, "--settle-ms", "0", windows_path(day))
+        self.assertIn(b"recorded 0 files of 0 races; %d files unchanged;" % files, again.stdout)
+
+        # A later reading with the Japan Cup's first horse at other odds:
+        # recorded as that race's one new snapshot, and history shows both.
+        later = []
+        for line in records.split(b"\r\n")[:-1]:
+            if line.startswith(b"O1") and line[COURSE] == b"05" and line[RACE] == b"11":
+                line = line[:MINUTE.start] + b"59" + line[MINUTE.stop:]
+                line = line[:FIRST_WIN_ODDS.start] + b"0123" + line[FIRST_WIN_ODDS.stop:]
+            later.append(line)
+        self.done("import", "--from", "jv-data", "-o", windows_path(day),
+                  windows_path(self.write("later.txt", b"\r\n".join(later) + b"\r\n")))
+        recorded = self.done("record", "--db", db, "--settle-ms", "0", windows_path(day))
+        self.assertRegex(recorded.stdout, rb"^recorded [1-9]\d* files of 1 race;")
+        rows = self.done("history", "--db", db, "--format", "csv", "O0511.QXT").stdout
+        rows = rows.decode().splitlines()
+        self.assertEqual(rows[0].split(",")[:3], ["as_of", "recorded_at", "1"])
+        self.assertEqual(len(rows), 3, rows)
+        first, second = (row.split(",") for row in rows[1:])
+        self.assertEqual(second[0][-2:], "59")
+        self.assertNotEqual(first[0], second[0])
+        self.assertRegex(second[1], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+        self.assertEqual(second[2], "12.3")
+        self.assertNotEqual(first[2], "12.3")
+        self.assertEqual(first[3:], second[3:])
+
+        # flow and synth read the same history: horse 1's odds at each reading,
+        # and its latest as a bet of its own.
+        flow = self.done("flow", "--db", db, "--format", "csv", "O0511.QXT").stdout.decode()
+        horse_1 = [row.split(",") for row in flow.splitlines()[1:] if row.split(",")[4] == "1"]
+        self.assertEqual([(row[0][-2:], row[5]) for row in horse_1],
+                         [(first[0][-2:], first[2]), ("59", "12.3")])
+        synth = self.done("synth", "--db", db, "--format", "json", "O0511.QXT", "win:1").stdout
+        self.assertAlmostEqual(json.loads(synth)["combined_odds"], 12.3)
+
+    def test_record_watch_records_a_file_dropped_in_until_ctrl_c(self):
+        day = self.folder("watched-day")
+        with open(os.path.join(day, "ZO0511.QXT"), "wb") as f:
+            f.write(read(os.path.join(self.demo_data, "ZO0511.QXT")))
+        db = windows_path(os.path.join(self.temp.name, "watched.sqlite"))
+        watch = subprocess.Popen(
+            wine_command("record", "--watch", "--db", db, "--settle-ms", "100",
+                         windows_path(day)),
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=wine_environment())
+        try:
+            time.sleep(LOOK * 10)
+            with open(os.path.join(day, "ZO0501.QXT"), "wb") as f:
+                f.write(read(os.path.join(self.demo_data, "ZO0501.QXT")))
+            until = time.monotonic() + PATIENCE
+            while time.monotonic() < until:
+                listed = run("history", "--db", db, "--format", "csv", "O0501.QXT")
+                if listed.returncode == 0 and len(listed.stdout.splitlines()) == 2:
+                    break
+                time.sleep(LOOK * 5)
+            watch.send_signal(signal.SIGINT)
+            stdout, stderr = watch.communicate(timeout=PATIENCE)
+        finally:
+            if watch.poll() is None:
+                watch.kill()
+                watch.communicate()
+        self.assertEqual(watch.returncode, 0, stderr.decode(errors="replace"))
+        self.assertEqual(stdout.decode().splitlines()[:2], [
+            "recorded 1 file of 1 race; 0 files unchanged; 0 files still being written, "
+            "left for the next pass",
+            "recorded 1 file of 1 race; 1 file unchanged; 0 files still being written, "
+            "left for the next pass"])
+
+    def test_the_command_left_out_says_so(self):
         help_text = self.done("--help").stdout
-        for command in (b"record", b"history", b"chart", b"flow", b"synth"):
-            self.assertNotIn(b"\n  " + command, help_text)
-        for args in (("record", windows_path(self.demo_data)), ("history", "--help"),
-                     ("chart", "O0501.QXT"), ("flow", "O0501.QXT"), ("synth", "--help")):
+        self.assertNotIn(b"\n  chart", help_text)
+        for command in (b"record", b"history", b"flow", b"synth"):
+            self.assertIn(b"\n  " + command, help_text)
+        for args in (("chart", "O0501.QXT"), ("chart", "--help")):
             result = run(*args)
             self.assertEqual(result.returncode, 2, args)
             self.assertIn(b"tarvex-odds: %s is not in this build of tarvex-odds" %
                           args[0].encode(), result.stderr)
         unknown = run("nonsense")
-        self.assertIn(b"(the commands: export, import, check;", unknown.stderr)
-
+        self.assertIn(b"(the commands: export, import, check, record, history, flow, synth;",
+                      unknown.stderr)
 
 if __name__ == "__main__":
     if len(sys.argv) < 4:

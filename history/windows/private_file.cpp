@@ -1,0 +1,71 @@
+#include "history/private_file.h"
+
+#include <windows.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "history/sqlite_db.h"
+#include "host/windows/wide_path.h"
+
+// Windows keeps no permission bits: a file made here takes its rights from the
+// directory it is in, as every file the user makes does (their profile is
+// theirs alone), so the database is made only where nothing is yet.
+
+namespace history {
+
+namespace {
+
+std::string Reason(DWORD error) {
+  std::array<char, 256> text{};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                 text.data(), static_cast<DWORD>(text.size()), nullptr);
+  std::string reason(text.data());
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == ' ' || reason.back() == '.')) {
+    reason.pop_back();
+  }
+  return reason.empty() ? "error " + std::to_string(error) : reason;
+}
+
+bool AlreadyThere(DWORD error) {
+  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+}
+
+std::wstring Wide(const std::string& path) {
+  const std::optional<std::wstring> wide = WidePath(path);
+  if (!wide) throw HistoryError("cannot make " + path + ": the name is not one Windows can hold");
+  return *wide;
+}
+
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+void MakePrivateFile(const std::string& path) {
+  // Each directory on the way, from the top: a drive ("C:") or the root is
+  // there already and is passed over.
+  for (std::size_t at = 0; at < path.size(); ++at) {
+    if (!IsSeparator(path[at]) || at == 0 || path[at - 1] == ':' || IsSeparator(path[at - 1]))
+      continue;
+    const std::string directory = path.substr(0, at);
+    if (CreateDirectoryW(Wide(directory).c_str(), nullptr) == 0) {
+      const DWORD error = GetLastError();
+      if (!AlreadyThere(error) && error != ERROR_ACCESS_DENIED)
+        throw HistoryError("cannot make the directory " + directory + ": " + Reason(error));
+    }
+  }
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (AlreadyThere(error)) return;
+    throw HistoryError("cannot make " + path + ": " + Reason(error));
+  }
+  CloseHandle(file);
+}
+
+}  // namespace history
