@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "forms/temporary_files.h"
+#include "host/windows/system_error.h"
 #include "host/windows/wide_path.h"
 
 // Windows' file names are found without regard to case by the system itself,
@@ -28,19 +29,7 @@ constexpr int kTempTries = temporary_files::kTries;
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY;
 
 std::string Reason(DWORD error) {
-  std::array<char, 256> text{};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                 text.data(), static_cast<DWORD>(text.size()), nullptr);
-  std::string reason(text.data());
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return reason.empty() ? "error " + std::to_string(error) : reason;
-}
-
-bool AlreadyThere(DWORD error) {
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  return SystemErrorText(error);
 }
 
 struct HandleCloser {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "history/sqlite_db.h"
+#include "host/windows/system_error.h"
 #include "host/windows/wide_path.h"
 
 // Windows keeps no permission bits: a file made here takes its rights from the
@@ -18,19 +19,7 @@ namespace history {
 namespace {
 
 std::string Reason(DWORD error) {
-  std::array<char, 256> text{};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                 text.data(), static_cast<DWORD>(text.size()), nullptr);
-  std::string reason(text.data());
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return reason.empty() ? "error " + std::to_string(error) : reason;
-}
-
-bool AlreadyThere(DWORD error) {
-  return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+  return SystemErrorText(error);
 }
 
 std::wstring Wide(const std::string& path) {
