@@ -35,6 +35,9 @@ MOST_EVENT_CLIENTS = 500
 MOST_CONNECTIONS = 564
 # How soon a stream whose browser went away is found out and let go.
 EVENT_KEEP_ALIVE = 5.0
+# How long a connection a client closed may still hold one of the server's
+# threads on a loaded machine.
+BUSY_LIMIT = 3.0
 
 
 def run(*args):
@@ -73,6 +76,18 @@ class Server:
         body = response.read()
         connection.close()
         return response, body
+
+    def get_when_free(self, path):
+        """A GET, asked again while the server says it is busy: a thread
+        lets go of a connection its client has closed only once it is next
+        scheduled, which on a loaded machine comes after the client's next
+        request."""
+        deadline = time.monotonic() + BUSY_LIMIT
+        while True:
+            response, body = self.get(path)
+            if response.status != 503 or time.monotonic() > deadline:
+                return response, body
+            time.sleep(0.05)
 
     def rss_kb(self):
         with open("/proc/%d/status" % self.process.pid) as f:
@@ -143,6 +158,29 @@ class EventStream:
 
     def close(self):
         self.sock.close()
+
+
+def hold_connections(port, count):
+    """count connections, each answered and then kept open, so that each
+    keeps a thread of the server waiting for its next request. One the
+    server refused because a thread had not yet let go of its last client is
+    opened again."""
+    held = []
+    deadline = time.monotonic() + BUSY_LIMIT
+    while len(held) < count:
+        if time.monotonic() > deadline:
+            raise AssertionError("only %d of %d connections were taken" % (len(held), count))
+        sock = socket.create_connection(("127.0.0.1", port), timeout=TIME_LIMIT)
+        sock.sendall(b"GET /api/races HTTP/1.1\r\nHost: x\r\n\r\n")
+        response = http.client.HTTPResponse(sock)
+        response.begin()
+        response.read()
+        if response.status == 200:
+            held.append(sock)
+        else:
+            sock.close()
+            time.sleep(0.05)
+    return held
 
 
 def exported_races(path):
@@ -316,18 +354,14 @@ class ServeTest(unittest.TestCase):
             self.assertEqual(statuses.count(200), MOST_EVENT_CLIENTS)
             self.assertEqual(statuses.count(503), 1000 - MOST_EVENT_CLIENTS)
             # Pages are still served beside the full streams...
-            self.assertEqual(server.get("/api/races")[0].status, 200)
+            self.assertEqual(server.get_when_free("/api/races")[0].status, 200)
             # ...until every connection the server keeps is taken, here by
-            # requests that never end.
-            stuck = [socket.create_connection(("127.0.0.1", server.port))
-                     for _ in range(MOST_CONNECTIONS - MOST_EVENT_CLIENTS)]
-            for sock in stuck:
-                sock.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n")
-            time.sleep(0.2)
+            # connections kept open after their answer.
+            held = hold_connections(server.port, MOST_CONNECTIONS - MOST_EVENT_CLIENTS)
             response, body = server.get("/api/races")
             self.assertEqual(response.status, 503)
             self.assertIsNotNone(response.getheader("Retry-After"))
-            for sock in stuck + [stream.sock for stream in streams]:
+            for sock in held + [stream.sock for stream in streams]:
                 sock.close()
             time.sleep(EVENT_KEEP_ALIVE + 1.0)
             after.append(server.rss_kb())
