@@ -179,6 +179,12 @@ fetch_sqlite_source() {
   fi
 }
 
+# The live page's HTTP server: the source package's httplib.h is the whole
+# library, header-only.
+fetch_httplib_source() {
+  fetch_debian_source cpp-httplib build-windows/httplib source httplib.h
+}
+
 # tarvex.exe and tarvex-odds.exe, static and stripped, and
 # tarvex-windows.zip: the programs with the demo race day beside them and a
 # README, in one folder to unpack and run.
@@ -186,10 +192,12 @@ build_windows() {
   fetch_libcsv_source
   fetch_nettle_source
   fetch_sqlite_source
+  fetch_httplib_source
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_CSV_SOURCE="$PWD/build-windows/libcsv/source" \
     -DTARVEX_ODDS_HISTORY=ON -DTARVEX_NETTLE_SOURCE="$PWD/build-windows/nettle/nettle" \
     -DTARVEX_SQLITE_SOURCE="$PWD/build-windows/sqlite/amalgamation" \
+    -DTARVEX_HTTPLIB_SOURCE="$PWD/build-windows/httplib/source" \
     "$@" >/dev/null
   cmake --build build-windows -j "$(build_jobs)" --target tarvex tarvex-odds
   x86_64-w64-mingw32-strip -o build-windows/tarvex.exe build-windows/app/tarvex.exe

@@ -85,11 +85,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef TARVEX_ODDS_HISTORY
   AddFlowCommand(app, status);
-#endif
-#ifdef TARVEX_ODDS_CHART
   AddServeCommand(app, status);
-#endif
-#ifdef TARVEX_ODDS_HISTORY
   AddSynthCommand(app, status);
 #endif
 #ifndef TARVEX_ODDS_CHART

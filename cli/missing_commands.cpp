@@ -16,12 +16,12 @@ namespace {
 constexpr std::array<std::string_view, 1> kMissing = {"chart"};
 constexpr std::string_view kWhy =
     "the charts need cairo and pango, which are not built for it; it has import, export, check, "
-    "record, history, flow and synth";
+    "record, history, flow, serve and synth";
 #else
-// flow reads the history; synth, which may too, is built with the commands it
-// shares the history with.
-constexpr std::array<std::string_view, 5> kMissing = {"record", "history", "chart", "flow",
-                                                      "synth"};
+// flow reads the history; serve and synth, which may too, are built with the
+// commands they share the history with.
+constexpr std::array<std::string_view, 6> kMissing = {"record", "history", "chart",
+                                                      "flow",   "serve",   "synth"};
 constexpr std::string_view kWhy =
     "the odds history needs SQLite and nettle and the charts cairo and pango, which are not "
     "built for it; it has import, export and check";

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#ifdef TARVEX_ODDS_CHART
 #include "cli/chart_drawer.h"
+#endif
 #include "cli/command_failure.h"
 #include "cli/commands.h"
 #include "cli/history_access.h"
@@ -27,8 +29,10 @@
 
 namespace {
 
+#ifdef TARVEX_ODDS_CHART
 // The lines of the page's chart, as `chart` draws by default.
 constexpr std::size_t kPageChartLines = 8;
+#endif
 constexpr int kMostPort = 65535;
 
 struct ServeArguments {
@@ -145,6 +149,7 @@ serve::HistorySource HistoryOf(const std::string& db) {
     WriteHistoryJson(text, *odds, {});
     return text.str();
   };
+#ifdef TARVEX_ODDS_CHART
   source.chart = [shared, load](const std::string& race,
                                 oddsfile::Pool pool) -> std::optional<std::string> {
     const std::lock_guard lock(shared->mutex);
@@ -165,6 +170,7 @@ serve::HistorySource HistoryOf(const std::string& db) {
       return std::nullopt;
     }
   };
+#endif
   return source;
 }
 
@@ -178,7 +184,11 @@ void RunServe(const ServeArguments& arguments) {
   const history::StopSignal stop;
   serve::DayRaces races(path);
   // Watched before the first reading, so that no change after it is missed.
+#ifdef _WIN32
+  serve::ChangeWait changes(directory.empty() ? "." : directory, stop.Event());
+#else
   serve::ChangeWait changes(directory.empty() ? "." : directory, stop.fd());
+#endif
   races.Refresh();
   serve::PageServer server(races, std::move(history));
   if (!server.Bind(address.host, address.port)) {

@@ -11,6 +11,14 @@ namespace {
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7F;
 constexpr char kBackslash = '\\';
+// A backslash is doubled so that it is not taken for an escape's. On Windows
+// it is the folders' separator, and a name there holds no control byte, so
+// it is shown as it is.
+#ifdef _WIN32
+constexpr bool kDoubleBackslashes = false;
+#else
+constexpr bool kDoubleBackslashes = true;
+#endif
 
 // The C escapes `ls -b` uses; every other control byte is written in octal.
 struct NamedEscape {
@@ -34,7 +42,7 @@ std::string ShownName(std::string_view name) {
   shown.reserve(name.size());
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == kBackslash) {
+    if (c == kBackslash && kDoubleBackslashes) {
       shown += "\\\\";
       continue;
     }

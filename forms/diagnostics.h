@@ -40,7 +40,8 @@ class Diagnostics {
 
 // A file name as a message shows it: control bytes (C0 and DEL) and the
 // backslash escaped as `ls -b` escapes them ("\n", "\033", "\\"), so a
-// hostile name can neither reach the terminal nor pass for another line.
+// hostile name can neither reach the terminal nor pass for another line. On
+// Windows, where it separates folders, the backslash is left as it is.
 std::string ShownName(std::string_view name);
 
 // "1 race", "2 races": a count and its noun as messages give it.

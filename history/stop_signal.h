@@ -26,8 +26,12 @@ class StopSignal {
   bool Requested() const;
   // The signal that came (the last one), 0 before any.
   int Signal() const;
-  // Readable once a signal came.
+  // Readable once a signal came (-1 on Windows, which has Event()).
   int fd() const;
+#ifdef _WIN32
+  // Set once a signal came: the event's HANDLE, for a wait beside others.
+  void* Event() const;
+#endif
 };
 
 // "SIGINT", "SIGTERM" or "SIGHUP"; "a signal" for any other.

@@ -11,11 +11,20 @@ class FileWatch;
 
 namespace serve {
 
+// What a stop from outside (a stop signal's) is waited on by: a descriptor
+// that becomes readable, or on Windows an event's handle that is set.
+#ifdef _WIN32
+using StopWaitable = void*;
+inline constexpr StopWaitable kNoStopWaitable = nullptr;
+#else
+using StopWaitable = int;
+inline constexpr StopWaitable kNoStopWaitable = -1;
+#endif
+
 class ChangeWait {
  public:
-  // `stopDescriptor`, where not -1, ends the waits too once readable (a
-  // stop signal's).
-  ChangeWait(std::string_view directory, int stopDescriptor);
+  // `stop`, where not kNoStopWaitable, ends the waits too once signalled.
+  ChangeWait(std::string_view directory, StopWaitable stop);
   ~ChangeWait();
   ChangeWait(const ChangeWait&) = delete;
   ChangeWait& operator=(const ChangeWait&) = delete;
@@ -29,7 +38,7 @@ class ChangeWait {
   struct Wake;
   std::unique_ptr<FileWatch> watch_;
   std::unique_ptr<Wake> wake_;
-  int stopDescriptor_;
+  StopWaitable stop_;
 };
 
 }  // namespace serve

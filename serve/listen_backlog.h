@@ -6,11 +6,14 @@
 // reconnects together after a restart) had the system drop connections and
 // their browsers wait a second to try again.
 
+#include <cstdint>
+
 namespace serve {
 
 inline constexpr int kListenBacklog = 1024;
 
-// Gives the listening socket `socket` a queue of `backlog`.
-void WidenListenBacklog(int socket, int backlog);
+// Gives the listening socket `socket` (a descriptor, or a Windows SOCKET) a
+// queue of `backlog`.
+void WidenListenBacklog(std::intptr_t socket, int backlog);
 
 }  // namespace serve

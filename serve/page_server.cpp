@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -97,7 +98,7 @@ Json RaceSummary(const DayRace& race) {
 // The server, with its listening socket in reach.
 class HttpServer : public httplib::Server {
  public:
-  int ListeningSocket() const { return static_cast<int>(svr_sock_); }
+  std::intptr_t ListeningSocket() const { return static_cast<std::intptr_t>(svr_sock_); }
 };
 
 }  // namespace
@@ -193,6 +194,9 @@ struct PageServer::State {
           return Refuse(res, kBadRequest, "bet must name a pool: " + oddsfile::PoolNamesInWords());
         }
         const bool chart = route.route == Route::kRaceChart;
+        if (chart && !history->chart) {
+          return Refuse(res, kNotFound, "This build of tarvex-odds draws no charts.");
+        }
         const std::optional<std::string> body =
             chart ? history->chart(race->race, *pool) : history->json(race->race, *pool);
         if (!body) {

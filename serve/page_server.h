@@ -33,7 +33,7 @@ struct ServeLimits {
 struct HistorySource {
   // As `history --format json` writes it.
   std::function<std::optional<std::string>(const std::string& race, oddsfile::Pool pool)> json;
-  // The race's chart, SVG.
+  // The race's chart, SVG; empty where the program draws no charts.
   std::function<std::optional<std::string>(const std::string& race, oddsfile::Pool pool)> chart;
 };
 

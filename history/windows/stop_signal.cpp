@@ -90,6 +90,10 @@ int StopSignal::fd() const {
   return -1;
 }
 
+void* StopSignal::Event() const {
+  return wakeEvent;
+}
+
 HANDLE StopEvent() {
   return wakeEvent;
 }

@@ -28,10 +28,10 @@ struct ChangeWait::Wake {
   }
 };
 
-ChangeWait::ChangeWait(std::string_view directory, int stopDescriptor)
+ChangeWait::ChangeWait(std::string_view directory, StopWaitable stop)
     : watch_(FileWatch::OpenMatching(directory, oddsfile::kOddsFilePattern)),
       wake_(std::make_unique<Wake>()),
-      stopDescriptor_(stopDescriptor) {}
+      stop_(stop) {}
 
 ChangeWait::~ChangeWait() = default;
 
@@ -42,13 +42,13 @@ bool ChangeWait::Wait() {
   while (!wake_->stopped) {
     std::vector<pollfd> waits;
     if (wake_->pipe[0] >= 0) waits.push_back(pollfd{wake_->pipe[0], POLLIN, 0});
-    if (stopDescriptor_ >= 0) waits.push_back(pollfd{stopDescriptor_, POLLIN, 0});
+    if (stop_ >= 0) waits.push_back(pollfd{stop_, POLLIN, 0});
     if (watch_->descriptor() >= 0) waits.push_back(pollfd{watch_->descriptor(), POLLIN, 0});
     int timeout = watch_->msUntilDue();
     if (wake_->pipe[0] < 0) timeout = timeout < 0 ? kStopLookMs : std::min(timeout, kStopLookMs);
     ::poll(waits.data(), waits.size(), timeout < 0 ? kNoTimeout : timeout);
     for (const pollfd& wait : waits) {
-      if (wait.fd == stopDescriptor_ && (wait.revents & POLLIN) != 0) wake_->stopped = true;
+      if (wait.fd == stop_ && (wait.revents & POLLIN) != 0) wake_->stopped = true;
     }
     if (wake_->stopped) break;
     if (watch_->Update()) return true;

@@ -4,10 +4,10 @@
 
 namespace serve {
 
-void WidenListenBacklog(int socket, int backlog) {
+void WidenListenBacklog(std::intptr_t socket, int backlog) {
   // Listening again on a listening socket only sets its queue's length; on
   // failure the old one stays, which still works.
-  ::listen(socket, backlog);
+  ::listen(static_cast<int>(socket), backlog);
 }
 
 }  // namespace serve

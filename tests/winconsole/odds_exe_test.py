@@ -3,18 +3,24 @@ through the racing authority's records, local racing's table and JSON into
 empty folders and back, check, a bad record refused, files replaced over
 existing and read-only ones, import --watch taking a reading dropped into the
 folder a client writes, record, history, flow and synth over a day and a
-later reading, record --watch, and the command this build leaves out.
+later reading, record --watch, serve's pages and API following a reading
+renamed into place until Ctrl-C, and the command this build leaves out.
 
 Paths are given in Windows' own form (Z:\\...), as a user there types them.
 Usage: odds_exe_test.py <tarvex-odds.exe> <demo directory> <wine prefix>"""
 
 import glob
+import http.client
 import json
 import os
+import re
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -34,6 +40,7 @@ FIRST_WIN_ODDS = slice(45, 49)
 O1_LENGTH = 960
 # The demo's file with CR LF line ends in its text.
 CR_LF_FILE = "ZO0811.QXT"
+JAPAN_CUP = "O0511.QXT"
 
 
 def windows_path(path):
@@ -320,10 +327,83 @@ class OddsExe(unittest.TestCase):
             "recorded 1 file of 1 race; 1 file unchanged; 0 files still being written, "
             "left for the next pass"])
 
+    def test_serve_follows_a_reading_renamed_into_place_until_ctrl_c(self):
+        day = os.path.join(self.temp.name, "served-day")
+        shutil.copytree(self.demo_data, day)
+        server = subprocess.Popen(
+            wine_command("serve", "--data", windows_path(day), "--listen", "127.0.0.1:0"),
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=wine_environment())
+        try:
+            first = []
+            reader = threading.Thread(target=lambda: first.append(server.stderr.readline()))
+            reader.start()
+            reader.join(PATIENCE)
+            found = re.search(rb"http://127\.0\.0\.1:(\d+)/", first[0] if first else b"")
+            self.assertIsNotNone(found, first)
+            # The folder as the user typed it: its backslashes are not doubled.
+            self.assertIn(windows_path(day).encode() + b" at http", first[0])
+            port = int(found.group(1))
+
+            def get(path):
+                connection = http.client.HTTPConnection("127.0.0.1", port, timeout=PATIENCE)
+                connection.request("GET", path)
+                response = connection.getresponse()
+                body = response.read()
+                connection.close()
+                return response.status, body
+
+            status, page = get("/")
+            self.assertEqual(status, 200)
+            self.assertIn(b'<script src="/static/tarvex.js"', page)
+            status, listed = get("/api/races")
+            cup = next(r for r in json.loads(listed)["races"] if r["race"] == JAPAN_CUP)
+            self.assertIn("ジャパンカップ", cup["title"])
+            exported = self.done("export", "--format", "jsonl", windows_path(day)).stdout
+            races = {json.loads(line)["race"]: json.loads(line) for line in exported.splitlines()}
+            status, body = get("/api/race/" + JAPAN_CUP)
+            self.assertEqual((status, json.loads(body)), (200, races[JAPAN_CUP]))
+            # No charts in this build: the page leaves its chart out.
+            self.assertEqual(get("/api/race/%s/chart.svg?bet=win" % JAPAN_CUP)[0], 404)
+
+            stream = socket.create_connection(("127.0.0.1", port), timeout=PATIENCE)
+            stream.sendall(b"GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n")
+            seen = b""
+
+            def read_until(text, until):
+                nonlocal seen
+                while text not in seen and time.monotonic() < until:
+                    chunk = stream.recv(65536)
+                    self.assertTrue(chunk, "the event stream ended")
+                    seen += chunk
+                self.assertIn(text, seen)
+
+            read_until(b"event: state", time.monotonic() + PATIENCE)
+            # A new reading made by import beside the folder and renamed in.
+            record = races[JAPAN_CUP]
+            record["z"]["header"]["minute"] = 38
+            record["z"]["horses"][5]["win"] = 4.8
+            staging = self.folder("staging")
+            source = self.write("cup.json", json.dumps(record, ensure_ascii=False).encode())
+            self.done("import", "-o", windows_path(staging), windows_path(source))
+            os.rename(os.path.join(staging, "Z" + JAPAN_CUP), os.path.join(day, "Z" + JAPAN_CUP))
+            read_until(b"event: race", time.monotonic() + PATIENCE)
+            self.assertIn(b'"reading":"15:38"', seen.split(b"event: race", 1)[-1])
+            stream.close()
+            self.assertEqual(json.loads(get("/api/race/" + JAPAN_CUP)[1])["z"]["horses"][5]["win"],
+                             4.8)
+            server.send_signal(signal.SIGINT)
+            _, stderr = server.communicate(timeout=PATIENCE)
+        finally:
+            if server.poll() is None:
+                server.kill()
+                server.communicate()
+        self.assertEqual(server.returncode, 0, stderr.decode(errors="replace"))
+        self.assertIn(b"tarvex-odds serve: stopped by Ctrl-C", stderr)
+
     def test_the_command_left_out_says_so(self):
         help_text = self.done("--help").stdout
         self.assertNotIn(b"\n  chart", help_text)
-        for command in (b"record", b"history", b"flow", b"synth"):
+        for command in (b"record", b"history", b"flow", b"serve", b"synth"):
             self.assertIn(b"\n  " + command, help_text)
         for args in (("chart", "O0501.QXT"), ("chart", "--help")):
             result = run(*args)
@@ -331,7 +411,7 @@ class OddsExe(unittest.TestCase):
             self.assertIn(b"tarvex-odds: %s is not in this build of tarvex-odds" %
                           args[0].encode(), result.stderr)
         unknown = run("nonsense")
-        self.assertIn(b"(the commands: export, import, check, record, history, flow, synth;",
+        self.assertIn(b"(the commands: export, import, check, record, history, flow, serve, synth;",
                       unknown.stderr)
 
 if __name__ == "__main__":
