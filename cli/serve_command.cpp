@@ -1,8 +1,6 @@
 // tarvex-odds serve: the day's races as a live page for a browser, over the
 // same readers as export and, with --db, the history and its charts.
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -192,10 +190,10 @@ void RunServe(const ServeArguments& arguments) {
   races.Refresh();
   serve::PageServer server(races, std::move(history));
   if (!server.Bind(address.host, address.port)) {
-    const int why = errno;
-    throw CommandFailure(CommandFailure::kFileProblem,
-                         "cannot listen on " + UrlOf(address.host, address.port) +
-                             (why != 0 ? std::string(" (") + std::strerror(why) + ")" : ""));
+    const std::string& why = server.BindError();
+    throw CommandFailure(CommandFailure::kFileProblem, "cannot listen on " +
+                                                           UrlOf(address.host, address.port) +
+                                                           (why.empty() ? "" : " (" + why + ")"));
   }
   const int port = server.Port();
   std::cerr << "tarvex-odds serve: the races of " << odds_io::ShownName(path.given) << " at "

@@ -11,7 +11,7 @@
 #include "forms/race_json.h"
 #include "serve/connection_pool.h"
 #include "serve/event_hub.h"
-#include "serve/listen_backlog.h"
+#include "serve/listen_socket.h"
 #include "serve/page_files.h"
 #include "serve/race_money.h"
 #include "serve/request_path.h"
@@ -110,6 +110,7 @@ struct PageServer::State {
   EventHub hub;
   HttpServer server;
   int port = 0;
+  std::string bindError;
 
   State(DayRaces& r, std::optional<HistorySource> h, ServeLimits l)
       : races(r), history(std::move(h)), limits(l), hub(l.eventClients) {}
@@ -222,6 +223,8 @@ PageServer::PageServer(DayRaces& races, std::optional<HistorySource> history, Se
   // The head and the body of a response are two writes: with Nagle's wait
   // the body of a small page waited for the browser's delayed ACK, 40 ms.
   server.set_tcp_nodelay(true);
+  server.set_socket_options(
+      [](socket_t socket) { SetListenOptions(static_cast<std::intptr_t>(socket)); });
   server.set_read_timeout(kReadTimeout);
   server.set_write_timeout(kWriteTimeout);
   server.set_keep_alive_timeout(kKeepAliveSeconds);
@@ -255,15 +258,22 @@ PageServer::~PageServer() {
 }
 
 bool PageServer::Bind(const std::string& host, int port) {
-  errno = 0;
+  ClearSocketError();
   if (port == 0) {
     state_->port = state_->server.bind_to_any_port(host);
   } else {
     state_->port = state_->server.bind_to_port(host, port) ? port : -1;
   }
-  if (state_->port <= 0) return false;
+  if (state_->port <= 0) {
+    state_->bindError = LastSocketError();
+    return false;
+  }
   WidenListenBacklog(state_->server.ListeningSocket(), kListenBacklog);
   return true;
+}
+
+const std::string& PageServer::BindError() const {
+  return state_->bindError;
 }
 
 int PageServer::Port() const {

@@ -44,9 +44,12 @@ class PageServer {
   PageServer(const PageServer&) = delete;
   PageServer& operator=(const PageServer&) = delete;
 
-  // Takes the address (port 0: one the system picks); false when it cannot
-  // be had (in use, not this machine's), errno saying why.
+  // Takes the address (port 0: one the system picks), for this server
+  // alone; false when it cannot be had (in use, not this machine's).
   bool Bind(const std::string& host, int port);
+  // Why the address could not be had, in the system's words; empty where it
+  // did not say.
+  const std::string& BindError() const;
   // The port taken.
   int Port() const;
   // Serves until Stop().

@@ -402,6 +402,11 @@ class ServeTest(unittest.TestCase):
         self.assertIn("stopped by SIGTERM", err.decode())
         server = self.serve()
         self.assertNotIn("anyone", server.first_line)
+        # A port already taken is refused, never shared with the server on it.
+        taken = run("serve", "--data", self.data, "--listen", "127.0.0.1:%d" % server.port)
+        self.assertEqual(taken.returncode, 1, taken.stderr)
+        self.assertIn("cannot listen on http://127.0.0.1:%d/ (Address already in use)"
+                      % server.port, taken.stderr.decode())
         status, err = server.stop()
         self.assertEqual(status, 0, err)
         self.assertIn("stopped by SIGINT", err)

@@ -352,6 +352,10 @@ class OddsExe(unittest.TestCase):
                 connection.close()
                 return response.status, body
 
+            # A port already taken is refused, never shared with the server on it.
+            taken = run("serve", "--data", windows_path(day), "--listen", "127.0.0.1:%d" % port)
+            self.assertEqual(taken.returncode, 1, taken.stderr)
+            self.assertIn(b"cannot listen on http://127.0.0.1:%d/" % port, taken.stderr)
             status, page = get("/")
             self.assertEqual(status, 200)
             self.assertIn(b'<script src="/static/tarvex.js"', page)
