@@ -183,13 +183,8 @@ std::optional<oddsfile::Pool> PackedPoolOf(FileKind kind) {
   return std::nullopt;
 }
 
-bool Exists(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::exists(path, error);
-}
-
 SqliteDb Open(const std::string& path, bool create, std::chrono::milliseconds busyTimeout) {
-  if (!create && !Exists(path)) {
+  if (!create && !SomethingAt(path)) {
     throw HistoryError("no history database at " + path + " (tarvex-odds record makes one)");
   }
   // The odds someone follows are theirs alone: SQLite gives its journal

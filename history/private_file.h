@@ -10,4 +10,12 @@ namespace history {
 // naming the path, when something cannot be made.
 void MakePrivateFile(const std::string& path);
 
+// Whether something is at `path` (a file, or a directory).
+bool SomethingAt(const std::string& path);
+
+// The name SQLite opens the file at `path` by: its names are UTF-8, and on
+// Windows the program's paths are code page 932. HistoryError where the name
+// is not one the system can hold.
+std::string SqliteFileName(const std::string& path);
+
 }  // namespace history

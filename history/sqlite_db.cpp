@@ -5,6 +5,8 @@
 #include <limits>
 #include <thread>
 
+#include "history/private_file.h"
+
 namespace history {
 
 namespace {
@@ -130,7 +132,7 @@ SqliteDb::SqliteDb(const std::string& path, bool create, std::chrono::millisecon
   sqlite3* raw = nullptr;
   // One thread uses a connection: SQLite's own locking of it is not needed.
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  const int result = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  const int result = sqlite3_open_v2(SqliteFileName(path).c_str(), &raw, flags, nullptr);
   db_.reset(raw);
   if (result != SQLITE_OK) ThrowLastError(raw, "cannot open " + path);
   sqlite3_busy_timeout(raw, static_cast<int>(busyTimeout.count()));

@@ -41,4 +41,14 @@ void MakePrivateFile(const std::string& path) {
   close(descriptor);
 }
 
+bool SomethingAt(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// POSIX names are bytes: SQLite opens them as they are.
+std::string SqliteFileName(const std::string& path) {
+  return path;
+}
+
 }  // namespace history

@@ -57,4 +57,20 @@ void MakePrivateFile(const std::string& path) {
   CloseHandle(file);
 }
 
+bool SomethingAt(const std::string& path) {
+  const std::optional<std::wstring> wide = WidePath(path);
+  return wide && KindOf(*wide) != PathKind::Missing;
+}
+
+std::string SqliteFileName(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  if (wide.empty()) return {};
+  const int wideSize = static_cast<int>(wide.size());
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
 }  // namespace history

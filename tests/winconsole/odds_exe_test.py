@@ -3,8 +3,9 @@ through the racing authority's records, local racing's table and JSON into
 empty folders and back, check, a bad record refused, files replaced over
 existing and read-only ones, import --watch taking a reading dropped into the
 folder a client writes, record, history, flow and synth over a day and a
-later reading, record --watch, serve's pages and API following a reading
-renamed into place until Ctrl-C, and the command this build leaves out.
+later reading, a database in a folder of a Japanese name, record --watch,
+serve's pages and API following a reading renamed into place until Ctrl-C,
+and the command this build leaves out.
 
 Paths are given in Windows' own form (Z:\\...), as a user there types them.
 Usage: odds_exe_test.py <tarvex-odds.exe> <demo directory> <wine prefix>"""
@@ -55,9 +56,17 @@ def wine_environment():
     return dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all")
 
 
-def run(*args, stdin=None):
+def run(*args, stdin=None, environment=None):
     return subprocess.run(wine_command(*args), capture_output=True, input=stdin,
-                          env=wine_environment(), timeout=PATIENCE)
+                          env=environment or wine_environment(), timeout=PATIENCE)
+
+
+def japanese_windows_environment():
+    """Wine as a Japanese Windows runs (code page 932), where the system has
+    a Japanese locale for it; None where it has none."""
+    locales = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    found = [name for name in locales if name.lower().replace("-", "") == "ja_jp.sjis"]
+    return dict(wine_environment(), LC_ALL=found[0]) if found else None
 
 
 def race_files(directory):
@@ -294,6 +303,23 @@ class OddsExe(unittest.TestCase):
                          [(first[0][-2:], first[2]), ("59", "12.3")])
         synth = self.done("synth", "--db", db, "--format", "json", "O0511.QXT", "win:1").stdout
         self.assertAlmostEqual(json.loads(synth)["combined_odds"], 12.3)
+
+    def test_a_database_in_a_folder_of_a_japanese_name(self):
+        # A Japanese user's folders have Japanese names; the program's paths
+        # are code page 932 there, SQLite's UTF-8.
+        environment = japanese_windows_environment()
+        if environment is None:
+            self.skipTest("no Japanese locale for Wine's code page 932")
+        db = os.path.join(self.temp.name, "履歴", "day.sqlite")
+        recorded = run("record", "--db", windows_path(db), "--settle-ms", "0",
+                       windows_path(self.demo_data), environment=environment)
+        self.assertEqual(recorded.returncode, 0, recorded.stderr.decode("cp932", "replace"))
+        self.assertGreater(os.path.getsize(db), 0)
+        self.assertEqual(os.listdir(os.path.dirname(db)), ["day.sqlite"])
+        rows = run("history", "--db", windows_path(db), "--format", "csv", "O0511.QXT",
+                   environment=environment)
+        self.assertEqual(rows.returncode, 0, rows.stderr.decode("cp932", "replace"))
+        self.assertEqual(len(rows.stdout.splitlines()), 2)
 
     def test_record_watch_records_a_file_dropped_in_until_ctrl_c(self):
         day = self.folder("watched-day")
