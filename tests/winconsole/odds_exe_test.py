@@ -69,6 +69,13 @@ def japanese_windows_environment():
     return dict(wine_environment(), LC_ALL=found[0]) if found else None
 
 
+def ended_by_ctrl_c(process):
+    """(stdout, stderr) of a program ended as a user ends it: Wine passes
+    SIGINT on as the console's Ctrl-C."""
+    process.send_signal(signal.SIGINT)
+    return process.communicate(timeout=PATIENCE)
+
+
 def race_files(directory):
     return sorted(os.path.basename(p) for p in glob.glob(os.path.join(directory, "*")))
 
@@ -94,6 +101,19 @@ class OddsExe(unittest.TestCase):
         with open(path, "wb") as f:
             f.write(data)
         return path
+
+    def started(self, *args):
+        """The program running in the background, killed at the test's end
+        if it is still running then."""
+        process = subprocess.Popen(wine_command(*args), stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=wine_environment())
+
+        def kill():
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        self.addCleanup(kill)
+        return process
 
     def done(self, *args, stdin=None):
         result = run(*args, stdin=stdin)
@@ -228,29 +248,20 @@ class OddsExe(unittest.TestCase):
         records = self.done("export", "--to", "jv-data", windows_path(self.demo_data)).stdout
         watched = self.folder("client")
         out = self.folder("out")
-        watch = subprocess.Popen(
-            wine_command("import", "--from", "jv-data", "--watch", windows_path(watched), "-o",
-                         windows_path(out), "--settle-ms", "100"),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=wine_environment())
-        try:
-            # The client writes slowly under a hidden name, then renames.
-            with open(os.path.join(watched, ".part"), "wb") as f:
-                half = len(records) // 2
-                f.write(records[:half])
-                f.flush()
-                time.sleep(LOOK)
-                f.write(records[half:])
-            os.rename(os.path.join(watched, ".part"), os.path.join(watched, "reading-1.txt"))
-            until = time.monotonic() + PATIENCE
-            while time.monotonic() < until and len(race_files(out)) < 166:
-                time.sleep(LOOK)
-            # Wine passes SIGINT on as the console's Ctrl-C.
-            watch.send_signal(signal.SIGINT)
-            stdout, stderr = watch.communicate(timeout=PATIENCE)
-        finally:
-            if watch.poll() is None:
-                watch.kill()
-                watch.communicate()
+        watch = self.started("import", "--from", "jv-data", "--watch", windows_path(watched),
+                             "-o", windows_path(out), "--settle-ms", "100")
+        # The client writes slowly under a hidden name, then renames.
+        with open(os.path.join(watched, ".part"), "wb") as f:
+            half = len(records) // 2
+            f.write(records[:half])
+            f.flush()
+            time.sleep(LOOK)
+            f.write(records[half:])
+        os.rename(os.path.join(watched, ".part"), os.path.join(watched, "reading-1.txt"))
+        until = time.monotonic() + PATIENCE
+        while time.monotonic() < until and len(race_files(out)) < 166:
+            time.sleep(LOOK)
+        stdout, stderr = ended_by_ctrl_c(watch)
         self.assertEqual(watch.returncode, 0, stderr.decode(errors="replace"))
         self.assertIn(b"reading-1.txt: imported 24 races (166 files)", stdout)
         self.assertEqual(self.done("export", "--to", "jv-data", windows_path(out)).stdout,
@@ -326,26 +337,18 @@ class OddsExe(unittest.TestCase):
         with open(os.path.join(day, "ZO0511.QXT"), "wb") as f:
             f.write(read(os.path.join(self.demo_data, "ZO0511.QXT")))
         db = windows_path(os.path.join(self.temp.name, "watched.sqlite"))
-        watch = subprocess.Popen(
-            wine_command("record", "--watch", "--db", db, "--settle-ms", "100",
-                         windows_path(day)),
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=wine_environment())
-        try:
-            time.sleep(LOOK * 10)
-            with open(os.path.join(day, "ZO0501.QXT"), "wb") as f:
-                f.write(read(os.path.join(self.demo_data, "ZO0501.QXT")))
-            until = time.monotonic() + PATIENCE
-            while time.monotonic() < until:
-                listed = run("history", "--db", db, "--format", "csv", "O0501.QXT")
-                if listed.returncode == 0 and len(listed.stdout.splitlines()) == 2:
-                    break
-                time.sleep(LOOK * 5)
-            watch.send_signal(signal.SIGINT)
-            stdout, stderr = watch.communicate(timeout=PATIENCE)
-        finally:
-            if watch.poll() is None:
-                watch.kill()
-                watch.communicate()
+        watch = self.started("record", "--watch", "--db", db, "--settle-ms", "100",
+                             windows_path(day))
+        time.sleep(LOOK * 10)
+        with open(os.path.join(day, "ZO0501.QXT"), "wb") as f:
+            f.write(read(os.path.join(self.demo_data, "ZO0501.QXT")))
+        until = time.monotonic() + PATIENCE
+        while time.monotonic() < until:
+            listed = run("history", "--db", db, "--format", "csv", "O0501.QXT")
+            if listed.returncode == 0 and len(listed.stdout.splitlines()) == 2:
+                break
+            time.sleep(LOOK * 5)
+        stdout, stderr = ended_by_ctrl_c(watch)
         self.assertEqual(watch.returncode, 0, stderr.decode(errors="replace"))
         self.assertEqual(stdout.decode().splitlines()[:2], [
             "recorded 1 file of 1 race; 0 files unchanged; 0 files still being written, "
@@ -356,77 +359,69 @@ class OddsExe(unittest.TestCase):
     def test_serve_follows_a_reading_renamed_into_place_until_ctrl_c(self):
         day = os.path.join(self.temp.name, "served-day")
         shutil.copytree(self.demo_data, day)
-        server = subprocess.Popen(
-            wine_command("serve", "--data", windows_path(day), "--listen", "127.0.0.1:0"),
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=wine_environment())
-        try:
-            first = []
-            reader = threading.Thread(target=lambda: first.append(server.stderr.readline()))
-            reader.start()
-            reader.join(PATIENCE)
-            found = re.search(rb"http://127\.0\.0\.1:(\d+)/", first[0] if first else b"")
-            self.assertIsNotNone(found, first)
-            # The folder as the user typed it: its backslashes are not doubled.
-            self.assertIn(windows_path(day).encode() + b" at http", first[0])
-            port = int(found.group(1))
+        server = self.started("serve", "--data", windows_path(day), "--listen", "127.0.0.1:0")
+        first = []
+        reader = threading.Thread(target=lambda: first.append(server.stderr.readline()))
+        reader.start()
+        reader.join(PATIENCE)
+        found = re.search(rb"http://127\.0\.0\.1:(\d+)/", first[0] if first else b"")
+        self.assertIsNotNone(found, first)
+        # The folder as the user typed it: its backslashes are not doubled.
+        self.assertIn(windows_path(day).encode() + b" at http", first[0])
+        port = int(found.group(1))
 
-            def get(path):
-                connection = http.client.HTTPConnection("127.0.0.1", port, timeout=PATIENCE)
-                connection.request("GET", path)
-                response = connection.getresponse()
-                body = response.read()
-                connection.close()
-                return response.status, body
+        def get(path):
+            connection = http.client.HTTPConnection("127.0.0.1", port, timeout=PATIENCE)
+            connection.request("GET", path)
+            response = connection.getresponse()
+            body = response.read()
+            connection.close()
+            return response.status, body
 
-            # A port already taken is refused, never shared with the server on it.
-            taken = run("serve", "--data", windows_path(day), "--listen", "127.0.0.1:%d" % port)
-            self.assertEqual(taken.returncode, 1, taken.stderr)
-            self.assertIn(b"cannot listen on http://127.0.0.1:%d/" % port, taken.stderr)
-            status, page = get("/")
-            self.assertEqual(status, 200)
-            self.assertIn(b'<script src="/static/tarvex.js"', page)
-            status, listed = get("/api/races")
-            cup = next(r for r in json.loads(listed)["races"] if r["race"] == JAPAN_CUP)
-            self.assertIn("ジャパンカップ", cup["title"])
-            exported = self.done("export", "--format", "jsonl", windows_path(day)).stdout
-            races = {json.loads(line)["race"]: json.loads(line) for line in exported.splitlines()}
-            status, body = get("/api/race/" + JAPAN_CUP)
-            self.assertEqual((status, json.loads(body)), (200, races[JAPAN_CUP]))
-            # No charts in this build: the page leaves its chart out.
-            self.assertEqual(get("/api/race/%s/chart.svg?bet=win" % JAPAN_CUP)[0], 404)
+        # A port already taken is refused, never shared with the server on it.
+        taken = run("serve", "--data", windows_path(day), "--listen", "127.0.0.1:%d" % port)
+        self.assertEqual(taken.returncode, 1, taken.stderr)
+        self.assertIn(b"cannot listen on http://127.0.0.1:%d/" % port, taken.stderr)
+        status, page = get("/")
+        self.assertEqual(status, 200)
+        self.assertIn(b'<script src="/static/tarvex.js"', page)
+        status, listed = get("/api/races")
+        cup = next(r for r in json.loads(listed)["races"] if r["race"] == JAPAN_CUP)
+        self.assertIn("ジャパンカップ", cup["title"])
+        exported = self.done("export", "--format", "jsonl", windows_path(day)).stdout
+        races = {json.loads(line)["race"]: json.loads(line) for line in exported.splitlines()}
+        status, body = get("/api/race/" + JAPAN_CUP)
+        self.assertEqual((status, json.loads(body)), (200, races[JAPAN_CUP]))
+        # No charts in this build: the page leaves its chart out.
+        self.assertEqual(get("/api/race/%s/chart.svg?bet=win" % JAPAN_CUP)[0], 404)
 
-            stream = socket.create_connection(("127.0.0.1", port), timeout=PATIENCE)
-            stream.sendall(b"GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n")
-            seen = b""
+        stream = socket.create_connection(("127.0.0.1", port), timeout=PATIENCE)
+        stream.sendall(b"GET /api/events HTTP/1.1\r\nHost: x\r\n\r\n")
+        seen = b""
 
-            def read_until(text, until):
-                nonlocal seen
-                while text not in seen and time.monotonic() < until:
-                    chunk = stream.recv(65536)
-                    self.assertTrue(chunk, "the event stream ended")
-                    seen += chunk
-                self.assertIn(text, seen)
+        def read_until(text, until):
+            nonlocal seen
+            while text not in seen and time.monotonic() < until:
+                chunk = stream.recv(65536)
+                self.assertTrue(chunk, "the event stream ended")
+                seen += chunk
+            self.assertIn(text, seen)
 
-            read_until(b"event: state", time.monotonic() + PATIENCE)
-            # A new reading made by import beside the folder and renamed in.
-            record = races[JAPAN_CUP]
-            record["z"]["header"]["minute"] = 38
-            record["z"]["horses"][5]["win"] = 4.8
-            staging = self.folder("staging")
-            source = self.write("cup.json", json.dumps(record, ensure_ascii=False).encode())
-            self.done("import", "-o", windows_path(staging), windows_path(source))
-            os.rename(os.path.join(staging, "Z" + JAPAN_CUP), os.path.join(day, "Z" + JAPAN_CUP))
-            read_until(b"event: race", time.monotonic() + PATIENCE)
-            self.assertIn(b'"reading":"15:38"', seen.split(b"event: race", 1)[-1])
-            stream.close()
-            self.assertEqual(json.loads(get("/api/race/" + JAPAN_CUP)[1])["z"]["horses"][5]["win"],
-                             4.8)
-            server.send_signal(signal.SIGINT)
-            _, stderr = server.communicate(timeout=PATIENCE)
-        finally:
-            if server.poll() is None:
-                server.kill()
-                server.communicate()
+        read_until(b"event: state", time.monotonic() + PATIENCE)
+        # A new reading made by import beside the folder and renamed in.
+        record = races[JAPAN_CUP]
+        record["z"]["header"]["minute"] = 38
+        record["z"]["horses"][5]["win"] = 4.8
+        staging = self.folder("staging")
+        source = self.write("cup.json", json.dumps(record, ensure_ascii=False).encode())
+        self.done("import", "-o", windows_path(staging), windows_path(source))
+        os.rename(os.path.join(staging, "Z" + JAPAN_CUP), os.path.join(day, "Z" + JAPAN_CUP))
+        read_until(b"event: race", time.monotonic() + PATIENCE)
+        self.assertIn(b'"reading":"15:38"', seen.split(b"event: race", 1)[-1])
+        stream.close()
+        self.assertEqual(json.loads(get("/api/race/" + JAPAN_CUP)[1])["z"]["horses"][5]["win"],
+                         4.8)
+        _, stderr = ended_by_ctrl_c(server)
         self.assertEqual(server.returncode, 0, stderr.decode(errors="replace"))
         self.assertIn(b"tarvex-odds serve: stopped by Ctrl-C", stderr)
 
