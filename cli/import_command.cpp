@@ -23,6 +23,7 @@
 #include "history/sqlite_db.h"
 #include "history/stop_signal.h"
 #include "host/dos_dir.h"
+#include "host/fs_path.h"
 #include "oddsfile/file_kind_set.h"
 #include "oddsfile/odds_file_header.h"
 #include "oddsfile/odds_file_reader.h"
@@ -89,7 +90,7 @@ struct HeldReading {
 
 std::optional<HeldReading> ReadingHeld(const std::string& directory, const std::string& race) {
   for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
-    std::ifstream file(std::filesystem::path(directory) / FileName(kind, race), std::ios::binary);
+    std::ifstream file(FsPath(directory) / FsPath(FileName(kind, race)), std::ios::binary);
     std::string bytes(oddsfile::HeaderWidth(), ' ');
     if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) continue;
     oddsfile::OddsFileReader reader = oddsfile::OddsFileReader::OfBytes(bytes);
@@ -300,7 +301,7 @@ int RunImport(const ImportOptions& options) {
   using namespace odds_io;
   Diagnostics diagnostics(std::cerr);
   std::error_code error;
-  if (!std::filesystem::is_directory(options.directory, error)) {
+  if (!std::filesystem::is_directory(FsPath(options.directory), error)) {
     diagnostics.Report(Problem::kFileError, options.directory, "", "is not a directory");
     return diagnostics.ExitStatus();
   }
@@ -359,7 +360,9 @@ int RunImport(const ImportOptions& options) {
     if (file != kStandardInput) {
       // Only an ordinary file: a FIFO or device would block or never end.
       std::error_code notFile;
-      if (std::filesystem::is_regular_file(file, notFile)) opened.open(file, std::ios::binary);
+      if (std::filesystem::is_regular_file(FsPath(file), notFile)) {
+        opened.open(FsPath(file), std::ios::binary);
+      }
       if (!opened.is_open()) {
         diagnostics.Report(Problem::kFileError, source, "", "cannot be read");
         continue;

@@ -15,6 +15,7 @@
 #include "host/dos_path.h"
 #include "host/file_watch.h"
 #include "host/file_watch_system.h"
+#include "host/fs_path.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ Taken ImportSettled(const ImportWatchOptions& options, const std::string& hostDi
   if (again == second.end() || again->name != first.name) return Taken::Gone;
   if (*again != first) return Taken::Unsettled;
   const std::string source = WatchedSource(options, first.name);
-  const std::filesystem::path path = std::filesystem::path(hostDir) / first.name;
+  const std::filesystem::path path = FsPath(hostDir) / FsPath(first.name);
   std::error_code error;
   // Only an ordinary file: a FIFO or device would block or never end.
   if (!std::filesystem::is_regular_file(path, error)) {
@@ -138,10 +139,10 @@ bool ImportChanged(const ImportWatchOptions& options, std::map<std::string, File
 std::optional<WatchRefusal> WhyWatchCannotStart(const ImportWatchOptions& options) {
   const std::optional<std::string> watched = ResolveDosPath(options.watched);
   std::error_code error;
-  if (!watched || !std::filesystem::is_directory(*watched, error)) {
+  if (!watched || !std::filesystem::is_directory(FsPath(*watched), error)) {
     return WatchRefusal{options.watched, "no such directory", odds_io::Problem::kFileError};
   }
-  if (std::filesystem::equivalent(*watched, options.output, error)) {
+  if (std::filesystem::equivalent(FsPath(*watched), FsPath(options.output), error)) {
     return WatchRefusal{options.watched,
                         "is both the directory watched and the one written into; the files "
                         "import writes would be taken as new input (give another with -o)",

@@ -12,6 +12,7 @@
 #include "history/stop_signal.h"
 #include "history/watch_loop.h"
 #include "host/dos_path.h"
+#include "host/fs_path.h"
 #include "oddsfile/file_kind_set.h"
 #include "race/race_record.h"
 
@@ -30,18 +31,18 @@ void CheckDirectories(const std::vector<std::string>& dataDirs) {
     const std::optional<std::string> hostPath = ResolveDosPath(dir);
     std::error_code error;
     if (!hostPath && dir.find('\\') != std::string::npos &&
-        std::filesystem::is_directory(dir, error)) {
+        std::filesystem::is_directory(FsPath(dir), error)) {
       // The data directories are named as the viewer names its own.
       throw CommandFailure(CommandFailure::kBadInput,
                            dir +
                                ": a data directory to record is a DOS path, in which a "
                                "backslash separates names; this one cannot be named so");
     }
-    if (!hostPath || !std::filesystem::is_directory(*hostPath, error)) {
+    if (!hostPath || !std::filesystem::is_directory(FsPath(*hostPath), error)) {
       throw CommandFailure(CommandFailure::kFileProblem, dir + ": no such directory");
     }
     // One that cannot be listed would look like a directory of no races.
-    const std::filesystem::directory_iterator entries(*hostPath, error);
+    const std::filesystem::directory_iterator entries(FsPath(*hostPath), error);
     if (error) {
       throw CommandFailure(CommandFailure::kFileProblem,
                            dir + ": the directory cannot be read (" + error.message() + ")");

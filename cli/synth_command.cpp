@@ -25,6 +25,7 @@
 #include "forms/output_file.h"
 #include "forms/race_source.h"
 #include "host/dos_path.h"
+#include "host/fs_path.h"
 #include "money/bet_set.h"
 #include "money/pool_money.h"
 #include "race/odds_rows.h"
@@ -133,7 +134,7 @@ int MinutesOfDay(const std::string& text) {
 std::vector<odds_io::RacePath> DefaultDataDirectory(odds_io::Diagnostics& diagnostics) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(".", error)) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = FsPathText(entry.path().filename());
     if (text::EqualIgnoringAsciiCase(name, settings::kSettingsFileName)) {
       if (auto found = odds_io::FindRacePaths({name}, diagnostics)) return *found;
       throw CommandFailure(diagnostics.ExitStatus(), "no data directory to read the race from");
@@ -142,7 +143,7 @@ std::vector<odds_io::RacePath> DefaultDataDirectory(odds_io::Diagnostics& diagno
   settings::cEnv env;
   env.ReadSettings(settings::kCurrentDirectory);
   const std::optional<std::string> host = ResolveDosPath(DosPathIn(env.dataDir.view()));
-  if (host && fs::is_directory(*host, error)) {
+  if (host && fs::is_directory(FsPath(*host), error)) {
     if (auto found = odds_io::FindRacePaths({*host}, diagnostics)) return *found;
     throw CommandFailure(diagnostics.ExitStatus(), "no data directory to read the race from");
   }
@@ -159,8 +160,8 @@ std::optional<std::string> OddsFileOfRace(const std::string& directory, const st
   std::error_code error;
   std::vector<std::string> names;
   for (const fs::directory_entry& entry :
-       fs::directory_iterator(directory.empty() ? "." : directory, error)) {
-    const std::string name = entry.path().filename().string();
+       fs::directory_iterator(FsPath(directory.empty() ? "." : directory), error)) {
+    const std::string name = FsPathText(entry.path().filename());
     if (oddsfile::FileKindOfName(name) &&
         text::EqualIgnoringAsciiCase(oddsfile::BaseNameOf(name), race)) {
       names.push_back(name);
@@ -168,7 +169,7 @@ std::optional<std::string> OddsFileOfRace(const std::string& directory, const st
   }
   if (names.empty()) return std::nullopt;
   std::sort(names.begin(), names.end());
-  return (fs::path(directory) / names.front()).string();
+  return FsPathText(FsPath(directory) / FsPath(names.front()));
 }
 
 RaceRecord ReadRaceOrFail(const SynthArguments& arguments) {

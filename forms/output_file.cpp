@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/fs_path.h"
+
 namespace odds_io {
 
 namespace {
@@ -29,7 +31,7 @@ bool IsSystemStream(const std::string& path) {
 bool IsStream(const std::string& path) {
   if (IsSystemStream(path)) return true;
   std::error_code error;
-  const fs::file_status status = fs::status(path, error);
+  const fs::file_status status = fs::status(FsPath(path), error);
   return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
 }
 
@@ -99,11 +101,11 @@ bool OutputFile::Finish() {
 std::optional<std::string> OutputAmongInputs(const std::string& output, const InputFiles& inputs) {
   if (IsStandardOutput(output)) return std::nullopt;
   std::error_code error;
-  if (!fs::exists(output, error)) return std::nullopt;
+  if (!fs::exists(FsPath(output), error)) return std::nullopt;
   std::optional<std::string> found;
   inputs([&](const std::string& input) {
     std::error_code same;
-    if (!found && fs::equivalent(output, input, same)) found = input;
+    if (!found && fs::equivalent(FsPath(output), FsPath(input), same)) found = input;
   });
   return found;
 }

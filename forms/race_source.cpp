@@ -11,6 +11,7 @@
 #include "catalog/odds_file_races.h"
 #include "host/dos_dir.h"
 #include "host/dos_path.h"
+#include "host/fs_path.h"
 #include "host/host_file.h"
 #include "oddsfile/file_kind.h"
 #include "oddsfile/odds_file_parts.h"
@@ -36,7 +37,7 @@ std::string OddsFilePath(const RaceFiles& files, char letter) {
 // A file as messages name it: in the host's form, in the directory the user
 // knows it by.
 std::string ShownFile(const std::string& directory, const std::string& name) {
-  return directory.empty() ? name : (fs::path(directory) / name).string();
+  return directory.empty() ? name : FsPathText(FsPath(directory) / FsPath(name));
 }
 
 std::string ShownPath(const std::string& directory, char letter, const std::string& race) {
@@ -64,7 +65,7 @@ std::string EnterFailure(const std::string& directory) {
   if (directory.empty()) return "";
   // Its "." is found only through a directory that can be searched.
   std::error_code error;
-  if (fs::exists(fs::path(directory) / ".", error)) return "";
+  if (fs::exists(FsPath(directory) / ".", error)) return "";
   if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
   return error.message();
 }
@@ -79,7 +80,7 @@ void ReportReplaced(const ReplacedFields& replaced, const std::string& file,
 
 bool IsDirectory(const std::string& path) {
   std::error_code error;
-  return fs::is_directory(path, error);
+  return fs::is_directory(FsPath(path), error);
 }
 
 // A directory that cannot be entered or listed would give no race, as an
@@ -92,7 +93,7 @@ bool CanWalk(const std::string& path, const std::string& given, Diagnostics& dia
     return false;
   }
   std::error_code error;
-  const fs::directory_iterator entries(path.empty() ? "." : path, error);
+  const fs::directory_iterator entries(FsPath(path.empty() ? "." : path), error);
   if (!error) return true;
   diagnostics.Report(Problem::kFileError, given, "",
                      "the directory cannot be read (" + error.message() + ")");
@@ -119,7 +120,7 @@ bool DataDirFits(const std::string& path, const std::optional<settings::DataDirL
 std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnostics& diagnostics) {
   // The settings name their directory as the viewer, started beside them,
   // would find it.
-  const std::string beside = fs::path(path).parent_path().string();
+  const std::string beside = FsPathText(FsPath(path).parent_path());
   const std::string failure = EnterFailure(beside);
   if (!failure.empty()) {
     diagnostics.Report(Problem::kFileError, path, "",
@@ -135,7 +136,7 @@ std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnosti
   std::optional<std::string> directory;
   const std::optional<std::string> host = ResolveDosPath(DosPathIn(beside, found.dataDir.view()));
   std::error_code error;
-  if (host && IsDirectory(*host)) directory = fs::absolute(*host, error).string();
+  if (host && IsDirectory(*host)) directory = FsPathText(fs::absolute(FsPath(*host), error));
   if (!directory) {
     const std::string named(found.dataDir.view());
     if (found.dataDirLine) {
@@ -154,9 +155,9 @@ std::optional<RacePath> FindSettingsDirectory(const std::string& path, Diagnosti
 }
 
 std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagnostics) {
-  const fs::path host(path);
-  const std::string name = host.filename().string();
-  const std::string directory = host.parent_path().string();
+  const fs::path host = FsPath(path);
+  const std::string name = FsPathText(host.filename());
+  const std::string directory = FsPathText(host.parent_path());
   if (!oddsfile::FileKindOfName(name)) {
     diagnostics.Report(Problem::kBadInput, path, "",
                        "not a data directory, a " + std::string(settings::kSettingsFileName) +
@@ -194,7 +195,7 @@ std::optional<RacePath> FindOddsFile(const std::string& path, Diagnostics& diagn
 std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagnostics) {
   std::error_code error;
   // Not followed, so that a link to nothing is told as such.
-  const fs::file_status status = fs::symlink_status(path, error);
+  const fs::file_status status = fs::symlink_status(FsPath(path), error);
   if (status.type() == fs::file_type::not_found) {
     diagnostics.Report(Problem::kFileError, path, "", "does not exist");
     return std::nullopt;
@@ -208,7 +209,7 @@ std::optional<RacePath> FindRacePath(const std::string& path, Diagnostics& diagn
     if (!CanWalk(path, path, diagnostics)) return std::nullopt;
     return RacePath{path, path, std::nullopt};
   }
-  if (text::EqualIgnoringAsciiCase(fs::path(path).filename().string(),
+  if (text::EqualIgnoringAsciiCase(FsPathText(FsPath(path).filename()),
                                    settings::kSettingsFileName)) {
     return FindSettingsDirectory(path, diagnostics);
   }
@@ -395,7 +396,7 @@ void ForEachRace(const RacePath& path, Diagnostics& diagnostics,
   ForEachOddsFileRace(
       DosPathIn(directory, ""), kOddsFilePattern,
       [&](const std::string& name) {
-        diagnostics.Report(Problem::kFileError, (fs::path(directory) / name).string(), "",
+        diagnostics.Report(Problem::kFileError, FsPathText(FsPath(directory) / FsPath(name)), "",
                            LeftOutBecause(name));
       },
       [&](const OddsFileRace& found) {
@@ -419,15 +420,15 @@ void ForEachSourceFile(const RacePath& path, const std::function<void(const std:
   if (path.oddsFile || !path.directory.empty()) {
     // The path itself, unless it is the data directory.
     std::error_code error;
-    if (!fs::is_directory(path.given, error)) take(path.given);
+    if (!fs::is_directory(FsPath(path.given), error)) take(path.given);
   }
   if (path.oddsFile) return;
   // Absolute, whatever the directory was given as.
   std::error_code error;
-  const fs::path directory = fs::absolute(path.directory, error);
+  const fs::path directory = fs::absolute(FsPath(path.directory), error);
   if (error || !EnterFailure(path.directory).empty()) return;
   for (const std::string& name : FindDosFiles(DosPathIn(path.directory, kOddsFilePattern))) {
-    take((directory / name).string());
+    take(FsPathText(directory / FsPath(name)));
   }
 }
 

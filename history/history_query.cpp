@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "history/packed_odds.h"
+#include "host/fs_path.h"
 #include "oddsfile/file_kind.h"
 #include "text/fixed_text.h"
 
@@ -303,8 +304,8 @@ std::vector<std::size_t> MostPopularColumns(const OddsHistory& history, std::siz
 }
 
 std::string BaseNameOfRaceArgument(std::string_view argument) {
-  const std::filesystem::path path{std::string(argument)};
-  const std::string fileName = path.filename().string();
+  const std::filesystem::path path = FsPath(argument);
+  const std::string fileName = FsPathText(path.filename());
   std::error_code error;
   const bool isPath =
       argument.find('/') != std::string_view::npos || std::filesystem::is_regular_file(path, error);

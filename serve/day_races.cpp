@@ -9,6 +9,7 @@
 #include "catalog/odds_file_races.h"
 #include "forms/race_json.h"
 #include "host/dos_path.h"
+#include "host/fs_path.h"
 
 namespace serve {
 
@@ -65,7 +66,7 @@ std::string StampOf(const odds_io::RaceFiles& files) {
   for (const oddsfile::FileKind kind : oddsfile::kEveryFileKind) {
     if (!files.files.Has(kind)) continue;
     std::error_code error;
-    const fs::path file = fs::path(files.directory) / (oddsfile::TypeLetter(kind) + files.race);
+    const fs::path file = FsPath(files.directory) / FsPath(oddsfile::TypeLetter(kind) + files.race);
     const std::uintmax_t size = fs::file_size(file, error);
     const fs::file_time_type changed = fs::last_write_time(file, error);
     if (error || now - changed < kStampTrustedAfter) return {};

@@ -3,7 +3,7 @@ through the racing authority's records, local racing's table and JSON into
 empty folders and back, check, a bad record refused, files replaced over
 existing and read-only ones, import --watch taking a reading dropped into the
 folder a client writes, record, history, flow and synth over a day and a
-later reading, a database in a folder of a Japanese name, record --watch,
+later reading, a day in folders of Japanese names, record --watch,
 serve's pages and API following a reading renamed into place until Ctrl-C,
 and the command this build leaves out.
 
@@ -315,22 +315,33 @@ class OddsExe(unittest.TestCase):
         synth = self.done("synth", "--db", db, "--format", "json", "O0511.QXT", "win:1").stdout
         self.assertAlmostEqual(json.loads(synth)["combined_odds"], 12.3)
 
-    def test_a_database_in_a_folder_of_a_japanese_name(self):
-        # A Japanese user's folders have Japanese names; the program's paths
-        # are code page 932 there, SQLite's UTF-8.
+    def test_a_day_in_folders_of_japanese_names(self):
+        # A Japanese user's folders have Japanese names: the program's paths
+        # are code page 932 there, std::filesystem's and SQLite's not.
         environment = japanese_windows_environment()
         if environment is None:
             self.skipTest("no Japanese locale for Wine's code page 932")
+
+        def done(*args):
+            result = run(*args, environment=environment)
+            self.assertEqual(result.returncode, 0, (args, result.stderr.decode("cp932", "replace")))
+            return result
+
+        records = done("export", "--to", "jv-data", windows_path(self.demo_data)).stdout
+        day = os.path.join(self.temp.name, "競馬", "今日")
+        os.makedirs(day)
+        done("import", "--from", "jv-data", "-o", windows_path(day),
+             windows_path(self.write("records.txt", records)))
+        self.assertEqual(len(race_files(day)), 166)
+        self.assertEqual(done("export", "--to", "jv-data", windows_path(day)).stdout, records)
         db = os.path.join(self.temp.name, "履歴", "day.sqlite")
-        recorded = run("record", "--db", windows_path(db), "--settle-ms", "0",
-                       windows_path(self.demo_data), environment=environment)
-        self.assertEqual(recorded.returncode, 0, recorded.stderr.decode("cp932", "replace"))
-        self.assertGreater(os.path.getsize(db), 0)
+        done("record", "--db", windows_path(db), "--settle-ms", "0", windows_path(day))
         self.assertEqual(os.listdir(os.path.dirname(db)), ["day.sqlite"])
-        rows = run("history", "--db", windows_path(db), "--format", "csv", "O0511.QXT",
-                   environment=environment)
-        self.assertEqual(rows.returncode, 0, rows.stderr.decode("cp932", "replace"))
+        rows = done("history", "--db", windows_path(db), "--format", "csv", "O0511.QXT")
         self.assertEqual(len(rows.stdout.splitlines()), 2)
+        synth = done("synth", "--data", windows_path(day), "--format", "json", "O0511.QXT",
+                     "win:1")
+        self.assertGreater(json.loads(synth.stdout)["combined_odds"], 1.0)
 
     def test_record_watch_records_a_file_dropped_in_until_ctrl_c(self):
         day = self.folder("watched-day")
