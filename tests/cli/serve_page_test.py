@@ -66,7 +66,7 @@ def run(program, *args):
 
 def luminance(css):
     """The relative luminance of a computed 'rgb(r, g, b)' colour."""
-    channels = [int(v) / 255 for v in re.findall(r"[\d.]+", css)[:3]]
+    channels = [float(v) / 255 for v in re.findall(r"[\d.]+", css)[:3]]
     linear = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4 for c in channels]
     return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
 
@@ -76,7 +76,7 @@ def contrast(one, other):
     return (light + 0.05) / (dark + 0.05)
 
 
-# What the page's script can focus, in the document's order: links, buttons and
+# Where the Tab key ought to stop, in the document's order: links, buttons and
 # form controls that are shown and enabled.
 FOCUSABLE_JS = """
 const focusable = [...document.querySelectorAll(
