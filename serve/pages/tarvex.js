@@ -59,7 +59,16 @@
 
   function startIndex() {
     const list = document.getElementById('races');
+    let shown = null;
     const draw = (day) => {
+      // The list fetched and the stream's first state are the same day:
+      // drawn once, not twice.
+      if (day.version === shown) return;
+      shown = day.version;
+      // Redrawn whole when the list changes or the stream reconnects: the
+      // focused race's link keeps the focus.
+      const focused = document.activeElement && document.activeElement.closest('li.race');
+      const focusedRace = focused && list.contains(focused) ? focused.dataset.race : null;
       list.replaceChildren();
       for (const race of day.races) {
         const item = el('li', 'race');
@@ -69,6 +78,7 @@
         link.append(el('span', 'title', race.title), el('span', 'reading', race.reading));
         item.append(link);
         list.append(item);
+        if (race.race === focusedRace) link.focus();
       }
       document.getElementById('empty').hidden = day.races.length > 0;
     };
@@ -173,9 +183,12 @@
     }
 
     function oddsCell(pool, row, tag) {
-      let text = oddsText(row.odds, row.status);
-      if (row.high !== undefined && row.odds > 0) text += ' ～ ' + oddsText(row.high, row.status);
-      const cell = el(tag || 'td', 'odds', text);
+      const cell = el(tag || 'td', 'odds', oddsText(row.odds, row.status));
+      // The top of a range on its own line in a matrix, so the wide's
+      // matrix fits a desktop's width.
+      if (row.high !== undefined && row.odds > 0) {
+        cell.append(el('span', 'high', ' ～ ' + oddsText(row.high, row.status)));
+      }
       const mark = (state.marks[pool] || {})[row.key];
       if (mark) cell.classList.add(mark);
       cell.dataset.key = pool + ':' + row.key;
@@ -412,7 +425,10 @@
       }
       drawChart(main);
       if (focused) {
-        const again = main.querySelector('[data-focus="' + CSS.escape(focused) + '"]');
+        let again = main.querySelector('[data-focus="' + CSS.escape(focused) + '"]');
+        // A pager's button disabled at the first or last page hands focus to
+        // the other one, so the keyboard's place is not lost to the page's top.
+        if (again && again.disabled) again = again.parentNode.querySelector('button:enabled');
         if (again) again.focus();
       }
     }
