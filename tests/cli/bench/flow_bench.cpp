@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "history/record_pass.h"
-#include "oddsfile/odds_file_layout.h"
 #include "oddsfile/pool_table.h"
 #include "program_run.h"
 #include "tests/support/market_readings.h"
