@@ -11,10 +11,6 @@ using text::ToSjis;
 namespace {
 
 constexpr auto kTitle = ToSjis("人気上位組み合わせ");
-constexpr auto kHorseHead = ToSjis("馬番");
-constexpr auto kQuinellaHead = ToSjis("馬連");
-constexpr auto kBracketNumberHead = ToSjis("枠番");
-constexpr auto kBracketHead = ToSjis("枠連");
 
 constexpr int kShown = 30;
 constexpr int kPerColumn = 15;

@@ -7,13 +7,7 @@ using text::ToSjis;
 
 namespace {
 
-constexpr auto kHorseHead = ToSjis("馬番");
-constexpr auto kQuinellaHead = ToSjis("馬連");
-constexpr auto kWideHead = ToSjis("ワイド");
 constexpr auto kRangeSign = ToSjis(" ～ ");
-
-constexpr auto kBracketNumberHead = ToSjis("枠番");
-constexpr auto kBracketHead = ToSjis("枠連");
 
 bool Contains(const cOddsType2& pair, std::int16_t number) {
   return pair.first == number || pair.second == number;
