@@ -78,14 +78,7 @@ void cOdds::ShowBracketTop() const {
   Write(9, 5, kTitle.view(), kBlack);
 
   for (int i = 0; i < kShown && brackets[i]->first > 0; ++i) {
-    const cOddsType2& pair = *brackets[i];
-    text::FixedText<32> numbers;
-    numbers.Format(" %2d-%2d   [", pair.first, pair.second);
-    MarkedRow row;
-    row.Add(numbers.view());
-    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
-    row.Add("]");
     const Place place = PlaceOf(i, 14);
-    row.Write(place.column, place.row, place.background);
+    BracketPairRow(*brackets[i]).Write(place.column, place.row, place.background);
   }
 }

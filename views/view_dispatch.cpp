@@ -106,13 +106,7 @@ void cOdds::ShowBracketList() const {
   for (const auto& slot : brackets) {
     const cOddsType2& pair = *slot;
     if (!Contains(pair, selected)) continue;
-    text::FixedText<32> numbers;
-    numbers.Format(" %2d-%2d   [", pair.first, pair.second);
-    MarkedRow row;
-    row.Add(numbers.view());
-    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
-    row.Add("]");
-    row.Write(25, 11 + counter, RowBackground(counter));
+    BracketPairRow(pair).Write(25, 11 + counter, RowBackground(counter));
     ++counter;
   }
 }
