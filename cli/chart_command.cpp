@@ -60,15 +60,10 @@ int MostLines() {
   return static_cast<int>(most);
 }
 
-struct ChartArguments {
-  std::string db;
-  std::string date;
-  std::string bet = "win";
+struct ChartArguments : RaceArguments {
   std::size_t top = 8;
   bool money = false;
   BigBetOptions bigBets;
-  std::string output;
-  std::string race;
 };
 
 // Stakes over time, a line per horse or combination (the most popular at
@@ -121,22 +116,13 @@ void WarnOfMissingFonts(const ChartDrawer& drawer, const std::string& output,
 }
 
 void Run(const ChartArguments& arguments) {
-  const std::optional<history::RaceDate> date = DateOption(arguments.date);
-  const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
-  const std::unique_ptr<history::HistoryStore> store = OpenHistory(arguments.db, false);
-  RefuseOutputOverInputs(arguments.output, *store, arguments.race, "chart");
-  history::OddsHistory history;
-  std::vector<history::PoolSales> sales;
-  try {
-    const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
-    history = LoadHistoryOrFail(*store, race, pool);
-    if (arguments.money) sales = history::LoadPoolSales(*store, race, pool);
-  } catch (const history::HistoryError& error) {
-    throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
-  }
-  const ChartData chart =
-      arguments.money ? MoneyChartOf(history, sales, arguments.bigBets.RuleFor(pool), arguments.top)
-                      : ChartOf(history, arguments.top);
+  const RecordedPool recorded =
+      ReadRecordedPool(arguments, "chart", arguments.money ? WithSales::kYes : WithSales::kNo);
+  const history::OddsHistory& history = recorded.history;
+  const ChartData chart = arguments.money
+                              ? MoneyChartOf(history, recorded.sales,
+                                             arguments.bigBets.RuleFor(history.pool), arguments.top)
+                              : ChartOf(history, arguments.top);
   const ChartDrawer drawer;
   WarnOfMissingFonts(drawer, arguments.output, chart);
   odds_io::OutputFile out(arguments.output);
@@ -166,11 +152,9 @@ void AddChartCommand(CLI::App& app, int& status) {
       "Draw a race's recorded odds over the as-of times (log scale), one line per horse or pair, "
       "as a PNG or an SVG.");
   AddHistoryDayOptions(command, arguments->db, arguments->date);
-  command
-      ->add_option("--bet", arguments->bet,
-                   "Which odds (default: win); place and wide are drawn as a band from the lower "
-                   "to the upper bound")
-      ->check(CLI::IsMember(oddsfile::EveryPoolName()));
+  AddBetOption(command, arguments->bet,
+               "Which odds (default: win); place and wide are drawn as a band from the lower to "
+               "the upper bound");
   command
       ->add_option("--top", arguments->top,
                    "How many lines: the most popular at the last snapshot (default: 8)")
@@ -183,11 +167,7 @@ void AddChartCommand(CLI::App& app, int& status) {
   AddBigBetOptions(command, arguments->bigBets)->needs(money);
   command->get_option("--big-yen")->needs(money);
   command->add_option("-o,--output", arguments->output, "FILE.png or FILE.svg")->required();
-  command
-      ->add_option("RACE", arguments->race,
-                   "A race's base name (O0511.QXT) or the path of its " +
-                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
-      ->required();
+  AddRaceArgument(command, arguments->race);
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });
 }

@@ -10,50 +10,34 @@
 #include "cli/history_options.h"
 #include "cli/money_flow.h"
 #include "forms/output_file.h"
-#include "history/pool_sales.h"
-#include "oddsfile/file_kind_set.h"
 
 namespace {
 
 enum class FlowFormat { kTable, kCsv, kJson };
 
-struct FlowArguments {
-  std::string db;
-  std::string date;
-  std::string bet = "win";
+struct FlowArguments : RaceArguments {
   FlowFormat format = FlowFormat::kTable;
   bool all = false;
   std::optional<std::size_t> top;
   BigBetOptions bigBets;
-  std::string output;
-  std::string race;
 };
 
 void Run(const FlowArguments& arguments) {
-  const std::optional<history::RaceDate> date = DateOption(arguments.date);
-  const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
-  const std::unique_ptr<history::HistoryStore> store = OpenHistory(arguments.db, false);
-  RefuseOutputOverInputs(arguments.output, *store, arguments.race, "flow");
+  const RecordedPool recorded = ReadRecordedPool(arguments, "flow", WithSales::kYes);
+  const MoneyFlow flow =
+      FlowOf(recorded.history, recorded.sales, arguments.bigBets.RuleFor(recorded.history.pool),
+             {std::nullopt, arguments.top, arguments.all});
   std::ostringstream text;
-  try {
-    const history::RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
-    const history::OddsHistory history = LoadHistoryOrFail(*store, race, pool);
-    const std::vector<history::PoolSales> sales = history::LoadPoolSales(*store, race, pool);
-    const MoneyFlow flow = FlowOf(history, sales, arguments.bigBets.RuleFor(pool),
-                                  {std::nullopt, arguments.top, arguments.all});
-    switch (arguments.format) {
-      case FlowFormat::kTable:
-        WriteFlowTable(text, flow);
-        break;
-      case FlowFormat::kCsv:
-        WriteFlowCsv(text, flow);
-        break;
-      case FlowFormat::kJson:
-        WriteFlowJson(text, flow);
-        break;
-    }
-  } catch (const history::HistoryError& error) {
-    throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
+  switch (arguments.format) {
+    case FlowFormat::kTable:
+      WriteFlowTable(text, flow);
+      break;
+    case FlowFormat::kCsv:
+      WriteFlowCsv(text, flow);
+      break;
+    case FlowFormat::kJson:
+      WriteFlowJson(text, flow);
+      break;
   }
   WriteOutputOrFail(arguments.output, text.view());
 }
@@ -67,10 +51,8 @@ void AddFlowCommand(CLI::App& app, int& status) {
       "Show where a race's money went, reading by reading: the pool's total and new money, each "
       "horse's (or the top combinations') stake, share and new money, big bets marked.");
   AddHistoryDayOptions(command, arguments->db, arguments->date);
-  command
-      ->add_option("--bet", arguments->bet,
-                   "Which pool (default: win); place and wide from the lower bound of each range")
-      ->check(CLI::IsMember(oddsfile::EveryPoolName()));
+  AddBetOption(command, arguments->bet,
+               "Which pool (default: win); place and wide from the lower bound of each range");
   odds_io::AddChoiceOption<FlowFormat>(
       command, "--format", arguments->format,
       {{"table", FlowFormat::kTable}, {"csv", FlowFormat::kCsv}, {"json", FlowFormat::kJson}},
@@ -88,11 +70,7 @@ void AddFlowCommand(CLI::App& app, int& status) {
   AddBigBetOptions(command, arguments->bigBets);
   command->add_option("-o,--output", arguments->output,
                       "the file to write (default: standard output)");
-  command
-      ->add_option("RACE", arguments->race,
-                   "A race's base name (O0511.QXT) or the path of its " +
-                       oddsfile::TypeLettersInWords(oddsfile::EveryFileKind()) + " file")
-      ->required();
+  AddRaceArgument(command, arguments->race);
   command->callback(
       [arguments, &status] { status = ExitStatusOfCommand([&] { Run(*arguments); }); });
 }

@@ -74,6 +74,23 @@ history::OddsHistory LoadHistoryOrFail(HistoryStore& store, const RecordedRace& 
   return history;
 }
 
+RecordedPool ReadRecordedPool(const RaceArguments& arguments, std::string_view command,
+                              WithSales sales) {
+  const std::optional<RaceDate> date = DateOption(arguments.date);
+  const oddsfile::Pool pool = *oddsfile::PoolFromName(arguments.bet);
+  const std::unique_ptr<HistoryStore> store = OpenHistory(arguments.db, false);
+  RefuseOutputOverInputs(arguments.output, *store, arguments.race, command);
+  RecordedPool recorded;
+  try {
+    const RecordedRace race = FindRaceOrFail(*store, arguments.race, date);
+    recorded.history = LoadHistoryOrFail(*store, race, pool);
+    if (sales == WithSales::kYes) recorded.sales = history::LoadPoolSales(*store, race, pool);
+  } catch (const history::HistoryError& error) {
+    throw CommandFailure(CommandFailure::kFileProblem, store->path() + ": " + error.what());
+  }
+  return recorded;
+}
+
 std::string RaceTitle(const RecordedRace& race) {
   const std::string& name = race.name[0].empty() ? race.name[1] : race.name[0];
   return std::to_string(race.date.year) + "年" + std::to_string(race.date.month) + "月" +

@@ -293,21 +293,10 @@ void TerminalRenderer::DrawWide(int line, const console::Glyph& glyph, std::stri
   cursorColumn_ = glyph.lastColumn() < columns_ ? glyph.lastColumn() + 1 : 0;
 }
 
-void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
-  // Without a character whose width is in doubt both ways send the same.
-  if (!HasCharacterOfDoubtfulWidth(glyphs, from, to)) return DrawSpan(line, from, to, glyphs);
-  if (deferCharacters_) return DrawSpanCharactersLast(line, from, to, glyphs);
-  Shorter([&] { DrawSpan(line, from, to, glyphs); },
-          [&] { DrawSpanCharactersLast(line, from, to, glyphs); });
-}
-
-void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const GlyphRow& glyphs) {
+template <typename Doubtful>
+void TerminalRenderer::DrawSpanWith(int line, int from, int to, const GlyphRow& glyphs,
+                                    const Doubtful& doubtful) {
   const int columns = std::min(kScreenColumns, columns_);
-  // Each double-byte character's cells are made blank on the way, the cursor
-  // going on from there as over narrow glyphs; the characters follow, each
-  // with one cursor move, as where the cursor is after one is not known.
-  // One that every terminal draws two columns wide is drawn on the way.
-  Deferred characters;
   std::string bytes;
   int column = from;
   while (column <= to) {
@@ -320,6 +309,7 @@ void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const 
       continue;
     }
     if (glyph.lastColumn() > columns || Forbidden(line, glyph.lastColumn())) {
+      // Cut by the terminal's edge: a blank in what is left of it.
       DrawNarrow(line, column, " ", glyph);
     } else if (!charset_.Append(glyph, bytes)) {
       DrawNarrow(line, column, kReplacementGlyph, glyph);
@@ -327,15 +317,37 @@ void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const 
     } else if (AlwaysTwoColumns(glyph)) {
       DrawWide(line, glyph, bytes);
     } else {
-      // The first cell only where the cursor already is: the character
-      // covers it anyway.
-      if (cursorRow_ == line && cursorColumn_ == column) DrawNarrow(line, column, " ", glyph);
-      DrawNarrow(line, column + 1, " ", glyph);
-      Deferred& to = deferCharacters_ ? deferred_ : characters;
-      to.columns[static_cast<std::size_t>(to.count++)] = column;
+      doubtful(column, glyph, std::string_view(bytes));
     }
     column += 2;
   }
+}
+
+void TerminalRenderer::DrawSpanShortest(int line, int from, int to, const GlyphRow& glyphs) {
+  // Without a character whose width is in doubt both ways send the same.
+  if (!HasCharacterOfDoubtfulWidth(glyphs, from, to)) return DrawSpan(line, from, to, glyphs);
+  if (deferCharacters_) return DrawSpanCharactersLast(line, from, to, glyphs);
+  Shorter([&] { DrawSpan(line, from, to, glyphs); },
+          [&] { DrawSpanCharactersLast(line, from, to, glyphs); });
+}
+
+void TerminalRenderer::DrawSpanCharactersLast(int line, int from, int to, const GlyphRow& glyphs) {
+  // Each double-byte character's cells are made blank on the way, the cursor
+  // going on from there as over narrow glyphs; the characters follow, each
+  // with one cursor move, as where the cursor is after one is not known.
+  // One that every terminal draws two columns wide is drawn on the way.
+  Deferred characters;
+  DrawSpanWith(line, from, to, glyphs,
+               [&](int column, const console::Glyph& glyph, std::string_view /*bytes*/) {
+                 // The first cell only where the cursor already is: the
+                 // character covers it anyway.
+                 if (cursorRow_ == line && cursorColumn_ == column) {
+                   DrawNarrow(line, column, " ", glyph);
+                 }
+                 DrawNarrow(line, column + 1, " ", glyph);
+                 Deferred& waiting = deferCharacters_ ? deferred_ : characters;
+                 waiting.columns[static_cast<std::size_t>(waiting.count++)] = column;
+               });
   for (int i = 0; i < characters.count; ++i) {
     DrawCharacter(line, glyphs.At(characters.columns[static_cast<std::size_t>(i)]));
   }
@@ -355,38 +367,18 @@ void TerminalRenderer::Restore(const DrawState& state) {
 }
 
 void TerminalRenderer::DrawSpan(int line, int from, int to, const GlyphRow& glyphs) {
-  const int columns = std::min(kScreenColumns, columns_);
-  int column = from;
-  while (column <= to) {
-    const console::Glyph& glyph = glyphs.At(column);
-    if (glyph.width == 1) {
-      std::string bytes;
-      const bool shown = charset_.Append(glyph, bytes);
-      DrawNarrow(line, column, shown ? std::string_view(bytes) : kReplacementGlyph, glyph);
-      ++column;
-      continue;
-    }
-    std::string bytes;
-    if (glyph.lastColumn() > columns || Forbidden(line, glyph.lastColumn())) {
-      // Cut by the terminal's edge: a blank in what is left of it.
-      DrawNarrow(line, column, " ", glyph);
-    } else if (!charset_.Append(glyph, bytes)) {
-      DrawNarrow(line, column, kReplacementGlyph, glyph);
-      DrawNarrow(line, column + 1, kReplacementGlyph, glyph);
-    } else if (AlwaysTwoColumns(glyph)) {
-      DrawWide(line, glyph, bytes);
-    } else {
-      // The blank of the second cell first, then the character from the
-      // first: right whether the terminal draws it one or two columns wide.
-      SetColors(glyph.fg, glyph.bg, glyph.mark);
-      MoveTo(line, column + 1);
-      out_ += ' ';
-      MoveTo(line, column);
-      out_ += bytes;
-      cursorColumn_ = 0;  // where it is now depends on the terminal
-    }
-    column += 2;
-  }
+  DrawSpanWith(line, from, to, glyphs,
+               [&](int column, const console::Glyph& glyph, std::string_view bytes) {
+                 // The blank of the second cell first, then the character from
+                 // the first: right whether the terminal draws it one or two
+                 // columns wide.
+                 SetColors(glyph.fg, glyph.bg, glyph.mark);
+                 MoveTo(line, column + 1);
+                 out_ += ' ';
+                 MoveTo(line, column);
+                 out_ += bytes;
+                 cursorColumn_ = 0;  // where it is now depends on the terminal
+               });
 }
 
 void TerminalRenderer::DrawNarrow(int line, int column, std::string_view bytes,

@@ -55,6 +55,12 @@ class TerminalRenderer {
                              int column);
   static void WidenToGlyphs(const console::GlyphRow& before, const console::GlyphRow& after,
                             int& from, int& to);
+  // The glyphs from one column to another, each at its cells; a double-byte
+  // character of doubtful width is left to doubtful(column, glyph, bytes),
+  // where the two ways of drawing a span differ.
+  template <typename Doubtful>
+  void DrawSpanWith(int line, int from, int to, const console::GlyphRow& glyphs,
+                    const Doubtful& doubtful);
   void DrawSpan(int line, int from, int to, const console::GlyphRow& glyphs);
   // As DrawSpan, but each double-byte character of doubtful width after the
   // narrow glyphs.

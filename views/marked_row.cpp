@@ -35,4 +35,14 @@ void MarkedRow::Write(int column, int row, std::int16_t background) const {
   }
 }
 
+MarkedRow BracketPairRow(const cOddsType2& pair) {
+  text::FixedText<32> numbers;
+  numbers.Format(" %2d-%2d   [", pair.first, pair.second);
+  MarkedRow row;
+  row.Add(numbers.view());
+  row.AddValue("%7.1f", pair.odds, pair.oddsMove);
+  row.Add("]");
+  return row;
+}
+
 }  // namespace views

@@ -38,4 +38,7 @@ class MarkedRow {
   std::size_t valueCount_ = 0;
 };
 
+// A bracket pair's row as the bracket lists show it: " 1-5   [   12.3]".
+MarkedRow BracketPairRow(const cOddsType2& pair);
+
 }  // namespace views

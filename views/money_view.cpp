@@ -32,7 +32,6 @@ constexpr auto kNewLabel = ToSjis("前回から");
 constexpr auto kManYen = ToSjis("万円");
 constexpr auto kEstimate = ToSjis("金額は推定");
 constexpr auto kNoTotals = ToSjis("売上なし：比率とその変化(ポイント)のみ");
-constexpr auto kHorseHead = ToSjis("馬番");
 constexpr auto kWinHead = ToSjis("単勝");
 constexpr auto kStakeHead = ToSjis("推定万円");
 constexpr auto kShareHead = ToSjis("比率");

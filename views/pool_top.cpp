@@ -14,8 +14,6 @@ using text::ToSjis;
 namespace {
 
 constexpr auto kTitle = ToSjis("人気上位組み合わせ");
-constexpr auto kHorseHead = ToSjis("馬番");
-constexpr auto kWideHead = ToSjis("ワイド");
 constexpr auto kPopularityHead = ToSjis("人気");
 constexpr auto kRangeSign = ToSjis(" ～ ");
 constexpr auto kNotLoaded = ToSjis(" オッズ が読み込まれていません");

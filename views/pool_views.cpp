@@ -18,8 +18,6 @@ namespace views {
 
 namespace {
 
-constexpr auto kHorseHead = ToSjis("馬番");
-constexpr auto kBracketHead = ToSjis("枠番");
 constexpr auto kPopularityHead = ToSjis("人気");
 constexpr auto kScratched = ToSjis("取消");
 constexpr auto kNoVotes = ToSjis("発売前");
@@ -219,7 +217,8 @@ void WriteColumnCaption(int column, std::string_view caption) {
 void WriteEntryHeads(oddsfile::Pool pool, int column) {
   const oddsfile::PoolInfo& info = oddsfile::InfoOf(pool);
   const int oddsColumn = column + static_cast<int>(NumbersWidth(pool) + kBeforeOdds);
-  Write(column + 1, kPoolHeadRow, info.brackets ? kBracketHead.view() : kHorseHead.view(), kBlack);
+  Write(column + 1, kPoolHeadRow, info.brackets ? kBracketNumberHead.view() : kHorseHead.view(),
+        kBlack);
   Write(oddsColumn, kPoolHeadRow, PoolLabel(pool), kBlack);
   Write(oddsColumn + static_cast<int>(OddsFieldOf(pool).width + kAfterOdds + kRankHeadOffset),
         kPoolHeadRow, kPopularityHead.view(), kBlack);

@@ -11,10 +11,6 @@ using text::ToSjis;
 namespace {
 
 constexpr auto kTitle = ToSjis("人気上位組み合わせ");
-constexpr auto kHorseHead = ToSjis("馬番");
-constexpr auto kQuinellaHead = ToSjis("馬連");
-constexpr auto kBracketNumberHead = ToSjis("枠番");
-constexpr auto kBracketHead = ToSjis("枠連");
 
 constexpr int kShown = 30;
 constexpr int kPerColumn = 15;
@@ -82,14 +78,7 @@ void cOdds::ShowBracketTop() const {
   Write(9, 5, kTitle.view(), kBlack);
 
   for (int i = 0; i < kShown && brackets[i]->first > 0; ++i) {
-    const cOddsType2& pair = *brackets[i];
-    text::FixedText<32> numbers;
-    numbers.Format(" %2d-%2d   [", pair.first, pair.second);
-    MarkedRow row;
-    row.Add(numbers.view());
-    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
-    row.Add("]");
     const Place place = PlaceOf(i, 14);
-    row.Write(place.column, place.row, place.background);
+    BracketPairRow(*brackets[i]).Write(place.column, place.row, place.background);
   }
 }

@@ -7,13 +7,7 @@ using text::ToSjis;
 
 namespace {
 
-constexpr auto kHorseHead = ToSjis("馬番");
-constexpr auto kQuinellaHead = ToSjis("馬連");
-constexpr auto kWideHead = ToSjis("ワイド");
 constexpr auto kRangeSign = ToSjis(" ～ ");
-
-constexpr auto kBracketNumberHead = ToSjis("枠番");
-constexpr auto kBracketHead = ToSjis("枠連");
 
 bool Contains(const cOddsType2& pair, std::int16_t number) {
   return pair.first == number || pair.second == number;
@@ -112,13 +106,7 @@ void cOdds::ShowBracketList() const {
   for (const auto& slot : brackets) {
     const cOddsType2& pair = *slot;
     if (!Contains(pair, selected)) continue;
-    text::FixedText<32> numbers;
-    numbers.Format(" %2d-%2d   [", pair.first, pair.second);
-    MarkedRow row;
-    row.Add(numbers.view());
-    row.AddValue("%7.1f", pair.odds, pair.oddsMove);
-    row.Add("]");
-    row.Write(25, 11 + counter, RowBackground(counter));
+    BracketPairRow(pair).Write(25, 11 + counter, RowBackground(counter));
     ++counter;
   }
 }

@@ -9,7 +9,7 @@
 #include "text/sjis_literal.h"
 
 // What the odds views share: their colours, their messages for tables that
-// hold nothing, and the one way they write.
+// hold nothing, their column heads, and the one way they write.
 namespace views {
 
 inline constexpr std::int16_t kWhite = console::PcColor::White;
@@ -24,6 +24,14 @@ inline constexpr auto kWinPlaceNotLoaded = text::ToSjis("単勝・複勝 オッ�
 inline constexpr auto kBracketNotLoaded = text::ToSjis("枠連 オッズ が読み込まれていません");
 inline constexpr auto kQuinellaNotLoaded = text::ToSjis("馬連 オッズ が読み込まれていません");
 inline constexpr auto kWideNotLoaded = text::ToSjis("ワイド オッズ が読み込まれていません");
+
+// The column heads the tables share: horse and bracket numbers, and the
+// pools' names over their odds.
+inline constexpr auto kHorseHead = text::ToSjis("馬番");
+inline constexpr auto kBracketNumberHead = text::ToSjis("枠番");
+inline constexpr auto kQuinellaHead = text::ToSjis("馬連");
+inline constexpr auto kBracketHead = text::ToSjis("枠連");
+inline constexpr auto kWideHead = text::ToSjis("ワイド");
 
 // Rows of a list or column alternate grey and black, starting on grey.
 constexpr std::int16_t RowBackground(int counter) {

@@ -11,8 +11,6 @@ using text::ToSjis;
 
 namespace {
 
-constexpr auto kHorseHead = ToSjis("馬番");
-constexpr auto kWideHead = ToSjis("ワイド");
 constexpr auto kPopularityHead = ToSjis("人気");
 constexpr auto kRangeSign = ToSjis(" ～ ");
 

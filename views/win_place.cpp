@@ -9,7 +9,6 @@ using text::ToSjis;
 
 namespace {
 
-constexpr auto kNumberHead = ToSjis("馬番");
 constexpr auto kWinHead = ToSjis("単勝");
 constexpr auto kPlaceHead = ToSjis("複勝");
 constexpr auto kRangeSign = ToSjis(" ～ ");
@@ -23,7 +22,7 @@ void cOdds::ShowWinPlace() const {
     return;
   }
   WriteRaceHeading(zHeadline.view(), zRaceName.view());
-  Write(20, 5, kNumberHead.view(), kBlack);
+  Write(20, 5, kHorseHead.view(), kBlack);
   Write(27, 5, kWinHead.view(), kBlack);
   Write(39, 5, kPlaceHead.view(), kBlack);
 

@@ -11,14 +11,11 @@
 // The directories go to /dev/shm where there is one, made once a run.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -31,6 +28,7 @@
 #include "forms/race_json.h"
 #include "forms/race_source.h"
 #include "tests/cli/bench/program_run.h"
+#include "tests/support/race_copies.h"
 #include "tools/odds_maker.h"
 
 namespace {
@@ -60,40 +58,17 @@ odds_maker::UFile DemoShapedU() {
   return u;
 }
 
-// One directory per race count, made once and removed at exit.
-class Directories {
- public:
-  ~Directories() {
-    std::error_code ignored;
-    for (const auto& [count, path] : made_) fs::remove_all(path, ignored);
-  }
-
-  const std::string& For(int races) {
-    auto found = made_.find(races);
-    if (found != made_.end()) return found->second;
+// One directory per race count, in /dev/shm where it can be written, made
+// once and removed at exit.
+RaceCopies& TheDirectories() {
+  static RaceCopies directories = [] {
     std::error_code error;
-    const fs::path base = fs::is_directory(kShm, error) && access(kShm.data(), W_OK) == 0
-                              ? fs::path(kShm)
-                              : fs::temp_directory_path();
-    std::string path = (base / "tarvex-export-bench-XXXXXX").string();
-    if (mkdtemp(path.data()) == nullptr) std::abort();
-    const std::string z = odds_maker::ZFileBytes(DemoShapedZ());
-    const std::string u = odds_maker::UFileBytes(DemoShapedU());
-    for (int race = 0; race < races; ++race) {
-      char base[16];
-      std::snprintf(base, sizeof base, "O%06d.QXT", race);
-      std::ofstream(fs::path(path) / (std::string("Z") + base), std::ios::binary) << z;
-      std::ofstream(fs::path(path) / (std::string("U") + base), std::ios::binary) << u;
-    }
-    return made_.emplace(races, std::move(path)).first->second;
-  }
-
- private:
-  std::map<int, std::string> made_;
-};
-
-Directories& TheDirectories() {
-  static Directories directories;
+    fs::path base = fs::is_directory(kShm, error) && access(kShm.data(), W_OK) == 0
+                        ? fs::path(kShm)
+                        : fs::temp_directory_path();
+    return RaceCopies(std::move(base), "tarvex-export-bench-",
+                      odds_maker::ZFileBytes(DemoShapedZ()), odds_maker::UFileBytes(DemoShapedU()));
+  }();
   return directories;
 }
 

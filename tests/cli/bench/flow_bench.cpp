@@ -6,20 +6,18 @@
 // every pool's table in turn is nine.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "history/record_pass.h"
-#include "oddsfile/odds_file_layout.h"
 #include "oddsfile/pool_table.h"
 #include "program_run.h"
-#include "tools/demo_day.h"
+#include "tests/support/market_readings.h"
+#include "tests/support/race_copies.h"
 #include "tools/odds_maker.h"
 
 namespace {
@@ -41,63 +39,30 @@ constexpr char kBaseName[] = "O0511.QXT";
 const history::RecordOptions kNoSettleWait{std::chrono::milliseconds(0), nullptr};
 
 std::vector<odds_maker::MadeFile> ReadingFiles(int reading, const std::vector<double>& chances) {
-  const demo_day::RaceOdds odds = demo_day::OddsFromProbabilities(chances);
-  const demo_day::PoolOdds more = demo_day::PoolOddsFromProbabilities(chances);
   odds_maker::Header header;
   const int minute = kFirstMinute + kMinutesBetweenReadings * reading;
   header.hour = minute / kMinutesPerHour;
   header.minute = minute % kMinutesPerHour;
-  const std::string base = kBaseName;
-  std::vector<odds_maker::MadeFile> files;
-  files.push_back({"Z" + base, odds_maker::ZFileBytes({header, odds.horses, odds.brackets})});
-  odds_maker::UFile u{header, odds.quinellas};
-  u.header.horseCount = kHorses;
-  files.push_back({"U" + base, odds_maker::UFileBytes(u)});
-  header.horseCount = kHorses;
-  const std::pair<oddsfile::Pool, const std::vector<odds_maker::Combination>*> pools[] = {
-      {oddsfile::Pool::Wide, &more.wide},
-      {oddsfile::Pool::Exacta, &more.exacta},
-      {oddsfile::Pool::Trio, &more.trio},
-      {oddsfile::Pool::Trifecta, &more.trifecta},
-      {oddsfile::Pool::BracketExacta, &more.bracketExacta},
-  };
-  for (const auto& [pool, records] : pools) {
-    files.push_back({odds_maker::LayoutOf(pool).letter + base,
-                     odds_maker::CombinationFileBytes({pool, header, *records})});
-  }
-  odds_maker::TotalsFile totals{header, {}};
   const double pool = kFirstPoolYen * std::pow(kGrowthPerReading, reading);
-  for (int code = 1; code <= oddsfile::kPoolCodes; ++code) {
+  return market_readings::EveryPoolReading(kBaseName, header, chances, [pool](int code) {
     // Whole hundreds of yen, as the feed gives them.
     constexpr double kHundred = 100.0;
-    totals.totals.push_back({code, std::llround(pool * code / kHundred) * 100});
-  }
-  files.push_back(
-      {oddsfile::TypeLetter(oddsfile::FileKind::M) + base, odds_maker::TotalsFileBytes(totals)});
-  return files;
+    return std::llround(pool * code / kHundred) * 100;
+  });
 }
 
 // The day recorded once, for every benchmark.
 class RecordedDay {
  public:
   RecordedDay() {
-    std::string path = (fs::temp_directory_path() / "tarvex-flow-bench-XXXXXX").string();
-    if (mkdtemp(path.data()) == nullptr) std::abort();
-    dir_ = path;
+    dir_ = MadeTempDir(fs::temp_directory_path(), "tarvex-flow-bench-");
     const std::string data = dir_ + "/data";
     fs::create_directories(data);
     history::HistoryStore store(db(), true);
-    std::mt19937 random(kSeed);
-    std::normal_distribution<double> normal(0.0, 1.0);
-    std::vector<double> strength(kHorses);
-    for (double& s : strength) s = std::exp(kSpread * normal(random));
+    market_readings::WanderingMarket market(kSeed, kSpread, kWander);
+    market.StartRace(kHorses);
     for (int reading = 0; reading < kReadings; ++reading) {
-      for (double& s : strength) s *= std::exp(kWander * normal(random));
-      double total = 0;
-      for (const double s : strength) total += s;
-      std::vector<double> chances;
-      for (const double s : strength) chances.push_back(s / total);
-      for (const odds_maker::MadeFile& file : ReadingFiles(reading, chances)) {
+      for (const odds_maker::MadeFile& file : ReadingFiles(reading, market.NextReading())) {
         odds_maker::WriteWhole(data, file);
       }
       history::RecordPass(store, {data}, kNoSettleWait);

@@ -8,20 +8,17 @@
 // The settle wait between a pass's two looks is left out (0 ms).
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "history/history_query.h"
 #include "history/record_pass.h"
-#include "oddsfile/odds_file_layout.h"
-#include "tools/demo_day.h"
+#include "tests/support/market_readings.h"
+#include "tests/support/race_copies.h"
 #include "tools/odds_maker.h"
 
 namespace {
@@ -46,12 +43,7 @@ constexpr double kSpread = 0.9;
 constexpr unsigned kSeed = 20241124;
 
 const history::RecordOptions kNoSettleWait{std::chrono::milliseconds(0), nullptr};
-
-std::string MadeTempDir() {
-  std::string path = (fs::temp_directory_path() / "tarvex-every-pool-bench-XXXXXX").string();
-  if (mkdtemp(path.data()) == nullptr) std::abort();
-  return path;
-}
+constexpr char kTempPrefix[] = "tarvex-every-pool-bench-";
 
 std::string BaseName(int race) {
   char base[16];
@@ -62,60 +54,26 @@ std::string BaseName(int race) {
 // One race's reading of every pool, as its files.
 std::vector<odds_maker::MadeFile> ReadingFiles(int race, int reading,
                                                const std::vector<double>& chances) {
-  const demo_day::RaceOdds odds = demo_day::OddsFromProbabilities(chances);
-  const demo_day::PoolOdds more = demo_day::PoolOddsFromProbabilities(chances);
   odds_maker::Header header;
   header.race = race % 12 + 1;
   const int minute = kFirstMinute + kMinutesBetweenReadings * reading;
   header.hour = minute / kMinutesPerHour;
   header.minute = minute % kMinutesPerHour;
-  const std::string base = BaseName(race);
-  std::vector<odds_maker::MadeFile> files;
-  files.push_back({"Z" + base, odds_maker::ZFileBytes({header, odds.horses, odds.brackets})});
-  odds_maker::UFile u{header, odds.quinellas};
-  u.header.horseCount = kHorses;
-  files.push_back({"U" + base, odds_maker::UFileBytes(u)});
-  header.horseCount = kHorses;
-  using oddsfile::Pool;
-  const std::pair<oddsfile::Pool, const std::vector<odds_maker::Combination>*> pools[] = {
-      {oddsfile::Pool::Wide, &more.wide},
-      {oddsfile::Pool::Exacta, &more.exacta},
-      {oddsfile::Pool::Trio, &more.trio},
-      {oddsfile::Pool::Trifecta, &more.trifecta},
-      {oddsfile::Pool::BracketExacta, &more.bracketExacta},
-  };
-  for (const auto& [pool, records] : pools) {
-    files.push_back({odds_maker::LayoutOf(pool).letter + base,
-                     odds_maker::CombinationFileBytes({pool, header, *records})});
-  }
-  odds_maker::TotalsFile totals{header, {}};
-  constexpr long long kYenPerReading = 10'000'000;
-  for (int code = 1; code <= oddsfile::kPoolCodes; ++code) {
-    totals.totals.push_back({code, kYenPerReading * (reading + 1) * code});
-  }
-  files.push_back(
-      {oddsfile::TypeLetter(oddsfile::FileKind::M) + base, odds_maker::TotalsFileBytes(totals)});
-  return files;
+  return market_readings::EveryPoolReading(BaseName(race), header, chances, [reading](int code) {
+    constexpr long long kYenPerReading = 10'000'000;
+    return kYenPerReading * (reading + 1) * code;
+  });
 }
 
 // Every race's chances at every reading.
 class Week {
  public:
   Week() {
-    std::mt19937 random(kSeed);
-    std::normal_distribution<double> normal(0.0, 1.0);
+    market_readings::WanderingMarket market(kSeed, kSpread, kWander);
     chances_.resize(kRaces);
     for (auto& race : chances_) {
-      std::vector<double> strength(kHorses);
-      for (double& s : strength) s = std::exp(kSpread * normal(random));
-      for (int r = 0; r < kReadings; ++r) {
-        for (double& s : strength) s *= std::exp(kWander * normal(random));
-        double total = 0;
-        for (const double s : strength) total += s;
-        std::vector<double> p;
-        for (const double s : strength) p.push_back(s / total);
-        race.push_back(p);
-      }
+      market.StartRace(kHorses);
+      for (int r = 0; r < kReadings; ++r) race.push_back(market.NextReading());
     }
   }
   const std::vector<double>& Chances(int race, int reading) const {
@@ -143,7 +101,7 @@ std::int64_t DatabaseBytes(history::HistoryStore& store) {
 // The week recorded: 20 passes, each over every race's next reading.
 void BM_RecordWeek(benchmark::State& state) {
   for (auto _ : state) {
-    const std::string dir = MadeTempDir();
+    const std::string dir = MadeTempDir(fs::temp_directory_path(), kTempPrefix);
     const std::string data = dir + "/data";
     fs::create_directories(data);
     history::HistoryStore store(dir + "/history.sqlite", true);
@@ -173,7 +131,7 @@ void BM_RecordWeek(benchmark::State& state) {
 // A week's database, made once for the benchmarks that read it or add to it.
 class WeekDatabase {
  public:
-  WeekDatabase() : dir_(MadeTempDir()) {
+  WeekDatabase() : dir_(MadeTempDir(fs::temp_directory_path(), kTempPrefix)) {
     const std::string data = dir_ + "/data";
     fs::create_directories(data);
     history::HistoryStore store(path(), true);

@@ -6,15 +6,12 @@
 // wait per pass that stores anything, whatever the number of races.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <string>
 
 #include "history/record_pass.h"
+#include "tests/support/race_copies.h"
 #include "tools/demo_day.h"
 
 using history::RecordPass;
@@ -24,53 +21,27 @@ namespace {
 namespace fs = std::filesystem;
 
 const history::RecordOptions kNoSettleWait{std::chrono::milliseconds(0), nullptr};
+constexpr char kTempPrefix[] = "tarvex-record-bench-";
 
-std::string MadeTempDir() {
-  std::string path = (fs::temp_directory_path() / "tarvex-record-bench-XXXXXX").string();
-  if (mkdtemp(path.data()) == nullptr) std::abort();
-  return path;
-}
-
-// One data directory per race count, made once and removed at exit.
-class Directories {
- public:
-  ~Directories() {
-    std::error_code ignored;
-    for (const auto& [races, path] : made_) fs::remove_all(path, ignored);
-  }
-
-  const std::string& For(int races) {
-    auto found = made_.find(races);
-    if (found != made_.end()) return found->second;
+// One data directory per race count, every race a copy of the demo day's
+// O0511.QXT, made once and removed at exit.
+RaceCopies& TheDirectories() {
+  static RaceCopies directories = [] {
     std::string z;
     std::string u;
     for (const auto& file : demo_day::MakeDemoDay()) {
       if (file.name == "ZO0511.QXT") z = file.bytes;
       if (file.name == "UO0511.QXT") u = file.bytes;
     }
-    std::string path = MadeTempDir();
-    for (int race = 0; race < races; ++race) {
-      char base[16];
-      std::snprintf(base, sizeof base, "O%06d.QXT", race);
-      std::ofstream(fs::path(path) / (std::string("Z") + base), std::ios::binary) << z;
-      std::ofstream(fs::path(path) / (std::string("U") + base), std::ios::binary) << u;
-    }
-    return made_.emplace(races, std::move(path)).first->second;
-  }
-
- private:
-  std::map<int, std::string> made_;
-};
-
-Directories& TheDirectories() {
-  static Directories directories;
+    return RaceCopies(fs::temp_directory_path(), kTempPrefix, z, u);
+  }();
   return directories;
 }
 
 void BM_FirstPass(benchmark::State& state) {
   const int races = static_cast<int>(state.range(0));
   const std::string& data = TheDirectories().For(races);
-  const std::string dbDir = MadeTempDir();
+  const std::string dbDir = MadeTempDir(fs::temp_directory_path(), kTempPrefix);
   int pass = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -91,7 +62,7 @@ void BM_FirstPass(benchmark::State& state) {
 void BM_UnchangedPass(benchmark::State& state) {
   const int races = static_cast<int>(state.range(0));
   const std::string& data = TheDirectories().For(races);
-  const std::string dbDir = MadeTempDir();
+  const std::string dbDir = MadeTempDir(fs::temp_directory_path(), kTempPrefix);
   history::HistoryStore store(dbDir + "/history.sqlite", true);
   RecordPass(store, {data}, kNoSettleWait);
   for (auto _ : state) {
