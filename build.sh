@@ -193,8 +193,12 @@ build_windows() {
   fetch_nettle_source
   fetch_sqlite_source
   fetch_httplib_source
+  # The programs are stripped and Wine reads no mingw debug information, so
+  # none is made: it took a fifth to a third of each file's compile.
   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEX_CSV_SOURCE="$PWD/build-windows/libcsv/source" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DTARVEX_CSV_SOURCE="$PWD/build-windows/libcsv/source" \
     -DTARVEX_ODDS_HISTORY=ON -DTARVEX_NETTLE_SOURCE="$PWD/build-windows/nettle/nettle" \
     -DTARVEX_SQLITE_SOURCE="$PWD/build-windows/sqlite/amalgamation" \
     -DTARVEX_HTTPLIB_SOURCE="$PWD/build-windows/httplib/source" \
