@@ -40,7 +40,9 @@ int gFailures = 0;
 FILE* gReport = nullptr;
 // What the harness waits for, to name it should it hang.
 std::atomic<const char*> gStep{"starting"};
-constexpr auto kWholeRunLimit = std::chrono::seconds(90);
+// A run takes about 2 s. Kept short enough that a run Wine's console hangs
+// leaves the test's time (tests/winconsole/CMakeLists.txt) for the second.
+constexpr auto kWholeRunLimit = std::chrono::seconds(40);
 
 void Report(const std::string& line) {
   std::fprintf(gReport, "%s\n", line.c_str());
