@@ -47,7 +47,7 @@ for h in "${harnesses[@]}"; do max_len "$h" >/dev/null; done
 # A warning fails the fuzz build as it fails every other one.
 # Line tables are all a finding's stack needs.
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DTARVEX_FUZZ=ON -DTARVEX_TESTS=OFF -DTARVEX_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
   --target "${harnesses[@]/%/_fuzzer}" >/dev/null
